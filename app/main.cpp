@@ -1,0 +1,69 @@
+#include "app/Commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace sarnevo::app {
+namespace {
+std::vector<Command>& registry() {
+    static std::vector<Command> r;
+    return r;
+}
+std::string& exePath() {
+    static std::string p;
+    return p;
+}
+} // namespace
+
+bool RegisterCommand(Command c) {
+    registry().push_back(std::move(c));
+    return true;
+}
+const std::vector<Command>& Commands() { return registry(); }
+const std::string& ExecutablePath() { return exePath(); }
+
+std::string Option(const Args& args, const std::string& name, const std::string& fallback) {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == name) return args[i + 1];
+    return fallback;
+}
+bool Flag(const Args& args, const std::string& name) { return std::find(args.begin(), args.end(), name) != args.end(); }
+
+namespace {
+void Usage() {
+    std::fprintf(stderr, "usage: sarnevo [app options]\n");
+    for (auto& c : registry()) std::fprintf(stderr, "       sarnevo %s %s\n", c.words.c_str(), c.usage.c_str());
+}
+} // namespace
+
+} // namespace sarnevo::app
+
+int main(int argc, char** argv) {
+    using namespace sarnevo::app;
+    exePath() = argv[0];
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The longest command whose words open the argument list wins ("findings check" over "findings").
+    const Command* best = nullptr;
+    size_t bestWords = 0;
+    for (auto& c : Commands()) {
+        std::istringstream ws(c.words);
+        std::vector<std::string> words;
+        for (std::string w; ws >> w;) words.push_back(w);
+        if (words.size() <= args.size() && std::equal(words.begin(), words.end(), args.begin()) && words.size() > bestWords) {
+            best = &c;
+            bestWords = words.size();
+        }
+    }
+    if (!best) {
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+            Usage();
+            return 0;
+        }
+        for (auto& c : Commands())
+            if (c.words == "app") return c.run(args);
+        Usage();
+        return 2;
+    }
+    return best->run(Args(args.begin() + static_cast<long>(bestWords), args.end()));
+}

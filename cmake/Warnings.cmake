@@ -1,0 +1,23 @@
+add_library(sarnevo_warnings INTERFACE)
+target_compile_options(sarnevo_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(SARNEVO_WERROR)
+  target_compile_options(sarnevo_warnings INTERFACE -Werror)
+endif()
+if(SARNEVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# sarnevo_add_tests(<folder>): one test executable per top-level folder, labelled with the folder.
+function(sarnevo_add_tests folder)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${folder}_tests ${_srcs})
+  target_link_libraries(${folder}_tests PRIVATE sarnevo_test_support ${ARGN} GTest::gmock GTest::gtest sarnevo_warnings)
+  add_dependencies(${folder}_tests sarnevo_assets)
+  gtest_discover_tests(${folder}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${folder} ENVIRONMENT "SARNEVO_ASSETS=${SARNEVO_ASSET_DIR}")
+endfunction()

@@ -1,0 +1,193 @@
+#include "engine/assets/Resources.h"
+
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+struct Cache {
+    std::filesystem::path root = "assets";
+    std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
+    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures;
+    std::map<std::string, std::shared_ptr<TextAsset>, std::less<>> texts;
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+} // namespace
+
+bool ReadFileBytes(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = std::move(ss).str();
+    return true;
+}
+
+namespace Resources {
+
+void SetRoot(std::filesystem::path r) {
+    Clear();
+    cache().root = std::move(r);
+}
+
+const std::filesystem::path& root() { return cache().root; }
+
+bool IsSafePath(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos || p.find(':') != std::string_view::npos ||
+        p.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find('/', start);
+        if (end == std::string_view::npos) end = p.size();
+        const std::string_view part = p.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> Locate(std::string_view p, std::initializer_list<const char*> exts) {
+    if (!IsSafePath(p)) return std::nullopt;
+    for (const char* e : exts) {
+        std::filesystem::path f = cache().root / (std::string(p) + e);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(f, ec)) return f;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
+    auto& c = cache();
+    if (auto it = c.textures.find(p); it != c.textures.end()) return it->second;
+    auto file = Locate(p, {".png", ".jpg", ".jpeg"});
+    if (!file) return nullptr;
+    std::string bytes, err;
+    if (!ReadFileBytes(*file, bytes)) {
+        Log::Error("texture " + file->string() + " could not be read");
+        return nullptr;
+    }
+    auto t = DecodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, &err);
+    if (!t) {
+        Log::Error("texture " + file->string() + ": " + err);
+        return nullptr;
+    }
+    const size_t slash = p.rfind('/');
+    t->name = std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+    t->Apply();
+    c.textures.emplace(std::string(p), t);
+    return t;
+}
+
+std::shared_ptr<Material> LoadMaterial(std::string_view p) {
+    auto& c = cache();
+    if (auto it = c.materials.find(p); it != c.materials.end()) return it->second;
+    auto file = Locate(p, {".json"});
+    if (!file) return nullptr;
+    std::string text;
+    if (!ReadFileBytes(*file, text)) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("shader")) {
+        // A JSON file that is not a material is a resource of another kind.
+        return nullptr;
+    }
+    try {
+        const std::string shaderName = j.at("shader").get<std::string>();
+        const Shader* sh = Shader::Find(shaderName);
+        if (!sh) Log::Warning("material " + file->string() + ": unknown shader '" + shaderName + "', using Diffuse");
+        auto m = std::make_shared<Material>(sh);
+        const size_t slash = p.rfind('/');
+        m->name = j.value("name", std::string(slash == std::string_view::npos ? p : p.substr(slash + 1)));
+        if (auto it = j.find("color"); it != j.end() && it->is_array() && it->size() >= 3)
+            m->color = Color((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                             it->size() > 3 ? (*it)[3].get<float>() : 1.0f);
+        auto vec2 = [&](const char* key, Vector2& out) {
+            if (auto it = j.find(key); it != j.end() && it->is_array() && it->size() == 2)
+                out = Vector2((*it)[0].get<float>(), (*it)[1].get<float>());
+        };
+        vec2("mainTextureScale", m->mainTextureScale);
+        vec2("mainTextureOffset", m->mainTextureOffset);
+        auto texture = [&](const std::string& tp) {
+            auto t = LoadTexture(tp);
+            if (!t) Log::Warning("material " + file->string() + ": texture '" + tp + "' not found");
+            return t;
+        };
+        if (auto it = j.find("mainTexture"); it != j.end() && it->is_string()) m->mainTexture = texture(it->get<std::string>());
+        if (auto it = j.find("textures"); it != j.end() && it->is_object())
+            for (auto& [k, v] : it->items())
+                if (v.is_string()) m->SetTexture(k, texture(v.get<std::string>()));
+        if (auto it = j.find("floats"); it != j.end() && it->is_object())
+            for (auto& [k, v] : it->items())
+                if (v.is_number()) m->SetFloat(k, v.get<float>());
+        if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) m->SetRenderQueue(it->get<int>());
+        c.materials.emplace(std::string(p), m);
+        return m;
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("material " + file->string() + " is malformed: " + e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<TextAsset> LoadText(std::string_view p) {
+    auto& c = cache();
+    if (auto it = c.texts.find(p); it != c.texts.end()) return it->second;
+    auto file = Locate(p, {".txt", ".json", ".bytes", ".pem", ".cer"});
+    if (!file) return nullptr;
+    auto t = std::make_shared<TextAsset>();
+    if (!ReadFileBytes(*file, t->bytes)) return nullptr;
+    const size_t slash = p.rfind('/');
+    t->name = std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+    c.texts.emplace(std::string(p), t);
+    return t;
+}
+
+int UnloadUnusedAssets() {
+    auto& c = cache();
+    int dropped = 0;
+    auto sweep = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();)
+            if (it->second.use_count() == 1) {
+                it = map.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+    };
+    // Materials first: dropping one can leave its textures unused.
+    sweep(c.materials);
+    sweep(c.textures);
+    sweep(c.texts);
+    return dropped;
+}
+
+size_t cachedCount() { return cache().materials.size() + cache().textures.size() + cache().texts.size(); }
+
+void Clear() {
+    cache().materials.clear();
+    cache().textures.clear();
+    cache().texts.clear();
+}
+
+} // namespace Resources
+
+std::filesystem::path FindAssetRoot(const std::filesystem::path& exe, const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* env = std::getenv("SARNEVO_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    auto dir = std::filesystem::weakly_canonical(exe, ec).parent_path();
+    for (auto d : {dir / "assets", dir.parent_path() / "assets"})
+        if (std::filesystem::is_directory(d, ec)) return d;
+    return "assets";
+}
+
+} // namespace engine

@@ -1,0 +1,59 @@
+// Resources by path below the asset root: "Materials/weiss", "Textures/PlotTop_3_0", "cat".
+// Paths have no extension, are relative, and never climb out of the root. Loaded resources are
+// cached and shared; UnloadUnusedAssets drops what only the cache still holds.
+//
+//   Material   <path>.json  {"shader": "...", "color": [r,g,b,a], "mainTexture": "Textures/x",
+//                            "mainTextureScale": [u,v], "mainTextureOffset": [u,v],
+//                            "textures": {"_BumpMap": "Textures/y"}, "floats": {...}}
+//   Texture2D  <path>.png | .jpg | .jpeg
+//   TextAsset  <path>.txt | .json | .bytes | .pem (text and bytes)
+#pragma once
+
+#include "engine/assets/Material.h"
+#include "engine/assets/Texture2D.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct TextAsset {
+    std::string name;
+    std::string bytes;
+    const std::string& text() const { return bytes; }
+};
+
+namespace Resources {
+void SetRoot(std::filesystem::path root);
+const std::filesystem::path& root();
+
+// The file a resource path names, with the first extension that exists; nothing when the path is
+// unsafe (absolute, "..", backslashes) or no such file exists.
+std::optional<std::filesystem::path> Locate(std::string_view path, std::initializer_list<const char*> extensions);
+bool IsSafePath(std::string_view path);
+
+std::shared_ptr<Material> LoadMaterial(std::string_view path);
+std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
+std::shared_ptr<TextAsset> LoadText(std::string_view path);
+
+template <class T> std::shared_ptr<T> Load(std::string_view path);
+template <> inline std::shared_ptr<Material> Load<Material>(std::string_view p) { return LoadMaterial(p); }
+template <> inline std::shared_ptr<Texture2D> Load<Texture2D>(std::string_view p) { return LoadTexture(p); }
+template <> inline std::shared_ptr<TextAsset> Load<TextAsset>(std::string_view p) { return LoadText(p); }
+
+// Drops cached resources that nothing else references; returns how many went.
+int UnloadUnusedAssets();
+size_t cachedCount();
+// Empties the cache (tests, root change).
+void Clear();
+} // namespace Resources
+
+// The asset root: the folder given, else $SARNEVO_ASSETS, else "assets" next to the executable's folder.
+std::filesystem::path FindAssetRoot(const std::filesystem::path& executable, const std::string& given = "");
+bool ReadFileBytes(const std::filesystem::path& file, std::string& out);
+
+} // namespace engine

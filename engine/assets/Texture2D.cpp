@@ -1,0 +1,146 @@
+#include "engine/assets/Texture2D.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+Texture2D::Texture2D(int width, int height, bool mipmap)
+    : width_(std::max(0, width)), height_(std::max(0, height)), mipmap_(mipmap),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+    if (width_ == 0 || height_ == 0) return {};
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Texture2D::SetPixel32(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * width_ + x] = c;
+}
+
+bool Texture2D::GetPixels32(int x, int y, int w, int h, std::vector<Color32>& out) const {
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > width_ || y + h > height_) return false;
+    out.resize(static_cast<size_t>(w) * h);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&out[static_cast<size_t>(r) * w], &pixels_[static_cast<size_t>(y + r) * width_ + x],
+                    sizeof(Color32) * static_cast<size_t>(w));
+    return true;
+}
+
+bool Texture2D::SetPixels32(int x, int y, int w, int h, std::span<const Color32> block) {
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > width_ || y + h > height_) return false;
+    if (block.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return false;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&pixels_[static_cast<size_t>(y + r) * width_ + x], &block[static_cast<size_t>(r) * w],
+                    sizeof(Color32) * static_cast<size_t>(w));
+    return true;
+}
+
+void Texture2D::Fill(Color32 c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+    if (width_ == 0 || height_ == 0) return Color::clear();
+    auto wrap = [&](int i, int n) {
+        if (wrapMode == WrapMode::Clamp) return std::clamp(i, 0, n - 1);
+        int m = i % n;
+        return m < 0 ? m + n : m;
+    };
+    const float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - x0, ty = fy - y0;
+    auto px = [&](int x, int y) { return pixels_[static_cast<size_t>(wrap(y, height_)) * width_ + wrap(x, width_)].ToColor(); };
+    auto mix = [](Color a, Color b, float t) {
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    };
+    return mix(mix(px(x0, y0), px(x0 + 1, y0), tx), mix(px(x0, y0 + 1), px(x0 + 1, y0 + 1), tx), ty);
+}
+
+void Texture2D::Reinitialize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0});
+    ++version_;
+}
+
+void Texture2D::Apply(bool updateMipmaps) {
+    // Mipmaps exist only for textures made with them; updateMipmaps=false keeps the old levels' intent.
+    mipmapsDirty_ = mipmap_ && updateMipmaps;
+    ++version_;
+}
+
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
+    auto t = DecodeImage(bytes, error);
+    if (!t) return false;
+    width_ = t->width_;
+    height_ = t->height_;
+    pixels_ = std::move(t->pixels_);
+    ++version_;
+    return true;
+}
+
+std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::string* error, int maxSide) {
+    auto fail = [&](std::string why) -> std::shared_ptr<Texture2D> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (bytes.empty()) return fail("no image data");
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("image data too large");
+    int w = 0, h = 0, comp = 0;
+    const int len = static_cast<int>(bytes.size());
+    if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp))
+        return fail(std::string("not a PNG or JPEG image (") + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+        return fail("image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+                    std::to_string(maxSide) + " x " + std::to_string(maxSide));
+    unsigned char* data = stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, 4);
+    if (!data) return fail(std::string("image could not be decoded (") + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
+    auto t = std::make_shared<Texture2D>(w, h, true);
+    // Files store the top row first; textures keep the bottom row first.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&t->pixels32()[static_cast<size_t>(h - 1 - y) * w], data + static_cast<size_t>(y) * w * 4,
+                    static_cast<size_t>(w) * 4);
+    stbi_image_free(data);
+    return t;
+}
+
+namespace {
+void AppendBytes(void* ctx, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+} // namespace
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    std::vector<uint8_t> out;
+    if (width_ == 0 || height_ == 0) return out;
+    std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&rows[static_cast<size_t>(height_ - 1 - y) * width_ * 4], &pixels_[static_cast<size_t>(y) * width_],
+                    static_cast<size_t>(width_) * 4);
+    stbi_write_png_to_func(AppendBytes, &out, width_, height_, 4, rows.data(), width_ * 4);
+    return out;
+}
+
+uint64_t Texture2D::PixelHash() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mixIn = [&](const void* p, size_t n) {
+        auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mixIn(&width_, sizeof width_);
+    mixIn(&height_, sizeof height_);
+    mixIn(pixels_.data(), pixels_.size() * sizeof(Color32));
+    return h;
+}
+
+bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgbaTopFirst) {
+    return stbi_write_png(path.c_str(), width, height, 4, rgbaTopFirst, width * 4) != 0;
+}
+
+} // namespace engine

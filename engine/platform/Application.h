@@ -1,0 +1,44 @@
+// Facts about the device and the few things the app asks of its platform.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer };
+
+// Number format of the current locale, for reading numbers written by people and servers.
+struct NumberFormat {
+    std::string decimalSeparator = ".";
+    std::string groupSeparator = ",";
+};
+
+namespace Application {
+RuntimePlatform platform();
+void SetPlatform(RuntimePlatform p);
+
+// Language of the default locale as an ISO 639-1 code ("de", "en"); from LC_ALL, LC_MESSAGES or LANG.
+std::string systemLanguage();
+void SetSystemLanguage(std::string iso639);
+// The locale name the number format comes from ("de_DE"); from LC_ALL, LC_NUMERIC or LANG.
+std::string numberLocale();
+const NumberFormat& numberFormat();
+void SetNumberFormat(NumberFormat f);
+// The number format of a named locale, from ICU's data.
+NumberFormat NumberFormatFor(std::string_view localeName);
+
+NetworkReachability internetReachability();
+void SetInternetReachability(NetworkReachability r);
+
+// Opens an http(s) address in the user's browser; other schemes are refused and logged.
+// The last address is kept for tests.
+bool OpenURL(std::string_view url);
+const std::string& lastOpenedURL();
+void SetOpenURLHandler(bool (*handler)(const std::string&));
+
+void Quit();
+} // namespace Application
+
+} // namespace engine

@@ -1,0 +1,24 @@
+// Screen metrics, set by the window or headless backend (tests set them directly).
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+namespace Screen {
+int width();
+int height();
+float dpi();
+ScreenOrientation orientation();
+// The part of the screen not covered by notches and system bars, in pixels, origin bottom left.
+Rect safeArea();
+void SetMetrics(int width, int height, float dpi);
+void SetOrientation(ScreenOrientation o);
+void SetSafeArea(Rect r);   // an empty rect means the whole screen
+void SetKeyboardRequested(bool shown);  // the on-screen keyboard, asked for by text fields
+bool keyboardRequested();
+} // namespace Screen
+
+} // namespace engine

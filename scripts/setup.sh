@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (only those that are missing), then configures and
+# builds the given CMake preset (default: dev).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-dev}
+
+packages=(
+  build-essential cmake pkg-config git
+  libssl-dev libcurl4-openssl-dev curl nlohmann-json3-dev
+  libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglm-dev
+  libtinygltf-dev libstb-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core libicu-dev
+  libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
