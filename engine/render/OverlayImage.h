@@ -1,0 +1,19 @@
+// A full-screen image drawn over the 3D view while enabled (the busy indicator).
+#pragma once
+
+#include "engine/assets/Texture2D.h"
+#include "engine/core/Component.h"
+
+#include <memory>
+
+namespace engine {
+
+class OverlayImage : public Component {
+public:
+    std::shared_ptr<Texture2D> texture;
+    Color color = Color::white();
+    // Keep the image's aspect and centre it (true) or stretch it over the whole screen (false).
+    bool keepAspect = true;
+};
+
+} // namespace engine
