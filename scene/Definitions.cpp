@@ -1,0 +1,60 @@
+#include "scene/Definitions.h"
+
+namespace sarnevo {
+
+const std::array<std::string, BOI_NumberOfEntries> Definitions::ObjString = {
+    "_Master",               "_Missing",               "_Abrasion",             "_Preparation",
+    "_Crown",                "_CrownWithCeramic",      "_Crown",                "_AdhesivBridge",
+    "_CrownHemisecMesial",   "_CrownHemisecDistal",    "_BridgeHemisecMesial",  "_BridgeHemisecDistal",
+    "_ReplacedTooth",        "_RodshiftingMesial",     "_RodshiftingDistal",    "_RSSShifting",
+    "_BendBraceSingleMesial", "_BendBraceSingleDistal", "_CastBraceSingleMesial", "_CastBraceSingleDistal",
+    "_CastBraceDualMesial",  "_CastBraceDualDistal",   "_RootBracer",           "_Bolt",
+    "_ScrewSingleShort",     "_ScrewSingleMedium",     "_ScrewSingleLong",      "_ScrewDoubleShort",
+    "_ScrewDoubleMedium",    "_ScrewDoubleLong",       "_CylinderSingleShort",  "_CylinderSingleMedium",
+    "_CylinderSingleLong",   "_CylinderDoubleShort",   "_CylinderDoubleMedium", "_CylinderDoubleLong",
+    "_PostCrownassembly",    "_PostBarassembly",       "_PostBallheadAttachment", "_BracketOut",
+    "_BracketIn",            "_DoublebracketOut",      "_DoublebracketIn",      "_BandOut_Mesial",
+    "_BandIn_Mesial",        "_BandOut_Distal",        "_BandIn_Distal",
+};
+
+const std::string& Definitions::GetObjNameByObjIndex(int i) {
+    if (i < 0 || i >= BOI_NumberOfEntries) throw SceneError("no object kind " + std::to_string(i));
+    return ObjString[static_cast<size_t>(i)];
+}
+
+std::string GetFDIForIndex(int iIndex) {
+    if (iIndex <= 7) return "1" + std::to_string(iIndex + 1);
+    const int d = iIndex - 8;
+    return std::to_string(d / 8 + 2) + std::to_string(d % 8 + 1);
+}
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int GetIndexForFDI(std::string_view s) {
+    // Only two-digit numbers name teeth; a longer text such as "123" would otherwise land on the
+    // slot of an unrelated tooth.
+    if (s.size() != 2 || !IsDigit(s[0]) || !IsDigit(s[1]))
+        throw SceneError("'" + std::string(s) + "' is not a tooth number");
+    const int n = s[1] - '0';
+    switch (s[0]) {
+    case '1': return n - 1;
+    case '2': return n + 7;
+    case '3': return n + 15;
+    case '4': return n + 23;
+    default: return n - 9;
+    }
+}
+
+bool IsToothNumber(std::string_view s) {
+    return s.size() == 2 && s[0] >= '1' && s[0] <= '4' && s[1] >= '1' && s[1] <= '8';
+}
+
+int RequireSlot(std::string_view s) {
+    // "10" and "19" pass the formula with a slot of a neighbouring quadrant; they are no teeth either.
+    if (!IsToothNumber(s)) throw SceneError("'" + std::string(s) + "' is not one of the 32 tooth numbers");
+    return GetIndexForFDI(s);
+}
+
+bool IsBackTooth(int i) { return i >= 0 && i % 8 >= 5; }
+
+} // namespace sarnevo

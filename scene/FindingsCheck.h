@@ -1,0 +1,25 @@
+// Checks a findings string without a scene: which records would execute, and where and why the
+// execution would stop (a record that does not read, or a tooth number or plot side that the scene
+// operations reject).
+#pragma once
+
+#include "engine/platform/Application.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarnevo {
+
+struct FindingsCheckResult {
+    bool ok = true;
+    int records = 0;          // records that would execute (ignored command numbers included)
+    int stopRecord = -1;      // record index (from 0) where execution stops, when !ok
+    std::string reason;       // why, when !ok
+    std::vector<std::string> report; // one line per record, then the remainder notes, then the verdict
+};
+
+FindingsCheckResult CheckFindings(std::string_view findings);
+FindingsCheckResult CheckFindings(std::string_view findings, const engine::NumberFormat& format);
+
+} // namespace sarnevo
