@@ -1,0 +1,187 @@
+#include "scene/Findings.h"
+#include "scene/FindingsCheck.h"
+#include "scene/NumberReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sarnevo;
+
+namespace {
+const engine::NumberFormat kGerman{",", "."};
+const engine::NumberFormat kEnglish{".", ","};
+const engine::NumberFormat kFrench{",", "\u202f"}; // narrow no-break space as digit-group separator
+
+std::vector<std::string> Records(std::string_view s) {
+    std::vector<std::string> out;
+    for (auto r : CutRecords(s).records) out.emplace_back(r);
+    return out;
+}
+
+std::string PlotRecord(int fields, const std::string& head = "4|16|111|0") {
+    std::string r = head;
+    for (int i = 4; i < fields; ++i) r += "|" + std::to_string(i % 3 == 0 ? 1 : 0);
+    return r;
+}
+} // namespace
+
+TEST(FindingsFormat, RecordCutting) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> records;
+        bool emptyRecord;
+    };
+    const Case cases[] = {
+        {"", {}, false},
+        {"6|1", {}, false},                      // no separator: no record
+        {"6|1||", {"6|1"}, false},
+        {"||6|1||", {}, true},                    // an empty record first ends everything
+        {"6|1||||9|2||", {"6|1"}, true},          // two separators in a row
+        {"6|1||9|2", {"6|1"}, false},             // text after the last separator is dropped
+        {"6|1|||9|2||", {"6|1", "|9|2"}, false},  // "|||": the record ends at the first "||"
+        {"a||b||c||", {"a", "b", "c"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto cut = CutRecords(c.text);
+        EXPECT_EQ(Records(c.text), c.records) << c.text;
+        EXPECT_EQ(cut.endedByEmptyRecord, c.emptyRecord) << c.text;
+    }
+    EXPECT_EQ(SplitFields("14|27||x").size(), 4u);
+    EXPECT_EQ(SplitFields("").size(), 1u);
+}
+
+TEST(FindingsFormat, IntegersAcceptWhiteSpaceAndOneSignOnly) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"0", 0},          {" 42 ", 42},      {"-7", -7},         {"+7", 7},      {"\t3\n", 3},
+        {"", std::nullopt}, {" ", std::nullopt}, {"1a", std::nullopt}, {"1.0", std::nullopt},
+        {"1,000", std::nullopt}, {"--1", std::nullopt}, {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1}, {"2147483648", std::nullopt}, {"99999999999999", std::nullopt},
+    };
+    for (auto& [text, want] : cases) EXPECT_EQ(ReadInt(text), want) << "'" << text << "'";
+}
+
+TEST(FindingsFormat, RealsFollowTheLocaleNumberFormat) {
+    struct Case {
+        const char* text;
+        const engine::NumberFormat* fmt;
+        std::optional<float> want;
+    };
+    const Case cases[] = {
+        {"0,501961", &kGerman, 0.501961f},   // decimal comma
+        {"0,501961", &kEnglish, 501961.0f},  // the same text with comma digit groups
+        {"0.5", &kEnglish, 0.5f},
+        {"0.5", &kGerman, 5.0f},             // '.' groups digits in German
+        {"1.234,5", &kGerman, 1234.5f},
+        {" -1 ", &kGerman, -1.0f},
+        {"+2,5e2", &kGerman, 250.0f},
+        {"1E-3", &kEnglish, 0.001f},
+        {",5", &kGerman, 0.5f},
+        {"5,", &kGerman, 5.0f},
+        {"1\u202f000,25", &kFrench, 1000.25f},
+        {"", &kGerman, std::nullopt},
+        {",", &kGerman, std::nullopt},
+        {"e5", &kEnglish, std::nullopt},
+        {"1e", &kEnglish, std::nullopt},
+        {"1,5", &kEnglish, 15.0f},
+        {"1.5.5", &kEnglish, std::nullopt},
+        {"abc", &kEnglish, std::nullopt},
+        {"1e999", &kEnglish, std::nullopt},  // beyond float range
+        {"0,5 x", &kGerman, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = ReadReal(c.text, *c.fmt);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+        if (got) {
+            EXPECT_NEAR(*got, *c.want, std::fabs(*c.want) * 1e-6f + 1e-7f) << c.text;
+        }
+    }
+}
+
+TEST(FindingsFormat, RecordsReadAsTypedCommands) {
+    auto read = [](std::string_view r, const engine::NumberFormat& f = kGerman) { return ReadRecord(r, f); };
+
+    auto show = std::get<FindingsCommand>(read("14|27|0|4|3|1|0|0"));
+    EXPECT_EQ(show.number, 14);
+    EXPECT_EQ(show.Text(0), "27");
+    EXPECT_EQ(show.Int(2), 4);
+    EXPECT_EQ(show.Real(4), 1.0f);
+
+    // Flags compare with 1; extra fields are ignored.
+    EXPECT_TRUE(std::get<FindingsCommand>(read("11|1")).Flag(0));
+    EXPECT_FALSE(std::get<FindingsCommand>(read("11|2|extra|fields")).Flag(0));
+    // Unknown numbers read without arguments; field 0 must still be an int.
+    EXPECT_EQ(std::get<FindingsCommand>(read("99|x|y")).number, 99);
+    EXPECT_EQ(std::get<FindingsCommand>(read("-1")).number, -1);
+
+    struct Bad {
+        const char* record;
+        int field;
+    };
+    const Bad bad[] = {
+        {"x|1", 0}, {"", 0},                  // command number
+        {"14|11|0|1", 4},                     // too few fields: the first missing one is named
+        {"6|", 1}, {"6|one", 1},              // empty and non-numeric ints
+        {"7|0|0,5,5", 2},                     // a real the locale does not accept
+        {"10|0|0|110", 4},
+    };
+    for (const auto& b : bad) {
+        auto r = read(b.record);
+        ASSERT_TRUE(std::holds_alternative<FieldFailure>(r)) << b.record;
+        EXPECT_EQ(std::get<FieldFailure>(r).field, b.field) << b.record;
+    }
+}
+
+TEST(FindingsFormat, PlotGridOrderAndFieldCount) {
+    // Field 4 + 16*b + a holds [a][b]: the first index runs fastest.
+    std::string r = "4|16|111|7";
+    for (int i = 4; i < 260; ++i) r += "|" + std::to_string(i - 4);
+    auto c = std::get<FindingsCommand>(ReadRecord(r + "|999|ignored", kGerman));
+    EXPECT_EQ(c.matrix[0][0], 0);
+    EXPECT_EQ(c.matrix[15][0], 15);
+    EXPECT_EQ(c.matrix[0][1], 16);
+    EXPECT_EQ(c.matrix[15][15], 255);
+    EXPECT_EQ(c.Int(2), 7);
+
+    auto shortRec = ReadRecord(PlotRecord(259), kGerman);
+    ASSERT_TRUE(std::holds_alternative<FieldFailure>(shortRec));
+    EXPECT_EQ(std::get<FieldFailure>(shortRec).field, 259);
+    EXPECT_TRUE(std::holds_alternative<FindingsCommand>(ReadRecord(PlotRecord(260), kGerman)));
+    // The grid is read first: a bad tooth side is only found once the grid has read.
+    auto badSide = ReadRecord(PlotRecord(260, "4|16|side|0"), kGerman);
+    EXPECT_EQ(std::get<FieldFailure>(badSide).field, 2);
+    auto badCell = ReadRecord(PlotRecord(260, "4|16|side|0").replace(12, 1, "x"), kGerman);
+    EXPECT_EQ(std::get<FieldFailure>(badCell).field, 4);
+}
+
+TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
+    struct Case {
+        std::string text;
+        bool ok;
+        int records;
+        int stop;
+    };
+    const Case cases[] = {
+        {"6|1||9|0||5|Frau||10|0|0|110|1||21|27||14|27|0|3|0|-1|-1|-1||14|27|0|4|3|1|0|0||", true, 7, -1},
+        {"", true, 0, -1},
+        {"6|1||99|1||-1||6|0||", true, 4, -1},       // ignored numbers still count as executed records
+        {"14|11|0|1||9|2||", false, 0, 0},
+        {"6|1||14|51|0|0|0|-1|-1|-1||", false, 1, 1}, // a tooth number without slot
+        {"6|1||3|11|19||", false, 1, 1},
+        {PlotRecord(260, "4|16|120|0") + "||", false, 0, 0}, // 'x' is no tooth side
+        {PlotRecord(260, "4|16|3|0") + "||", true, 1, -1},
+        {"6|1||||9|2||", true, 1, -1},
+    };
+    for (const auto& c : cases) {
+        const auto r = CheckFindings(c.text, kGerman);
+        EXPECT_EQ(r.ok, c.ok) << c.text;
+        EXPECT_EQ(r.records, c.records) << c.text;
+        EXPECT_EQ(r.stopRecord, c.stop) << c.text;
+        ASSERT_FALSE(r.report.empty());
+        if (c.ok)
+            EXPECT_EQ(r.report.back(), "ok: " + std::to_string(c.records) + " records");
+        else
+            EXPECT_EQ(r.report.back().rfind("stop: record " + std::to_string(c.stop) + ": ", 0), 0u) << r.report.back();
+    }
+    EXPECT_NE(CheckFindings("6|1||6|0", kGerman).report.at(1).find("not executed"), std::string::npos);
+}
