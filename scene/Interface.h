@@ -24,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ public:
     void ShowBefund(int iNr);
     void ParseBefundDataString(const std::string& sBefund);
     engine::Routine ShowBefund_(int iNr);
+    // Where the last ParseBefundDataString stopped (record index, from 0) and why; empty when it ran to
+    // its end. Integrators and the scene dump read it; the dentist is not shown it.
+    std::optional<int> iLastStoppedAt;
+    std::string sLastStopReason;
 
     // --- tooth objects and materials ---
     void ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int iMaterial, float fRed, float fGreen, float fBlue);
