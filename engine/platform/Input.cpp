@@ -53,6 +53,7 @@ void BeginFrame() {
         t.deltaPosition = {0, 0};
     }
     const float now = Time::time();
+    std::set<int> seenThisFrame; // several events of one finger in one frame share one delta time
     for (const Event& e : s.queued) {
         auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
         if (e.phase == TouchPhase::Began || it == s.touches.end()) {
@@ -72,7 +73,7 @@ void BeginFrame() {
         Touch& t = *it;
         t.deltaPosition += e.pos - t.position;
         t.position = e.pos;
-        t.deltaTime = now - s.lastMoveTime[e.finger];
+        if (seenThisFrame.insert(e.finger).second) t.deltaTime = now - s.lastMoveTime[e.finger];
         s.lastMoveTime[e.finger] = now;
         // A touch that began this frame keeps Began; an end wins over a move.
         if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)

@@ -1,0 +1,137 @@
+// Resources by path, materials and their renderer instances, textures.
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/MeshRenderer.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+class AssetsDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = Resources::root();
+        dir = fs::temp_directory_path() / ("sarnevo-assets-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "Materials");
+        fs::create_directories(dir / "Textures");
+        Texture2D t(4, 2, false);
+        t.Fill({10, 20, 30, 255});
+        t.SetPixel32(0, 0, {255, 0, 0, 255}); // bottom-left
+        t.SetPixel32(3, 1, {0, 0, 255, 255}); // top-right
+        const auto png = t.EncodeToPNG();
+        std::ofstream(dir / "Textures/stamp.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        Write("Materials/gold.json", R"({"shader": "Diffuse", "color": [1, 0.8, 0.2, 1], "mainTexture": "Textures/stamp",
+                                          "mainTextureScale": [2, 3], "textures": {"_BumpMap": "Textures/stamp"}})");
+        Write("Materials/notamaterial.json", R"({"some": "table"})");
+        Write("Materials/broken.json", R"({"shader": "Diffuse", "color": [1, "x", 0]})");
+        Write("Textures/corrupt.png", "not a png at all");
+        Resources::SetRoot(dir);
+        SceneManager::CreateEmptyScene("assets");
+    }
+    void TearDown() override {
+        SceneManager::UnloadAll();
+        Resources::SetRoot(previous);
+        fs::remove_all(dir);
+    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+    fs::path dir, previous;
+};
+} // namespace
+
+TEST_F(AssetsDir, MaterialsLoadWithTexturesAndAreShared) {
+    auto m = Resources::Load<Material>("Materials/gold");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->name, "gold");
+    EXPECT_EQ(m->shader, Shader::Find("Diffuse"));
+    EXPECT_FLOAT_EQ(m->color.g, 0.8f);
+    EXPECT_EQ(m->mainTextureScale, Vector2(2, 3));
+    ASSERT_TRUE(m->mainTexture);
+    EXPECT_EQ(m->mainTexture, m->GetTexture("_BumpMap")); // one texture, shared
+    EXPECT_EQ(Resources::Load<Material>("Materials/gold"), m);
+    // Rows are kept bottom first: the file's last row is pixel row 0.
+    EXPECT_EQ(m->mainTexture->GetPixel32(0, 0), Color32(255, 0, 0, 255));
+    EXPECT_EQ(m->mainTexture->GetPixel32(3, 1), Color32(0, 0, 255, 255));
+}
+
+TEST_F(AssetsDir, AbsentUnsafeOrWrongKindResourcesAreEmpty) {
+    sarnevo::test::LogCapture log;
+    for (const char* p : {"Materials/none", "/etc/passwd", "../x", "Materials/../Materials/gold", "Materials\\gold", "",
+                          "Materials//gold", "Materials/notamaterial", "Textures/stamp"})
+        EXPECT_EQ(Resources::Load<Material>(p), nullptr) << p;
+    EXPECT_EQ(Resources::Load<Material>("Materials/broken"), nullptr);
+    EXPECT_TRUE(log.Contains("broken"));
+    EXPECT_EQ(Resources::Load<Texture2D>("Textures/corrupt"), nullptr);
+    EXPECT_TRUE(log.Contains("corrupt"));
+    EXPECT_EQ(Resources::Load<Texture2D>("Materials/gold"), nullptr);
+}
+
+TEST_F(AssetsDir, UnloadUnusedAssetsDropsOnlyWhatNothingHolds) {
+    {
+        auto m = Resources::Load<Material>("Materials/gold");
+        auto copy = Material::Copy(*m);
+        (void)copy;
+    }
+    auto held = Resources::Load<Texture2D>("Textures/stamp");
+    ASSERT_EQ(Resources::cachedCount(), 2u);
+    Resources::UnloadUnusedAssets();
+    EXPECT_EQ(Resources::cachedCount(), 1u); // the material went, the held texture stayed
+    EXPECT_EQ(Resources::Load<Texture2D>("Textures/stamp"), held);
+    held.reset();
+    Resources::UnloadUnusedAssets();
+    EXPECT_EQ(Resources::cachedCount(), 0u);
+}
+
+TEST_F(AssetsDir, RendererInstancesNeverTouchTheLibrary) {
+    auto lib = Resources::Load<Material>("Materials/gold");
+    auto* r = GameObject::Create("tooth")->AddComponent<MeshRenderer>();
+    r->SetSharedMaterials({lib, lib});
+    const auto& mats = r->materials();
+    ASSERT_EQ(mats.size(), 2u);
+    EXPECT_EQ(mats[0]->name, "gold (Instance)");
+    EXPECT_NE(mats[0], lib);
+    EXPECT_NE(mats[0], mats[1]);
+    mats[0]->color = Color::red();
+    EXPECT_FLOAT_EQ(lib->color.r, 1.0f);
+    EXPECT_FLOAT_EQ(lib->color.g, 0.8f);
+    // Asking again hands out the same instances; writing back a list makes those the renderer's own.
+    EXPECT_EQ(r->materials()[0], mats[0]);
+    auto mine = Material::Copy(*lib);
+    mine->name = "mine";
+    r->SetMaterials({mine});
+    EXPECT_EQ(r->materials()[0]->name, "mine");
+}
+
+TEST(Textures, BlocksAndDecoding) {
+    Texture2D t(8, 8);
+    std::vector<Color32> block(4, Color32{1, 2, 3, 4});
+    EXPECT_TRUE(t.SetPixels32(6, 6, 2, 2, block));
+    EXPECT_FALSE(t.SetPixels32(7, 7, 2, 2, block)); // reaches outside
+    EXPECT_FALSE(t.SetPixels32(0, 0, 3, 3, block)); // wrong size
+    std::vector<Color32> out;
+    ASSERT_TRUE(t.GetPixels32(6, 6, 2, 2, out));
+    EXPECT_EQ(out, block);
+    const uint64_t before = t.version();
+    t.Apply();
+    EXPECT_GT(t.version(), before);
+
+    std::string why;
+    const uint8_t junk[] = {0x89, 'P', 'N', 'G', 0, 0};
+    EXPECT_EQ(DecodeImage(junk, &why), nullptr);
+    EXPECT_FALSE(why.empty());
+    Texture2D big(20, 10);
+    const auto png = big.EncodeToPNG();
+    EXPECT_EQ(DecodeImage(png, &why, 16), nullptr); // larger than allowed: refused before decoding
+    EXPECT_NE(why.find("larger"), std::string::npos);
+    auto ok = DecodeImage(png, &why);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width(), 20);
+    EXPECT_EQ(ok->PixelHash(), big.PixelHash());
+}
