@@ -1,11 +1,23 @@
 # The system code is one library: its folders reach each other through Global and static fields.
+# The findings reader and tooth catalogue form a small library of their own, so that tools, checks and
+# benchmarks that only read findings strings need nothing else.
+set(_findings_srcs
+  ${CMAKE_SOURCE_DIR}/scene/Definitions.cpp
+  ${CMAKE_SOURCE_DIR}/scene/NumberReader.cpp
+  ${CMAKE_SOURCE_DIR}/scene/Findings.cpp
+  ${CMAKE_SOURCE_DIR}/scene/FindingsCheck.cpp)
+add_library(sarnevo_findings STATIC ${_findings_srcs})
+target_include_directories(sarnevo_findings PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sarnevo_findings PUBLIC engine PRIVATE sarnevo_warnings)
+
 set(_sarnevo_srcs)
 foreach(_dir scene viewer practice shell gallery)
   file(GLOB_RECURSE _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_dir}/*.cpp)
   list(APPEND _sarnevo_srcs ${_s})
 endforeach()
+list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs})
 add_library(sarnevo_system STATIC ${_sarnevo_srcs})
 target_include_directories(sarnevo_system PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(sarnevo_system PUBLIC engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl nlohmann_json::nlohmann_json
-                                     ICU::uc ICU::i18n PRIVATE sarnevo_warnings)
+target_link_libraries(sarnevo_system PUBLIC sarnevo_findings engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
+                                            nlohmann_json::nlohmann_json ICU::uc ICU::i18n PRIVATE sarnevo_warnings)
 target_compile_definitions(sarnevo_system PUBLIC SARNEVO_VERSION="${PROJECT_VERSION}")
