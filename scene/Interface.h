@@ -23,6 +23,7 @@
 #include "engine/core/Transform.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -158,6 +159,19 @@ public:
     void DyeGums(int iGumAction);
     void SetGumWeight(const std::string& sFDI, float fWeight);
     engine::Routine MorphGums(std::string sFDI, float fWeight);
+
+private:
+    // Morph and animation glue (InterfaceMorph.cpp).
+    void FindMorphComponents();
+    static engine::Component* MorphOf(engine::GameObject* go);
+    static engine::Component* UpdaterOf(engine::GameObject* go);
+    static void SetMorphChannel(engine::Component* morph, const std::string& channel, float percent);
+    // Poses the lower jaw's "MouthOpen" clip at a normalised time, held there.
+    void PoseMouth(float normalizedTime);
+
+    TexturePtr LoadStamp(int v);
+    std::map<int, TexturePtr> stamps_;      // plot stamps in use, kept out of the unused-resource release
+    std::vector<engine::Color32> work_;     // working texture of PlotTop, reused between plots
 };
 
 } // namespace sarnevo

@@ -1,0 +1,187 @@
+// Surface plots: a 16 x 16 grid of 8 x 8 stamps painted into the texture of one tooth surface.
+#include "scene/Interface.h"
+#include "scene/InterfaceCommon.h"
+
+#include "engine/assets/Mesh.h"
+
+#include <cstring>
+
+namespace sarnevo {
+
+using namespace detail;
+using engine::Color32;
+
+namespace {
+
+constexpr int kTex = 256;                 // tooth texture edge
+constexpr int kMargin = 6;                // keeps stamps at the surface edge inside the working texture
+constexpr int kWork = kTex + 2 * kMargin; // 268
+
+int SideOf(int iPos) {
+    switch (iPos) {
+    case BP_Vorne: return 0;
+    case BP_Hinten: return 1;
+    case BP_Innen: return 2;
+    case BP_Aussen: return 3;
+    case BP_Oben: return 4;
+    default: return iPos;
+    }
+}
+
+enum { R0 = 0, R1 = 1, A = 2, T = 3 };
+
+// The transformations that turn a findings grid into texture orientation for one side of one tooth.
+std::vector<int> Orientation(int side, bool upper, char last) {
+    const bool molar = last == '6' || last == '7' || last == '8';
+    switch (side) {
+    case 0:
+        if (upper) return (last == '3' || last == '5') ? std::vector<int>{R0, A} : std::vector<int>{R1, A};
+        return molar ? std::vector<int>{T, R0, R1} : std::vector<int>{T};
+    case 1:
+        if (upper) return (last == '3' || last == '5') ? std::vector<int>{T} : std::vector<int>{A};
+        return molar ? std::vector<int>{R0, A, R0, R1} : std::vector<int>{R0, A};
+    case 2: return upper ? std::vector<int>{} : std::vector<int>{R0};
+    case 3: return upper ? std::vector<int>{R1} : std::vector<int>{R1, R0};
+    default:
+        if (upper) {
+            if (last == '8') return {R0};
+            if (last == '4') return {T, R1, A};
+            return {T};
+        }
+        return last == '6' ? std::vector<int>{R1, A} : std::vector<int>{R0, A};
+    }
+}
+
+std::string StampPath(int v) {
+    if (v <= 256) return "Textures/PlotTop_" + std::to_string(v) + "_0";
+    const int m = ((v - 1) % 256) + 1;
+    const int n = (v - 1) / 256;
+    return "Textures/PlotTop_" + std::to_string(m) + "_" + std::to_string(n);
+}
+
+} // namespace
+
+void Interface::Flip(int iAxis, PlotMatrix& M) {
+    if (iAxis < 0 || iAxis > 3) return;
+    const PlotMatrix src = M;
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b) {
+            int v = 0;
+            switch (iAxis) {
+            case R0: v = src[15 - a][b]; break;
+            case R1: v = src[a][15 - b]; break;
+            case A: v = src[15 - b][15 - a]; break;
+            default: v = src[b][a]; break;
+            }
+            M[a][b] = v;
+        }
+}
+
+void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, const PlotMatrix& iMatrix) {
+    const int side = SideOf(iPos);
+    const int slot = GetIndexForFDI(sFDI);
+    const int s = GetMaterialBySide(slot, side);
+    if (s < 0) throw SceneError("no tooth slot for " + sFDI);
+
+    engine::GameObject* go = Find(sFDI + "_Master");
+    engine::MeshRenderer* r = RendererOf(go);
+    if (!r) throw SceneError("no object " + sFDI + "_Master");
+    bool abrasion = false;
+    if (!r->enabled) {
+        go = Find(sFDI + "_Preparation");
+        r = RendererOf(go);
+        if (!r) throw SceneError("no object " + sFDI + "_Preparation");
+        if (!r->enabled) {
+            go = Find(sFDI + "_Abrasion");
+            r = RendererOf(go);
+            if (!r) return;
+            abrasion = true;
+        }
+    }
+
+    // Surface box: the texture area that the painted sub-mesh uses.
+    float uMin = 1, vMin = 1, uMax = 0, vMax = 0;
+    if (auto* mf = go->GetComponent<engine::MeshFilter>(); mf && mf->mesh) {
+        const engine::Mesh& mesh = *mf->mesh;
+        for (uint32_t i : mesh.GetTriangles(s)) {
+            if (i >= mesh.uv.size()) continue;
+            const engine::Vector2 uv = mesh.uv[i];
+            uMin = std::min(uMin, uv.x);
+            uMax = std::max(uMax, uv.x);
+            vMin = std::min(vMin, uv.y);
+            vMax = std::max(vMax, uv.y);
+        }
+    }
+
+    const size_t b = abrasion ? 0 : static_cast<size_t>(GetMainToothMaterial(slot));
+    std::vector<MaterialPtr> list = r->materials();
+    if (b >= list.size() || !list[b] || !list[b]->mainTexture) return;
+    const engine::Texture2D& tooth = *list[b]->mainTexture;
+
+    // Working texture: the tooth texture with a margin on every side.
+    work_.assign(static_cast<size_t>(kWork * kWork), Color32{0, 0, 0, 0});
+    {
+        const int w = std::min(tooth.width(), kTex), h = std::min(tooth.height(), kTex);
+        const auto& src = tooth.pixels32();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&work_[static_cast<size_t>((y + kMargin) * kWork + kMargin)],
+                        &src[static_cast<size_t>(y * tooth.width())], static_cast<size_t>(w) * sizeof(Color32));
+    }
+
+    PlotMatrix M = iMatrix;
+    for (int t : Orientation(side, slot < 16, sFDI.size() > 1 ? sFDI[1] : '\0')) Flip(t, M);
+
+    int lastValue = 0;
+    TexturePtr stamp;
+    for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k) {
+            const int v = M[static_cast<size_t>(k)][static_cast<size_t>(j)];
+            if (v == 0) continue;
+            if (v != lastValue || !stamp) {
+                stamp = LoadStamp(v);
+                if (!stamp) return;  // nothing of this plot reaches the tooth
+                lastValue = v;
+            }
+            const int x = static_cast<int>(uMin * 256.0f) + 2 + static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k));
+            const int y = static_cast<int>(vMin * 256.0f) + 2 + static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j));
+            const auto& sp = stamp->pixels32();
+            const int sw = stamp->width();
+            for (int dy = 0; dy < ciPTDotSize && dy < stamp->height(); ++dy) {
+                const int ty = y + dy;
+                if (ty < 0 || ty >= kWork) continue;
+                for (int dx = 0; dx < ciPTDotSize && dx < sw; ++dx) {
+                    const int tx = x + dx;
+                    if (tx < 0 || tx >= kWork) continue;
+                    const Color32 c = sp[static_cast<size_t>(dy * sw + dx)];
+                    if (c.a != 0) work_[static_cast<size_t>(ty * kWork + tx)] = c;
+                }
+            }
+        }
+
+    auto painted = std::make_shared<engine::Texture2D>(kTex, kTex, false);
+    painted->name = sFDI + "_Plot";
+    auto& dst = painted->pixels32();
+    for (int y = 0; y < kTex; ++y)
+        std::memcpy(&dst[static_cast<size_t>(y * kTex)], &work_[static_cast<size_t>((y + kMargin) * kWork + kMargin)],
+                    kTex * sizeof(Color32));
+    painted->Apply(false);
+
+    auto copy = engine::Material::Copy(*list[b]);
+    copy->mainTexture = std::move(painted);
+    list[b] = copy;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (IsToothMaterialNr(slot, static_cast<int>(i))) list[i] = copy;
+    r->SetMaterials(std::move(list));
+    ReleaseUnused();
+}
+
+// Stamps stay referenced here so that the release of unused resources after every change does not
+// send each plot back to the disk for them.
+Interface::TexturePtr Interface::LoadStamp(int v) {
+    if (auto it = stamps_.find(v); it != stamps_.end()) return it->second;
+    TexturePtr t = engine::Resources::Load<engine::Texture2D>(StampPath(v));
+    if (t) stamps_.emplace(v, t);
+    return t;
+}
+
+} // namespace sarnevo
