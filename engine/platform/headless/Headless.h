@@ -1,0 +1,34 @@
+// Offscreen frames through EGL (Mesa's surfaceless platform): the same renderer as the window, into an
+// offscreen framebuffer of a given size and density. Tests, tools and CI look at the app this way.
+//
+//   engine::Headless::Open(1248, 780, 160);     // context, framebuffer, Screen metrics, frame hooks
+//   sarnevo::test::RunFrames(3);                // Engine::Frame renders into it
+//   engine::Image img = engine::Headless::ReadPixels();
+//   engine::Headless::SaveScreenshot("out.png");
+//   engine::Headless::Close();
+#pragma once
+
+#include "engine/render/Image.h"
+
+#include <string>
+
+namespace engine::Headless {
+
+// Creates the context and framebuffer and installs the frame hooks (input, render, GUI draw list).
+// Opening again while open only changes size and density. False, with a reason, when EGL or GLES 3
+// is not available or the size is not usable.
+bool Open(int width, int height, float dpi = 160, std::string* error = nullptr);
+void Close();
+bool IsOpen();
+// New framebuffer size (a rotation or window resize); Screen follows.
+bool Resize(int width, int height, std::string* error = nullptr);
+
+// The last frame's pixels (bottom row first).
+Image ReadPixels();
+// The last frame as an opaque PNG.
+bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+
+// The GL renderer string of the context ("llvmpipe (LLVM 15.0.6, 256 bits)").
+std::string RendererName();
+
+} // namespace engine::Headless

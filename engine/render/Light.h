@@ -1,0 +1,22 @@
+// Directional lights and the ambient term. A scene without lights is lit by a head light that sits
+// above and behind the camera, so that content is never black.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Light : public Component {
+public:
+    // Directional only: the light shines along the object's +Z axis.
+    Color color = Color::white();
+    float intensity = 1;
+};
+
+namespace RenderSettings {
+Color ambientLight();
+void SetAmbientLight(Color c);
+} // namespace RenderSettings
+
+} // namespace engine

@@ -1,0 +1,30 @@
+// The GPU programs behind the registry's looks, and the small 2D program of the GUI and overlays.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+enum class Look { PerPixel, Bumped, VertexLit, Unlit, DepthOnly, Count };
+
+constexpr int kMaxLights = 4;
+
+struct SceneProgram {
+    unsigned id = 0;
+    int uMVP = -1, uModel = -1, uNormalMat = -1, uST = -1, uColor = -1, uOpaque = -1;
+    int uMainTex = -1, uBumpMap = -1;
+    int uLightDir = -1, uLightColor = -1, uLightCount = -1, uAmbient = -1;
+    unsigned long long lightsSetForPass = 0;  // the pass whose lights this program holds
+};
+
+struct GuiProgram {
+    unsigned id = 0;
+    int uScreen = -1, uTex = -1, uAlphaOnly = -1;
+};
+
+// Compiles and links; 0 and a reason on failure.
+unsigned BuildProgram(const char* vs, const char* fs, std::string* error);
+bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error);
+bool BuildGuiProgram(GuiProgram& out, std::string* error);
+
+} // namespace engine

@@ -1,0 +1,558 @@
+// Contents: state and defaults · light set-up · draw items and sorting · camera pass · overlays ·
+// draw list · hooks and read-back.
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GL.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayImage.h"
+#include "engine/render/Programs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+// ==== State and defaults ===========================================================================
+namespace {
+Color& ambient() {
+    static Color c{0.32f, 0.32f, 0.34f, 1};
+    return c;
+}
+
+struct GuiVertex {
+    float x, y, u, v;
+    uint8_t rgba[4];
+};
+
+struct State {
+    bool ready = false;
+    unsigned target = 0;
+    std::array<SceneProgram, static_cast<size_t>(Look::Count)> programs{};
+    GuiProgram gui;
+    unsigned guiVao = 0, guiVbo = 0, guiIbo = 0;
+    size_t guiVboCapacity = 0, guiIboQuads = 0;
+    std::shared_ptr<Texture2D> white, flatNormal;
+    Renderer::FrameStats stats;
+    unsigned long long pass = 0;
+    std::vector<Engine::HookId> hooks;
+    // GL state we set, so that unchanged state is not sent again.
+    unsigned curProgram = ~0u, curVao = ~0u, curTex[2] = {~0u, ~0u};
+    int blend = -1, depthWrite = -1, colorWrite = -1, frontCW = -1;
+};
+State& st() {
+    static State s;
+    return s;
+}
+
+void UseProgram(unsigned id) {
+    if (st().curProgram == id) return;
+    glUseProgram(id);
+    st().curProgram = id;
+    ++st().stats.programSwitches;
+}
+void BindVao(unsigned id) {
+    if (st().curVao == id) return;
+    glBindVertexArray(id);
+    st().curVao = id;
+}
+void BindTexture(int unit, unsigned id) {
+    if (st().curTex[unit] == id) return;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, id);
+    st().curTex[unit] = id;
+}
+void SetBlend(bool on) {
+    if (st().blend == static_cast<int>(on)) return;
+    if (on) {
+        glEnable(GL_BLEND);
+        // Colour blends by source alpha; the target's alpha accumulates coverage.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    st().blend = on;
+}
+void SetDepthWrite(bool on) {
+    if (st().depthWrite == static_cast<int>(on)) return;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    st().depthWrite = on;
+}
+void SetColorWrite(bool on) {
+    if (st().colorWrite == static_cast<int>(on)) return;
+    const GLboolean b = on ? GL_TRUE : GL_FALSE;
+    glColorMask(b, b, b, b);
+    st().colorWrite = on;
+}
+void SetFrontClockwise(bool cw) {
+    if (st().frontCW == static_cast<int>(cw)) return;
+    glFrontFace(cw ? GL_CW : GL_CCW);
+    st().frontCW = cw;
+}
+void ForgetState() {
+    st().curProgram = st().curVao = ~0u;
+    st().curTex[0] = st().curTex[1] = ~0u;
+    st().blend = st().depthWrite = st().colorWrite = st().frontCW = -1;
+}
+
+std::shared_ptr<Texture2D> SolidTexture(Color32 c) {
+    auto t = std::make_shared<Texture2D>(1, 1, false);
+    t->Fill(c);
+    t->Apply(false);
+    return t;
+}
+
+Look LookOf(const Shader* s) {
+    if (!s) return Look::PerPixel;
+    if (!s->lit) return Look::Unlit;
+    if (s->vertexLit) return Look::VertexLit;
+    if (s->bumped) return Look::Bumped;
+    return Look::PerPixel;
+}
+
+// ==== Light set-up ================================================================================
+struct PassLights {
+    int count = 0;
+    float dir[kMaxLights * 3] = {};
+    float color[kMaxLights * 3] = {};
+    float ambient[3] = {};
+};
+
+PassLights GatherLights(const Camera& cam, Scene& scene) {
+    PassLights L;
+    const Color a = ambient();
+    L.ambient[0] = a.r;
+    L.ambient[1] = a.g;
+    L.ambient[2] = a.b;
+    auto add = [&](Vector3 towardLight, Color c, float intensity) {
+        if (L.count >= kMaxLights) return;
+        const Vector3 d = glm::normalize(towardLight);
+        std::memcpy(&L.dir[L.count * 3], &d, sizeof(float) * 3);
+        L.color[L.count * 3 + 0] = c.r * intensity;
+        L.color[L.count * 3 + 1] = c.g * intensity;
+        L.color[L.count * 3 + 2] = c.b * intensity;
+        ++L.count;
+    };
+    for (Component* c : scene.allComponents())
+        if (auto* l = dynamic_cast<Light*>(c); l && l->isActiveAndEnabled())
+            add(-l->transform()->forward(), l->color, l->intensity);
+    if (L.count == 0) {
+        // Head light: from behind the viewer, a little above and to the left.
+        const Transform* t = cam.transform();
+        add(-t->forward() + t->up() * 0.45f - t->right() * 0.3f, Color::white(), 0.8f);
+    }
+    return L;
+}
+
+void ApplyLights(SceneProgram& p, const PassLights& L) {
+    if (p.lightsSetForPass == st().pass) return;
+    p.lightsSetForPass = st().pass;
+    if (p.uLightCount >= 0) glUniform1i(p.uLightCount, L.count);
+    if (p.uLightDir >= 0) glUniform3fv(p.uLightDir, kMaxLights, L.dir);
+    if (p.uLightColor >= 0) glUniform3fv(p.uLightColor, kMaxLights, L.color);
+    if (p.uAmbient >= 0) glUniform3fv(p.uAmbient, 1, L.ambient);
+}
+
+// ==== Draw items and sorting =======================================================================
+struct Visible {
+    MeshRenderer* renderer;
+    GpuMesh* mesh;
+    Matrix4x4 model;
+    glm::mat3 normalMat;
+    bool mirrored;
+    Bounds bounds;
+};
+
+struct DrawItem {
+    const Visible* obj;
+    int subMesh;
+    Material* material;
+    int queue;
+    float distance;  // squared, from the camera
+};
+
+bool InFrustum(const glm::mat4& vp, const Bounds& b) {
+    // Planes from the rows of the view-projection matrix; a box is out if all of it lies behind one.
+    const glm::mat4 m = glm::transpose(vp);
+    const Vector4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const Vector4& p : planes) {
+        const Vector3 n(p);
+        const float r = glm::dot(b.extents, glm::abs(n));
+        if (glm::dot(n, b.center) + p.w + r < 0) return false;
+    }
+    return true;
+}
+
+std::vector<Visible> CollectRenderers(Scene& scene) {
+    std::vector<Visible> out;
+    for (Component* c : scene.allComponents()) {
+        auto* r = dynamic_cast<MeshRenderer*>(c);
+        if (!r || !r->isActiveAndEnabled() || r->sharedMaterials().empty()) continue;
+        auto* mf = r->GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh) continue;
+        GpuMesh* gm = PrepareMesh(*mf->mesh);
+        if (!gm) continue;
+        Visible v{r, gm, r->transform()->localToWorldMatrix(), {}, false, r->worldBounds()};
+        const glm::mat3 m3(v.model);
+        v.mirrored = glm::determinant(m3) < 0;
+        v.normalMat = glm::transpose(glm::inverse(m3));
+        out.push_back(v);
+    }
+    return out;
+}
+
+// ==== Camera pass =================================================================================
+void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const PassLights& L, bool depthOnly) {
+    Material& mat = *it.material;
+    const Shader* sh = mat.shader;
+    const Look look = depthOnly ? Look::DepthOnly : LookOf(sh);
+    SceneProgram& p = st().programs[static_cast<size_t>(look)];
+    UseProgram(p.id);
+    const glm::mat4 mvp = vp * it.obj->model;
+    glUniformMatrix4fv(p.uMVP, 1, GL_FALSE, &mvp[0][0]);
+    if (!depthOnly) {
+        ApplyLights(p, L);
+        if (p.uModel >= 0) glUniformMatrix4fv(p.uModel, 1, GL_FALSE, &it.obj->model[0][0]);
+        if (p.uNormalMat >= 0) glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, &it.obj->normalMat[0][0]);
+        const float st4[4] = {mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x, mat.mainTextureOffset.y};
+        glUniform4fv(p.uST, 1, st4);
+        glUniform4f(p.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        const bool transparent = sh && sh->transparent;
+        glUniform1f(p.uOpaque, transparent ? 0.0f : 1.0f);
+        unsigned tex = mat.mainTexture ? PrepareTexture(*mat.mainTexture) : 0;
+        if (!tex) tex = PrepareTexture(*st().white);
+        BindTexture(0, tex);
+        if (look == Look::Bumped) {
+            auto bump = mat.GetTexture("_BumpMap");
+            unsigned b = bump ? PrepareTexture(*bump) : 0;
+            if (!b) b = PrepareTexture(*st().flatNormal);
+            BindTexture(1, b);
+        }
+    }
+    SetFrontClockwise(!it.obj->mirrored);
+    BindVao(it.obj->mesh->vao);
+    const GpuSubMesh& sm = it.obj->mesh->subMeshes[static_cast<size_t>(it.subMesh)];
+    glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
+    ++st().stats.drawCalls;
+    st().stats.triangles += sm.count / 3;
+}
+
+void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects) {
+    ++st().pass;
+    const int W = Screen::width(), H = Screen::height();
+    const int vx = static_cast<int>(cam.rect.x * W), vy = static_cast<int>(cam.rect.y * H);
+    const int vw = static_cast<int>(cam.rect.width * W), vh = static_cast<int>(cam.rect.height * H);
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(vx, vy, vw, vh);
+    const bool partial = vx != 0 || vy != 0 || vw != W || vh != H;
+    if (partial) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+    }
+    switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:  // no sky here: the background colour stands in
+    case CameraClearFlags::SolidColor:
+        SetColorWrite(true);
+        SetDepthWrite(true);
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClearFlags::Depth:
+        SetDepthWrite(true);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClearFlags::Nothing: break;
+    }
+    if (partial) glDisable(GL_SCISSOR_TEST);
+    ++st().stats.cameras;
+
+    const glm::mat4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
+    const Vector3 eye = cam.transform()->position();
+    std::vector<DrawItem> opaque, transparent;
+    for (const Visible& v : objects) {
+        if (!(cam.cullingMask & (1 << (v.renderer->gameObject()->layer & 31)))) continue;
+        const auto& mats = v.renderer->sharedMaterials();
+        const int subs = std::min(static_cast<int>(v.mesh->subMeshes.size()), static_cast<int>(mats.size()));
+        if (!InFrustum(vp, v.bounds)) {
+            st().stats.culled += subs;
+            continue;
+        }
+        const Vector3 d = v.bounds.center - eye;
+        const float dist = glm::dot(d, d);
+        for (int i = 0; i < subs; ++i) {
+            Material* m = mats[static_cast<size_t>(i)].get();
+            if (!m || v.mesh->subMeshes[static_cast<size_t>(i)].count == 0) continue;
+            const int q = m->renderQueue() + v.renderer->sortingOrder;
+            (q >= 2500 ? transparent : opaque).push_back({&v, i, m, q, dist});
+        }
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+    });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
+    });
+
+    const PassLights L = GatherLights(cam, scene);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    SetColorWrite(true);
+    SetBlend(false);
+    SetDepthWrite(true);
+    for (const DrawItem& it : opaque) DrawItemNow(it, vp, L, false);
+    for (const DrawItem& it : transparent) {
+        const Shader* sh = it.material->shader;
+        const bool writesDepth = sh && sh->writesDepth;
+        if (writesDepth) {
+            // Depth first, then colour where this object is nearest: a transparent shell shows only
+            // its front surface instead of its own back faces.
+            SetBlend(false);
+            SetColorWrite(false);
+            SetDepthWrite(true);
+            DrawItemNow(it, vp, L, true);
+            SetColorWrite(true);
+        }
+        SetBlend(true);
+        SetDepthWrite(writesDepth);
+        DrawItemNow(it, vp, L, false);
+    }
+    SetDepthWrite(true);
+}
+
+// ==== 2D batches: overlays and the draw list ========================================================
+void EnsureGuiBuffers(size_t quads) {
+    State& s = st();
+    if (!s.guiVao) {
+        glGenVertexArrays(1, &s.guiVao);
+        glGenBuffers(1, &s.guiVbo);
+        glGenBuffers(1, &s.guiIbo);
+        glBindVertexArray(s.guiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.guiVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.guiIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), reinterpret_cast<void*>(offsetof(GuiVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), reinterpret_cast<void*>(offsetof(GuiVertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GuiVertex), reinterpret_cast<void*>(offsetof(GuiVertex, rgba)));
+        glBindVertexArray(0);
+        s.curVao = ~0u;
+    }
+    if (quads > s.guiIboQuads) {
+        size_t n = std::max<size_t>(256, s.guiIboQuads * 2);
+        while (n < quads) n *= 2;
+        std::vector<uint32_t> idx(n * 6);
+        for (size_t q = 0; q < n; ++q) {
+            const uint32_t b = static_cast<uint32_t>(q * 4);
+            const uint32_t quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            std::memcpy(&idx[q * 6], quad, sizeof quad);
+        }
+        BindVao(s.guiVao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        s.guiIboQuads = n;
+    }
+}
+
+uint8_t ToByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Quads in screen pixels, origin top left; consecutive quads with the same texture, clip and mode
+// go out in one draw.
+void DrawQuads(const std::vector<DrawCommand>& cmds) {
+    if (cmds.empty()) return;
+    State& s = st();
+    const int W = Screen::width(), H = Screen::height();
+    EnsureGuiBuffers(cmds.size());
+    std::vector<GuiVertex> verts;
+    verts.reserve(cmds.size() * 4);
+    for (const DrawCommand& c : cmds) {
+        const uint8_t col[4] = {ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b), ToByte(c.color.a)};
+        const float x0 = c.rect.x, x1 = c.rect.x + c.rect.width, yTop = c.rect.y, yBottom = c.rect.y + c.rect.height;
+        const float u0 = c.uv.x, u1 = c.uv.x + c.uv.width, v0 = c.uv.y, v1 = c.uv.y + c.uv.height;
+        // uv.(x, y) belongs to the quad's bottom-left corner.
+        verts.push_back({x0, yBottom, u0, v0, {col[0], col[1], col[2], col[3]}});
+        verts.push_back({x0, yTop, u0, v1, {col[0], col[1], col[2], col[3]}});
+        verts.push_back({x1, yTop, u1, v1, {col[0], col[1], col[2], col[3]}});
+        verts.push_back({x1, yBottom, u1, v0, {col[0], col[1], col[2], col[3]}});
+    }
+    BindVao(s.guiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.guiVbo);
+    const size_t bytes = verts.size() * sizeof(GuiVertex);
+    if (bytes > s.guiVboCapacity) {
+        s.guiVboCapacity = std::max(bytes, s.guiVboCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.guiVboCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+
+    glViewport(0, 0, W, H);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    SetDepthWrite(false);
+    SetColorWrite(true);
+    SetBlend(true);
+    UseProgram(s.gui.id);
+    glUniform2f(s.gui.uScreen, static_cast<float>(W), static_cast<float>(H));
+    float alphaOnly = -1;
+    size_t start = 0;
+    while (start < cmds.size()) {
+        const DrawCommand& c = cmds[start];
+        size_t end = start + 1;
+        while (end < cmds.size() && cmds[end].texture == c.texture && cmds[end].clip == c.clip &&
+               cmds[end].alphaOnlyTexture == c.alphaOnlyTexture)
+            ++end;
+        const bool clipped = c.clip.width > 0 && c.clip.height > 0;
+        if (clipped) {
+            const int cx = static_cast<int>(std::floor(c.clip.x)), cy = static_cast<int>(std::floor(c.clip.y));
+            const int cw = static_cast<int>(std::ceil(c.clip.x + c.clip.width)) - cx;
+            const int ch = static_cast<int>(std::ceil(c.clip.y + c.clip.height)) - cy;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(cx, H - (cy + ch), cw, ch);  // GL counts rows from the bottom
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        unsigned tex = c.texture ? PrepareTexture(*c.texture) : 0;
+        if (!tex) tex = PrepareTexture(*s.white);
+        BindTexture(0, tex);
+        const float a = c.alphaOnlyTexture ? 1.0f : 0.0f;
+        if (a != alphaOnly) {
+            glUniform1f(s.gui.uAlphaOnly, a);
+            alphaOnly = a;
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(start * 6 * sizeof(uint32_t)));
+        ++s.stats.guiBatches;
+        start = end;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    SetDepthWrite(true);
+}
+
+std::vector<DrawCommand> OverlayCommands(Scene& scene) {
+    std::vector<DrawCommand> out;
+    const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+    for (Component* c : scene.allComponents()) {
+        auto* o = dynamic_cast<OverlayImage*>(c);
+        if (!o || !o->isActiveAndEnabled() || !o->texture || o->texture->width() <= 0 || o->texture->height() <= 0) continue;
+        DrawCommand d;
+        d.texture = o->texture;
+        d.color = o->color;
+        d.rect = {0, 0, W, H};
+        if (o->keepAspect) {
+            const float ta = static_cast<float>(o->texture->width()) / static_cast<float>(o->texture->height());
+            if (W / H > ta)
+                d.rect = {(W - H * ta) / 2, 0, H * ta, H};
+            else
+                d.rect = {0, (H - W / ta) / 2, W, W / ta};
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+} // namespace
+
+// ==== Public =======================================================================================
+Color RenderSettings::ambientLight() { return ambient(); }
+void RenderSettings::SetAmbientLight(Color c) { ambient() = c; }
+
+bool Renderer::Init(std::string* error) {
+    State& s = st();
+    if (s.ready) return true;
+    for (int i = 0; i < static_cast<int>(Look::Count); ++i)
+        if (!BuildSceneProgram(static_cast<Look>(i), s.programs[static_cast<size_t>(i)], error)) {
+            Shutdown();
+            return false;
+        }
+    if (!BuildGuiProgram(s.gui, error)) {
+        Shutdown();
+        return false;
+    }
+    s.white = SolidTexture({255, 255, 255, 255});
+    s.flatNormal = SolidTexture({128, 128, 255, 255});
+    ForgetState();
+    s.ready = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    State& s = st();
+    RemoveHooks();
+    for (auto& p : s.programs)
+        if (p.id) glDeleteProgram(p.id);
+    if (s.gui.id) glDeleteProgram(s.gui.id);
+    if (s.guiVao) glDeleteVertexArrays(1, &s.guiVao);
+    if (s.guiVbo) glDeleteBuffers(1, &s.guiVbo);
+    if (s.guiIbo) glDeleteBuffers(1, &s.guiIbo);
+    s.white.reset();
+    s.flatNormal.reset();
+    const unsigned target = s.target;
+    s = State{};
+    s.target = target;
+}
+
+bool Renderer::ready() { return st().ready; }
+void Renderer::SetTargetFramebuffer(unsigned fbo) { st().target = fbo; }
+
+void Renderer::RenderScene() {
+    State& s = st();
+    if (!s.ready) return;
+    s.stats = {};
+    ForgetState();
+    glBindFramebuffer(GL_FRAMEBUFFER, s.target);
+    glViewport(0, 0, Screen::width(), Screen::height());
+    // What no camera covers stays black, as on a device.
+    SetColorWrite(true);
+    SetDepthWrite(true);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Scene* scene = Scene::active();
+    if (!scene) return;
+    const std::vector<Visible> objects = CollectRenderers(*scene);
+    for (Camera* cam : Camera::allCameras()) RenderCamera(*cam, *scene, objects);
+    DrawQuads(OverlayCommands(*scene));
+    BindVao(0);
+}
+
+void Renderer::RenderDrawList(const DrawList& list) {
+    if (!st().ready) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, st().target);
+    DrawQuads(list.commands);
+    BindVao(0);
+}
+
+void Renderer::InstallHooks() {
+    RemoveHooks();
+    st().hooks.push_back(Engine::AddHook(Engine::Stage::Render, [] { RenderScene(); }));
+    st().hooks.push_back(Engine::AddHook(Engine::Stage::Present, [] { RenderDrawList(CurrentDrawList()); }));
+}
+
+void Renderer::RemoveHooks() {
+    for (auto id : st().hooks) Engine::RemoveHook(id);
+    st().hooks.clear();
+}
+
+const Renderer::FrameStats& Renderer::lastFrame() { return st().stats; }
+GpuStats Renderer::gpuStats() { return GpuContext::stats(); }
+
+Image Renderer::ReadPixels() {
+    Image img;
+    if (!st().ready) return img;
+    img.width = Screen::width();
+    img.height = Screen::height();
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, st().target);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // GL's first row is the bottom one, which is the order Image keeps.
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    return img;
+}
+
+} // namespace engine

@@ -1,0 +1,47 @@
+// The GLES 3 renderer. Each frame: the enabled cameras of the active scene in depth order (each clears
+// as its flags say and draws the renderers on the layers of its mask: opaque front to back, then
+// transparent back to front), then the enabled overlay images, then — in the present stage — the GUI's
+// draw list over everything. Needs a current GLES 3 context, which a backend provides.
+#pragma once
+
+#include "engine/gui/DrawList.h"
+#include "engine/render/GpuObjects.h"
+#include "engine/render/Image.h"
+
+#include <string>
+
+namespace engine::Renderer {
+
+struct FrameStats {
+    int cameras = 0;
+    int drawCalls = 0;      // scene draws, depth pre-passes included
+    long triangles = 0;
+    int culled = 0;         // sub-mesh draws skipped by the view frustum
+    int guiBatches = 0;
+    int programSwitches = 0;
+};
+
+// Compiles the programs in the current context. False (with a reason) if that fails.
+bool Init(std::string* error = nullptr);
+// Frees the programs; call before the context goes.
+void Shutdown();
+bool ready();
+
+// Where frames go: 0 is the window's framebuffer, headless passes its offscreen one.
+void SetTargetFramebuffer(unsigned fbo);
+
+// Render stage: cameras and overlay images.
+void RenderScene();
+// Present stage: the GUI's quads, in list order, over the 3D view.
+void RenderDrawList(const DrawList& list);
+// Hooks RenderScene into the Render stage and the current draw list into the Present stage.
+// Backends install them before their own present hook (which swaps or reads back).
+void InstallHooks();
+void RemoveHooks();
+
+const FrameStats& lastFrame();
+GpuStats gpuStats();
+// The target framebuffer's pixels now (waits for the GPU).
+Image ReadPixels();
+
+} // namespace engine::Renderer
