@@ -151,6 +151,13 @@ std::shared_ptr<TextAsset> LoadText(std::string_view p) {
     return t;
 }
 
+std::optional<std::string> PathOf(const Texture2D* texture) {
+    if (!texture) return std::nullopt;
+    for (const auto& [path, t] : cache().textures)
+        if (t.get() == texture) return path;
+    return std::nullopt;
+}
+
 int UnloadUnusedAssets() {
     auto& c = cache();
     int dropped = 0;

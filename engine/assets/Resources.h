@@ -45,6 +45,9 @@ template <> inline std::shared_ptr<Material> Load<Material>(std::string_view p) 
 template <> inline std::shared_ptr<Texture2D> Load<Texture2D>(std::string_view p) { return LoadTexture(p); }
 template <> inline std::shared_ptr<TextAsset> Load<TextAsset>(std::string_view p) { return LoadText(p); }
 
+// The resource path a cached texture was loaded from; nothing for textures made at run time.
+std::optional<std::string> PathOf(const Texture2D* texture);
+
 // Drops cached resources that nothing else references; returns how many went.
 int UnloadUnusedAssets();
 size_t cachedCount();
