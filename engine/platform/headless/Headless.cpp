@@ -11,6 +11,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -175,6 +176,33 @@ bool SaveScreenshot(const std::string& path, std::string* error) {
     if (img.empty()) return Fail(error, "nothing rendered (not open)");
     for (auto& p : img.pixels) p.a = 255;  // a screen has no transparency
     if (!img.SavePNG(path)) return Fail(error, "cannot write " + path);
+    return true;
+}
+
+std::string SeriesPath(const std::string& screenshot, int frame) {
+    const size_t slash = screenshot.find_last_of('/');
+    const size_t dot = screenshot.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    char num[16];
+    std::snprintf(num, sizeof num, "-%04d", frame);
+    return hasExt ? screenshot.substr(0, dot) + num + screenshot.substr(dot) : screenshot + num + ".png";
+}
+
+bool Run(const RunOptions& o, std::string* error) {
+    if (!IsOpen()) return Fail(error, "not open");
+    if (o.frames < 0) return Fail(error, "frame count must not be negative");
+    for (int f = 1; f <= o.frames; ++f) {
+        if (o.script)
+            for (const ScriptEvent& r : o.script->QueueFrame(f))
+                if (!Resize(static_cast<int>(r.position.x), static_cast<int>(r.position.y), error)) return false;
+        if (o.beforeFrame) o.beforeFrame(f);
+        Engine::Frame(o.frameTime);
+        if (Engine::quitRequested()) break;
+        if (!o.screenshot.empty() && o.screenshotEvery > 0 && f % o.screenshotEvery == 0 &&
+            !SaveScreenshot(SeriesPath(o.screenshot, f), error))
+            return false;
+    }
+    if (!o.screenshot.empty() && !SaveScreenshot(o.screenshot, error)) return false;
     return true;
 }
 

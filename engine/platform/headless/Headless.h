@@ -8,8 +8,10 @@
 //   engine::Headless::Close();
 #pragma once
 
+#include "engine/platform/headless/InputScript.h"
 #include "engine/render/Image.h"
 
+#include <functional>
 #include <string>
 
 namespace engine::Headless {
@@ -30,5 +32,21 @@ bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
 
 // The GL renderer string of the context ("llvmpipe (LLVM 15.0.6, 256 bits)").
 std::string RendererName();
+
+// A scripted run: N frames of fixed length with the script's input, the last frame (and every K-th
+// frame) written as PNG. The series goes next to the screenshot as "<stem>-<frame>.png"
+// ("out.png" -> "out-0010.png").
+struct RunOptions {
+    int frames = 1;
+    float frameTime = 1.0f / 60.0f;
+    std::string screenshot;          // empty: none
+    int screenshotEvery = 0;         // 0: only the last frame
+    const InputScript* script = nullptr;
+    std::function<void(int frame)> beforeFrame;  // the app's own per-frame work, if any
+};
+// Needs Open first. False, with a reason, when a screenshot cannot be written or a resize fails.
+bool Run(const RunOptions& options, std::string* error = nullptr);
+// The file name of the series' frame (see RunOptions).
+std::string SeriesPath(const std::string& screenshot, int frame);
 
 } // namespace engine::Headless

@@ -1,0 +1,94 @@
+#include "app/Scenes.h"
+
+#include "engine/assets/Material.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+
+namespace sarnevo::app {
+
+namespace {
+// Stand-in: one object per scene look, lit from the upper left, so that a screenshot shows at a
+// glance whether the renderer works.
+void BuildStandIn(engine::Scene&) {
+    using namespace engine;
+    auto* camGo = GameObject::Create("MainCamera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->localPosition = {0, 1.2f, -7};
+    camGo->transform()->SetLocalEulerAngles({8, 0, 0});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = {0.16f, 0.22f, 0.3f, 1};
+    cam->fieldOfView = 45;
+
+    auto* light = GameObject::Create("Light");
+    light->transform()->SetLocalEulerAngles({40, 30, 0});
+    light->AddComponent<Light>()->intensity = 0.9f;
+
+    auto checker = std::make_shared<Texture2D>(64, 64, true);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker->SetPixel32(x, y, ((x / 8 + y / 8) % 2) ? Color32{235, 235, 235, 255} : Color32{150, 150, 150, 255});
+    checker->Apply();
+    auto bumps = std::make_shared<Texture2D>(64, 64, true);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            // Ridges across u: the normal leans left and right.
+            const float s = std::sin(static_cast<float>(x) / 64.0f * 6.2831853f * 4);
+            bumps->SetPixel32(x, y, Color32{static_cast<uint8_t>(128 + 100 * s), 128, static_cast<uint8_t>(128 + 27 * (1 - std::fabs(s))), 255});
+        }
+    bumps->Apply();
+
+    struct Item {
+        const char* shader;
+        Color color;
+        PrimitiveType type;
+        Vector3 pos;
+    } items[] = {
+        {"Diffuse", {0.95f, 0.92f, 0.85f, 1}, PrimitiveType::Sphere, {-2.4f, 1.1f, 0}},
+        {"Mobile/Diffuse", {0.85f, 0.45f, 0.45f, 1}, PrimitiveType::Sphere, {0, 1.1f, 0}},
+        {"Bumped Diffuse", {0.9f, 0.9f, 1.0f, 1}, PrimitiveType::Cube, {2.4f, 1.1f, 0}},
+        {"Transparent/Diffuse", {0.3f, 0.6f, 1.0f, 0.5f}, PrimitiveType::Cube, {-1.2f, -0.9f, -0.5f}},
+        {"Transparent/VertexLit with Z", {1.0f, 0.8f, 0.3f, 0.5f}, PrimitiveType::Sphere, {1.2f, -0.9f, -0.5f}},
+    };
+    for (const Item& it : items) {
+        auto* go = CreatePrimitive(it.type, it.shader);
+        go->transform()->localPosition = it.pos;
+        go->transform()->localScale = Vector3(1.6f);
+        go->transform()->SetLocalEulerAngles({20, 35, 0});
+        auto m = std::make_shared<Material>(Shader::Find(it.shader));
+        m->name = it.shader;
+        m->color = it.color;
+        m->mainTexture = checker;
+        if (std::string_view(it.shader) == "Bumped Diffuse") m->SetTexture("_BumpMap", bumps);
+        go->GetComponent<MeshRenderer>()->SetSharedMaterials({m});
+    }
+    auto* floor = CreatePrimitive(PrimitiveType::Cube, "Floor");
+    floor->transform()->localPosition = {0, -2.2f, 1};
+    floor->transform()->localScale = {9, 0.2f, 5};
+    auto fm = std::make_shared<Material>(Shader::Find("Diffuse"));
+    fm->color = {0.5f, 0.55f, 0.5f, 1};
+    fm->mainTexture = checker;
+    fm->mainTextureScale = {6, 3};
+    floor->GetComponent<MeshRenderer>()->SetSharedMaterials({fm});
+}
+} // namespace
+
+void RegisterScenes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::SceneManager::RegisterScene(kStandInScene, BuildStandIn);
+}
+
+std::string FirstScene() {
+    for (const char* name : {"downloadAssets", "gallery"})
+        if (engine::SceneManager::IsRegistered(name)) return name;
+    return HeadScene();
+}
+
+std::string HeadScene() { return engine::SceneManager::IsRegistered("brenvik") ? "brenvik" : kStandInScene; }
+
+} // namespace sarnevo::app

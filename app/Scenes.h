@@ -1,0 +1,19 @@
+// The app's scene list: which scenes exist and which one starts. Each scene registers its builder in
+// RegisterScenes; until the content scenes exist, a small stand-in scene keeps the window and the
+// render tools showing something.
+#pragma once
+
+#include <string>
+
+namespace sarnevo::app {
+
+// Registers every scene of the app with the engine's scene manager (once).
+void RegisterScenes();
+// The scene the app starts with: "downloadAssets" if registered, else "gallery", else the head scene.
+std::string FirstScene();
+// The 3D head scene "brenvik" if registered, else the stand-in.
+std::string HeadScene();
+
+inline constexpr const char* kStandInScene = "preview";
+
+} // namespace sarnevo::app
