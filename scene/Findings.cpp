@@ -3,20 +3,49 @@
 #include "scene/Definitions.h"
 #include "scene/NumberReader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace sarnevo {
+
+namespace {
+// Position of the first "||" at or after from, or npos. A plain scan: a dense string has tens of
+// thousands of single '|', each of which would restart a substring search.
+size_t FindSeparator(std::string_view s, size_t from) {
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t i = from;
+    // Eight bytes at a time: mark the '|' bytes, then look for two marks side by side. Windows overlap
+    // by one byte so that a pair across two windows is seen too.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    for (; i + 8 <= n; i += 7) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t x = w ^ (kOnes * '|');
+        const uint64_t pipes = ~(((x & kLow7) + kLow7) | x | kLow7); // 0x80 in every byte that was '|'
+        const uint64_t pairs = pipes & (pipes >> 8);
+        if (pairs) return i + static_cast<size_t>(__builtin_ctzll(pairs) / 8);
+    }
+    for (; i + 1 < n; ++i)
+        if (p[i] == '|' && p[i + 1] == '|') return i;
+    return std::string_view::npos;
+}
+} // namespace
 
 CutResult CutRecords(std::string_view s) {
     CutResult r;
+    size_t pos = 0;
     for (;;) {
-        const size_t p = s.find("||");
-        if (p == std::string_view::npos || p == 0) {
-            r.endedByEmptyRecord = p == 0;
+        const size_t p = FindSeparator(s, pos);
+        if (p == std::string_view::npos || p == pos) {
+            r.endedByEmptyRecord = p == pos;
             break;
         }
-        r.records.push_back(s.substr(0, p));
-        s.remove_prefix(p + 2);
+        r.records.push_back(s.substr(pos, p - pos));
+        pos = p + 2;
     }
-    r.rest = s;
+    r.rest = s.substr(pos);
     return r;
 }
 
@@ -110,30 +139,90 @@ const std::vector<FieldType>& CommandFields(int n) {
 
 bool IsKnownCommand(int n) { return n >= 0 && n < static_cast<int>(Table().size()); }
 
+namespace {
+// Walks the fields of a record without collecting them: plot records have 260 fields and are the bulk
+// of a dense findings string.
+struct FieldCursor {
+    std::string_view rest;
+    bool more = true;
+    std::optional<std::string_view> Next() {
+        if (!more) return std::nullopt;
+        const size_t p = rest.find('|');
+        std::string_view f = rest.substr(0, p);
+        if (p == std::string_view::npos)
+            more = false;
+        else
+            rest.remove_prefix(p + 1);
+        return f;
+    }
+};
+
+} // namespace
+
 std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record, const engine::NumberFormat& fmt) {
-    const auto fields = SplitFields(record);
+    FieldCursor cur{record};
     FindingsCommand c;
-    auto number = ReadInt(fields[0]);
-    if (!number) return Fail(0, std::string("command number is not an int: ") + Quote(fields[0]));
+    const std::string_view head = *cur.Next();
+    auto number = ReadInt(head);
+    if (!number) return Fail(0, std::string("command number is not an int: ") + Quote(head));
     c.number = *number;
     if (!IsKnownCommand(c.number)) return c;
     const auto& types = CommandFields(c.number);
+    std::array<std::string_view, 8> fields{};
+    size_t have = 0;
+    for (; have < types.size(); ++have) {
+        auto f = cur.Next();
+        if (!f) break;
+        fields[have] = *f;
+    }
     if (c.number == 4) {
-        // The plot grid is read before the tooth, side and action fields.
+        // The plot grid is read before the tooth, side and action fields, in one pass over the
+        // characters: plot cells are the bulk of a dense findings string.
+        const char* p = cur.rest.data();
+        const char* const e = p + cur.rest.size();
+        bool more = cur.more && have == types.size();
         for (int i = 4; i < 260; ++i) {
-            if (static_cast<size_t>(i) >= fields.size()) return Fail(i, "missing (a plot needs 260 fields)");
-            auto v = ReadInt(fields[static_cast<size_t>(i)]);
-            if (!v) return Fail(i, "plot cell is not an int: " + Quote(fields[static_cast<size_t>(i)]));
+            if (!more) return Fail(i, "missing (a plot needs 260 fields)");
             const int k = i - 4;
-            c.matrix[static_cast<size_t>(k % 16)][static_cast<size_t>(k / 16)] = *v;
+            // Nearly every cell is one digit followed by the field separator.
+            if (e - p >= 2 && static_cast<unsigned>(p[0] - '0') <= 9 && p[1] == '|') {
+                c.matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = p[0] - '0';
+                p += 2;
+                continue;
+            }
+            const char* q = p;
+            const bool neg = q < e && *q == '-';
+            if (neg) ++q;
+            const char* digits = q;
+            unsigned v = 0;
+            for (; q < e; ++q) {
+                const unsigned d = static_cast<unsigned>(*q - '0');
+                if (d > 9) break;
+                v = v * 10 + d;
+            }
+            int cell;
+            if (q == digits || q - digits > 9 || (q < e && *q != '|')) {
+                // Not a short run of plain digits: white space, '+', long numbers, or no number at all.
+                const char* end = std::find(p, e, '|');
+                const std::string_view f(p, static_cast<size_t>(end - p));
+                auto r = ReadInt(f);
+                if (!r) return Fail(i, "plot cell is not an int: " + Quote(f));
+                cell = *r;
+                q = end;
+            } else {
+                cell = neg ? -static_cast<int>(v) : static_cast<int>(v);
+            }
+            c.matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = cell;
+            more = q < e;
+            p = more ? q + 1 : e;
         }
     }
     c.args.reserve(types.size());
     for (size_t i = 0; i < types.size(); ++i) {
         const size_t f = i + 1;
-        if (f >= fields.size()) return Fail(static_cast<int>(f), "missing");
-        auto v = ReadField(fields[f], types[i], fmt);
-        if (!v) return Fail(static_cast<int>(f), std::string("not a ") + TypeName(types[i]) + ": " + Quote(fields[f]));
+        if (i >= have) return Fail(static_cast<int>(f), "missing");
+        auto v = ReadField(fields[i], types[i], fmt);
+        if (!v) return Fail(static_cast<int>(f), std::string("not a ") + TypeName(types[i]) + ": " + Quote(fields[i]));
         c.args.push_back(std::move(*v));
     }
     return c;

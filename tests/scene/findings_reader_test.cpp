@@ -185,3 +185,39 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
     }
     EXPECT_NE(CheckFindings("6|1||6|0", kGerman).report.at(1).find("not executed"), std::string::npos);
 }
+
+TEST(FindingsFormat, FastPathsAgreeWithTheRules) {
+    // Record cutting against the rule written out plainly, over strings dense in separators.
+    auto reference = [](std::string_view s) {
+        std::vector<std::string> out;
+        for (;;) {
+            const size_t p = s.find("||");
+            if (p == std::string_view::npos || p == 0) break;
+            out.emplace_back(s.substr(0, p));
+            s.remove_prefix(p + 2);
+        }
+        return out;
+    };
+    uint32_t seed = 12345;
+    for (int n = 0; n < 2000; ++n) {
+        std::string s;
+        const int len = static_cast<int>(seed % 40);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            s += (seed >> 16) % 3 ? '|' : 'a';
+        }
+        ASSERT_EQ(Records(s), reference(s)) << s;
+    }
+    // Plot cells of every shape read as ints: multi-digit, signed, padded, last cell without separator.
+    std::string r = "4|16|111|0|12|-3| 7 |+5|0";
+    for (int i = 9; i < 260; ++i) r += "|1";
+    auto c = std::get<FindingsCommand>(ReadRecord(r, kGerman));
+    EXPECT_EQ(c.matrix[0][0], 12);
+    EXPECT_EQ(c.matrix[1][0], -3);
+    EXPECT_EQ(c.matrix[2][0], 7);
+    EXPECT_EQ(c.matrix[3][0], 5);
+    EXPECT_EQ(c.matrix[4][0], 0);
+    EXPECT_EQ(c.matrix[15][15], 1);
+    auto big = ReadRecord("4|16|111|0|99999999999" + r.substr(11), kGerman);
+    EXPECT_EQ(std::get<FieldFailure>(big).field, 4);
+}
