@@ -187,8 +187,9 @@ void CheckCatalogue(const Tables& t, std::vector<std::string>& problems) {
                     if (line.starts_with("note: ")) problems.push_back(where + ": Param3D: " + line.substr(6));
         }
     }
-    for (const auto& key : galleryKeys)
-        if (!imagesPerGallery.contains(key)) problems.push_back("img.json: the gallery \"" + key + "\" has no images");
+    for (const auto& [id, cat] : data.cat)
+        for (const auto& [key, gal] : cat.Galleries)
+            if (!imagesPerGallery.contains(key)) problems.push_back("img.json: the gallery \"" + key + "\" has no images");
     if (images)
         for (const auto& [key, text] : *images)
             if (key.ends_with(".Title") && !imageTexts.contains(key.substr(0, key.size() - 6)))
