@@ -2,14 +2,13 @@
 #include "scene/Interface.h"
 #include "scene/InterfaceCommon.h"
 
-#include "engine/assets/Mesh.h"
+#include "engine/render/Primitives.h"
 #include "engine/core/Log.h"
 #include "viewer/LookAtCamera.h"
 
 namespace sarnevo {
 
 using namespace detail;
-using engine::Vector2;
 using engine::Vector3;
 
 namespace {
@@ -46,39 +45,6 @@ Glyph GlyphOf(char c) {
     if (c == '0') return {180, 20, 8, true};
     if (const int x = PunctX(c); x >= 0) return {x, 0, kPunct[x / 20], true};
     return {};
-}
-
-// A unit cube whose -Z face (the one LookAtCamera turns toward the camera) shows the texture upright.
-std::shared_ptr<engine::Mesh> LabelCube() {
-    static std::shared_ptr<engine::Mesh> cube = [] {
-        auto m = std::make_shared<engine::Mesh>();
-        m->name = "LabelCube";
-        // Each face: outward normal n, right axis r and up axis u as seen from outside.
-        const Vector3 faces[6][3] = {
-            {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-            {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-            {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        };
-        std::vector<uint32_t> tris;
-        for (const auto& f : faces) {
-            const Vector3 n = f[0], r = f[1], u = f[2];
-            const uint32_t base = static_cast<uint32_t>(m->vertices.size());
-            const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            const Vector3 corners[4] = {n * 0.5f - r * 0.5f - u * 0.5f, n * 0.5f + r * 0.5f - u * 0.5f,
-                                        n * 0.5f + r * 0.5f + u * 0.5f, n * 0.5f - r * 0.5f + u * 0.5f};
-            for (int i = 0; i < 4; ++i) {
-                m->vertices.push_back(corners[i]);
-                m->normals.push_back(n);
-                m->uv.push_back(uvs[i]);
-            }
-            // Clockwise as seen from outside (left-handed front faces).
-            for (uint32_t i : {0u, 3u, 2u, 0u, 2u, 1u}) tris.push_back(base + i);
-        }
-        m->subMeshes.push_back(std::move(tris));
-        m->RecalculateBounds();
-        return m;
-    }();
-    return cube;
 }
 
 float LabelDistance(const std::string& t) {
@@ -131,13 +97,13 @@ void Interface::ShowText(const std::string& sFDI, const std::string& sText) {
     tex->Apply(false);
     const float d = static_cast<float>(std::min(x, kLabelW));
 
-    engine::GameObject* plate = engine::GameObject::Create(sFDI + "_ShowText");
-    plate->AddComponent<engine::MeshFilter>()->mesh = LabelCube();
+    // A cube, as the plate is meant to have some depth; its -Z face carries the text upright.
+    engine::GameObject* plate = engine::CreatePrimitive(engine::PrimitiveType::Cube, sFDI + "_ShowText");
     auto mat = std::make_shared<engine::Material>(engine::Shader::Find("Unlit/Texture"));
     mat->name = "ShowText";
     mat->mainTexture = tex;
     mat->mainTextureScale = engine::Vector2(d / 100.0f, 1);
-    plate->AddComponent<engine::MeshRenderer>()->SetMaterials({mat});
+    plate->GetComponent<engine::MeshRenderer>()->SetMaterials({mat});
     plate->transform()->localScale = Vector3(d / 10.0f, 2, 0.1f);
     plate->AddComponent<LookAtCamera>();
 
