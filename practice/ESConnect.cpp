@@ -1,0 +1,541 @@
+#include "practice/ESConnect.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "practice/Base64.h"
+#include "shell/Global.h"
+#include "viewer/TransferParams.h"
+
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+namespace sarnevo {
+
+namespace {
+constexpr std::array<const char*, 8> kTrustAnchorResources = {
+    "Certificates/addtrust.intermediate", "Certificates/thawte.intermediate",
+    "Certificates/addtrust.root",         "Certificates/thawte.root",
+    "Certificates/addtrust2.root",        "Certificates/comodo_rsa_domain_validation",
+    "Certificates/comodo_rsa_certification_authority", "Certificates/relay.domain"};
+
+constexpr const char* kParticipantNotFound = "com.kaltero.vesmira.security.exceptions.ParticipantNotFoundException";
+constexpr const char* kPushNotification = "com.halvardo.quenor.information.contract.PushNotificationException";
+constexpr const char* kPushTimeout = "java.util.concurrent.TimeoutException";
+
+void LogInfo(const std::string& s) { engine::Log::Info("relay link: " + s); }
+void LogError(const std::string& s) { engine::Log::Error("relay link: " + s); }
+
+// A string inside a JSON text we write. The values the protocol carries (digits, identifiers,
+// Base64) come out unchanged; quotes, backslashes and control characters cannot break the text.
+std::string JsonInner(std::string_view v) {
+    std::string out;
+    out.reserve(v.size());
+    for (unsigned char c : v) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// "host" or "host:port" (IPv6 in brackets) -> host and port, 443 when none is given.
+std::pair<std::string, std::string> SplitHostPort(const std::string& hp) {
+    if (!hp.empty() && hp.front() == '[') {
+        const auto close = hp.find(']');
+        if (close != std::string::npos) {
+            const std::string host = hp.substr(0, close + 1);
+            if (close + 1 < hp.size() && hp[close + 1] == ':') return {host, hp.substr(close + 2)};
+            return {host, "443"};
+        }
+    }
+    const auto colon = hp.rfind(':');
+    if (colon != std::string::npos && hp.find(':') == colon) return {hp.substr(0, colon), hp.substr(colon + 1)};
+    return {hp, "443"};
+}
+
+std::string StripQuotes(std::string_view s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.remove_suffix(1);
+    while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::optional<Json> ParseJson(std::string_view text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+// A text field of an answer: empty when absent; any other type is an answer of the wrong shape.
+std::string TextField(const Json& obj, const char* name) {
+    const auto it = obj.find(name);
+    if (it == obj.end() || it->is_null()) return {};
+    return it->get<std::string>();
+}
+
+constexpr RelayInstallation kInstallations[] = {RelayInstallation::Production, RelayInstallation::Development,
+                                                RelayInstallation::Demo, RelayInstallation::Test};
+} // namespace
+
+// --- settings -------------------------------------------------------------------------------------
+
+const char* ESConnect::InstallationName(RelayInstallation i) {
+    switch (i) {
+    case RelayInstallation::Development: return "development";
+    case RelayInstallation::Demo: return "demo";
+    case RelayInstallation::Test: return "test";
+    default: return "production";
+    }
+}
+
+std::string ESConnect::RelayHost(RelayInstallation i) {
+    std::string h = Global::GetRelayHost(InstallationName(i));
+    if (!h.empty()) return h;
+    switch (i) {
+    case RelayInstallation::Development: return SARNEVO_RELAY_HOST_DEVELOPMENT;
+    case RelayInstallation::Demo: return SARNEVO_RELAY_HOST_DEMO;
+    case RelayInstallation::Test: return SARNEVO_RELAY_HOST_TEST;
+    default: return SARNEVO_RELAY_HOST_PRODUCTION;
+    }
+}
+
+std::optional<RelayInstallation> ESConnect::InstallationFor(std::string_view n) {
+    if (n.size() <= 2) return std::nullopt;
+    if (n.starts_with("91")) return RelayInstallation::Development;
+    if (n.starts_with("92")) return RelayInstallation::Demo;
+    if (n.starts_with("94")) return RelayInstallation::Test;
+    return RelayInstallation::Production;
+}
+
+void ESConnect::GetKalteroServer() {
+    if (const auto i = InstallationFor(Global::GetKalteroVesmiraID())) kalteroServer = "https://" + RelayHost(*i);
+}
+
+std::string ESConnect::Msg(std::string_view key) {
+    try {
+        return Global::GetLMStr(key);
+    } catch (const std::exception&) {
+        LogError("message text \"" + std::string(key) + "\" is missing");
+        return std::string(key);
+    }
+}
+
+// --- component ------------------------------------------------------------------------------------
+
+void ESConnect::LoadTrustAnchors() {
+    auto anchors = std::make_shared<TrustAnchors>();
+    for (const char* res : kTrustAnchorResources) {
+        auto text = engine::Resources::LoadText(res);
+        std::string why;
+        if (!text) {
+            engine::Log::Warning(std::string("CertStore Error:") + " resource " + res + " not found");
+            break;
+        }
+        if (!anchors->Add(text->bytes, &why)) {
+            engine::Log::Warning(std::string("CertStore Error:") + " " + res + ": " + why);
+            break;
+        }
+    }
+    if (const std::string extra = Global::GetRelayTrustAnchor(); !extra.empty()) {
+        std::string bytes, why;
+        if (!engine::ReadFileBytes(extra, bytes))
+            LogError("trust anchor file " + extra + " cannot be read");
+        else if (!anchors->Add(bytes, &why))
+            LogError("trust anchor file " + extra + ": " + why);
+    }
+    x509Collection = std::move(anchors);
+}
+
+void ESConnect::Start() {
+    HttpTransfer::GlobalInit();
+    LoadTrustAnchors();
+    crypto = Crypto();
+    patients.clear();
+    if (connectErrors.empty()) {
+        connectErrors = {{"0", "qorvelas_OK"},          {"1", "qorvelas_InputMissing"},
+                         {"2", "qorvelas_QueryEmpty"},  {"3", "qorvelas_VXNumberUnknown"},
+                         {"4", "qorvelas_LoginWrong"},  {"5", "qorvelas_SessionsIDUnknown"},
+                         {"6", "qorvelas_SessionIDTimeout"}};
+    }
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::Reset() {
+    patients.clear();
+    bLoginOK = false;
+    kalteroUid.clear();
+    sessionID.clear();
+    errMsg.clear();
+    bErrorsOccurred = false;
+    offset = 0;
+    bAlreadyCallingEService = false;
+    Global::SetOff3DMode();
+}
+
+// --- transport ------------------------------------------------------------------------------------
+
+std::string ESConnect::ParticipantBody(std::string_view relayNumber) {
+    return "[\"" + JsonInner(relayNumber) + "\"]";
+}
+
+HttpRequestSpec ESConnect::MakeRequest(std::string url, std::string body, bool form) {
+    HttpRequestSpec spec;
+    spec.url = std::move(url);
+    spec.body = std::move(body);
+    if (form) {
+        spec.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    } else {
+        spec.headers = {"Content-Type: text/plain", "Accept: application/json"};
+    }
+    // Host rewrite: a URL naming any relay host goes to the installation the current number chooses;
+    // the Host header, the TLS server name and the certificate check stay those of the URL.
+    if (const auto chosen = InstallationFor(Global::GetKalteroVesmiraID())) {
+        const auto [toHost, toPort] = SplitHostPort(RelayHost(*chosen));
+        for (RelayInstallation i : kInstallations) {
+            if (i == *chosen) continue;
+            const auto [fromHost, fromPort] = SplitHostPort(RelayHost(i));
+            if (fromHost == toHost && fromPort == toPort) continue;
+            spec.connectTo.push_back(fromHost + ":" + fromPort + ":" + toHost + ":" + toPort);
+        }
+    }
+    spec.trustAnchors = x509Collection;
+    spec.userAgent = std::string("Sarnevo3D/") + SARNEVO_VERSION;
+    spec.connectTimeoutMs = connectTimeoutMs;
+    spec.totalTimeoutMs = totalTimeoutMs;
+    return spec;
+}
+
+engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse callReadResponse) {
+    co_await engine::NextFrame{};
+    errMsg.clear();
+    bErrorsOccurred = false;
+
+    auto transfer = HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState);
+    while (!transfer->isDone()) co_await engine::NextFrame{};
+    std::optional<HttpResponse> response = transfer->response();
+    std::string failure = transfer->error();
+
+    if (response && response->HasHeader("Kaltero-Auth-Required")) {
+        const std::string target = response->GetHeader("Kaltero-Auth-Required");
+        response.reset();
+        if (!IsHttpsUrl(target)) {
+            failure = "authentication hand-off to a non-https address refused";
+        } else {
+            const char* platform = engine::Application::platform() == engine::RuntimePlatform::Android ? "Android" : "iOS";
+            const std::string form = "app_id=" + FormEncode("qorvel.online") + "&app_version=" + FormEncode("1.0") +
+                                     "&app_platform=" + FormEncode(platform) + "&locale=" + FormEncode("de_DE") +
+                                     "&device_id=";
+            transfer = HttpTransfer::Start(MakeRequest(target, form, true), &sslCheckState);
+            while (!transfer->isDone()) co_await engine::NextFrame{};
+            response = transfer->response();
+            failure = transfer->error();
+        }
+    }
+
+    if (response) {
+        try {
+            callReadResponse(*this, *response);
+        } catch (const Json::parse_error&) {
+            MarkMalformed("answer does not parse");
+        } catch (const std::exception& e) {
+            MarkMalformed(std::string("answer of unexpected shape (") + e.what() + ")");
+        }
+        co_return;
+    }
+    LogError("request " + url + " ended without a response: " + failure);
+    Reset();
+    bErrorsOccurred = true;
+    errMsg = Msg(sslCheckState.load(std::memory_order_acquire) == SSLCheckState::NOT_OK ? "sslCheckFailed"
+                                                                                        : "qorvelas_SessionIDTimeout");
+}
+
+void ESConnect::MarkMalformed(std::string_view what) {
+    LogError(std::string(what));
+    errMsg = Msg("unknownError");
+    bErrorsOccurred = true;
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::Send(const char* url, std::string body, CallReadResponse reader) {
+    StartRoutine(POST(url, std::move(body), std::move(reader)));
+}
+
+void ESConnect::SendCommand(std::string_view commandText, CallReadResponse reader) {
+    Bytes envelope = GetEncrpytedJSONCommand(commandText);
+    if (envelope.empty()) {
+        MarkMalformed("no session key for a command");
+        return;
+    }
+    Send(sURLSendCommand, std::string(envelope.begin(), envelope.end()), std::move(reader));
+}
+
+// --- envelope -------------------------------------------------------------------------------------
+
+Bytes ESConnect::GetEncrpytedJSONCommand(std::string_view data) {
+    if (sessionKey.size() != 32 || !keyTemp) return {};
+    const Bytes body = crypto.EncryptWithAES(data, sessionKey);
+    const Bytes key = Crypto::PublicKeyDer(keyTemp.get());
+    if (body.empty() || key.empty()) return {};
+    std::string text;
+    text.reserve(kalteroUid.size() + body.size() * 4 / 3 + key.size() * 4 / 3 + 64);
+    text += "[ \"";
+    text += JsonInner(kalteroUid);
+    text += "\", \"REMOTE_COMMAND\", \"";
+    text += Base64::Encode(key);
+    text += "\", \"X.509\", \"";
+    text += Base64::Encode(body);
+    text += "\", 15000]";
+    return Bytes(text.begin(), text.end());
+}
+
+std::optional<Json> ESConnect::DecryptResponse(const HttpResponse& r) {
+    const auto parsed = ParseJson(r.body);
+    if (parsed && parsed->is_object() && parsed->contains("error")) {
+        errMsg = HandleErrors(parsed, "Decryptresopnse");
+        return std::nullopt;
+    }
+    std::string why;
+    const auto text = crypto.DecryptWithAES(StripQuotes(r.body), sessionKey, &why);
+    if (!text) {
+        MarkMalformed("answer cannot be opened: " + why);
+        return std::nullopt;
+    }
+    auto answer = ParseJson(*text);
+    if (!answer || !answer->is_object()) {
+        MarkMalformed("decrypted answer is not a JSON object");
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::string ESConnect::HandleErrors(const std::optional<Json>& obj, std::string_view problemcaller) {
+    if (sslCheckState.load(std::memory_order_acquire) == SSLCheckState::NOT_OK) return Msg("sslCheckFailed");
+    if (!obj) {
+        LogError("no answer in " + std::string(problemcaller));
+        Reset();
+        bErrorsOccurred = true;
+        return Msg("timeOut");
+    }
+    if (!obj->is_object() || !obj->contains("error")) return {};
+    const Json& e = (*obj)["error"];
+    const std::string s = e.dump();
+    if (s == "0") return {};
+    bErrorsOccurred = true;
+    if (s == "4" || s == "5" || s == "6") {
+        sessionID.clear();
+        bLoginOK = false;
+    }
+    if (const auto it = connectErrors.find(s); it != connectErrors.end()) return Msg(it->second);
+
+    // An error object of the relay itself.
+    std::string msg;
+    const auto field = [&](const char* name) -> std::string {
+        if (!e.is_object() || !e.contains(name)) return {};
+        const Json& v = e[name];
+        return v.is_string() ? v.get<std::string>() : v.dump();
+    };
+    const bool hasMessage = e.is_object() && e.contains("message");
+    if (field("type") == kParticipantNotFound)
+        msg = Msg("qorvelas_VXNumberUnknown");
+    else if (field("type") == kPushNotification && field("message") == kPushTimeout)
+        msg = Msg("timeOut");
+    else if (hasMessage)
+        msg = field("message");
+    else
+        msg = Msg("unknownError");
+    sessionID.clear();
+    bLoginOK = false;
+    return msg;
+}
+
+// --- session --------------------------------------------------------------------------------------
+
+void ESConnect::GetKalteroUID(const std::string& kalteroVesmiraId) {
+    if ((!kalteroUid.empty() && !sessionKey.empty()) || bAlreadyCallingEService) return;
+    GetKalteroServer();
+    bAlreadyCallingEService = true;
+    Send(sURLGetParticipant, ParticipantBody(kalteroVesmiraId), &ESConnect::ReadGetParticipant);
+}
+
+void ESConnect::ReadGetParticipant(const HttpResponse& r) {
+    const auto parsed = ParseJson(r.body);
+    errMsg = HandleErrors(parsed, "Readgetparticpant");
+    if (!errMsg.empty()) LogInfo("participant fetch: " + errMsg);
+    if (errMsg.empty() && parsed->is_object() && parsed->contains("id") && parsed->contains("publicKey")) {
+        const std::string id = (*parsed)["id"].get<std::string>();
+        const std::string publicKey = (*parsed)["publicKey"].get<std::string>();
+        std::string why;
+        PKeyPtr newKey;
+        SecureBytes key = crypto.CalcSessionKey(publicKey, newKey, &why);
+        if (key.empty()) {
+            MarkMalformed("participant key unusable: " + why);
+            return;
+        }
+        kalteroUid = id;
+        sessionKey = std::move(key);
+        keyTemp = std::move(newKey);
+    }
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::StartSession(const std::string& kalteroVesmiraId) {
+    if (bAlreadyCallingEService) return;
+    bAlreadyCallingEService = true;
+    SendCommand("startsession?vxnumber=" + QueryEncode(kalteroVesmiraId), &ESConnect::ReadGetStartSessionResponse);
+}
+
+void ESConnect::ReadGetStartSessionResponse(const HttpResponse& r) {
+    const auto answer = DecryptResponse(r);
+    if (answer) {
+        errMsg = HandleErrors(answer, "Readgetstartsessionresponse");
+        if (errMsg.empty() && answer->contains("sessionid")) sessionID = (*answer)["sessionid"].get<std::string>();
+    }
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::DoLogin(std::string_view loginName, std::string_view pw) {
+    if (bAlreadyCallingEService) return;
+    bAlreadyCallingEService = true;
+    SecureString command("login?sessionid=" + QueryEncode(sessionID) + "&user=" + QueryEncode(loginName) +
+                         "&password=");
+    // Built in a buffer that is zeroed afterwards: the password lives only as long as the encryption.
+    SecureString full(command.str() + QueryEncode(pw));
+    SendCommand(full.str(), &ESConnect::ReadGetLoginResponse);
+}
+
+void ESConnect::ReadGetLoginResponse(const HttpResponse& r) {
+    errMsg = HandleErrors(DecryptResponse(r), "Readgetloginresponse");
+    if (errMsg.empty()) {
+        bLoginOK = true;
+        Global::SetQorvelLoginOk();
+    }
+    bAlreadyCallingEService = false;
+}
+
+// --- patient commands -----------------------------------------------------------------------------
+
+ESConnect::SearchName ESConnect::SplitSearchText(std::string_view s) {
+    SearchName n;
+    if (const auto comma = s.find(','); comma != std::string_view::npos) {
+        n.surname = std::string(s.substr(0, comma));
+        n.firstName = TrimWhite(s.substr(s.rfind(',') + 1));
+    } else if (const auto blank = s.find(' '); blank != std::string_view::npos) {
+        n.firstName = std::string(s.substr(0, blank));
+        n.surname = std::string(s.substr(s.rfind(' ') + 1));
+    } else {
+        n.surname = std::string(s);
+    }
+    return n;
+}
+
+void ESConnect::SearchPat(std::string_view searchStr) {
+    if (bAlreadyCallingEService) return;
+    const SearchName n = SplitSearchText(searchStr);
+    bAlreadyCallingEService = true;
+    SendCommand("searchpat?sessionId=" + QueryEncode(sessionID) + "&patname=" + QueryEncode(n.surname) +
+                    "&patvorname=" + QueryEncode(n.firstName) + "&maxcount=" + std::to_string(Global::searchMaxCount) +
+                    "&offset=" + std::to_string(offset),
+                &ESConnect::ReadSearchPatsResponse);
+}
+
+void ESConnect::ReadSearchPatsResponse(const HttpResponse& r) {
+    const auto answer = DecryptResponse(r);
+    errMsg = HandleErrors(answer, "Readsearchpatsresponse");
+    ReadPatientSearchResults(answer);
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::ReadPatientSearchResults(const std::optional<Json>& jsonResponse) {
+    if (!jsonResponse) return;
+    errMsg = HandleErrors(jsonResponse, "Readpationsearchresults");
+    if (!errMsg.empty() || !jsonResponse->contains("result")) return;
+    const Json& result = (*jsonResponse)["result"];
+    // Read the whole page first: an entry of the wrong shape adds nothing of the page.
+    std::vector<PatData> page;
+    for (const Json& p : result) {
+        const auto text = [&](const char* name) -> std::string {
+            if (!p.is_object() || !p.contains(name)) throw std::out_of_range(std::string("result entry lacks ") + name);
+            return p[name].get<std::string>();
+        };
+        page.emplace_back(text("patname"), text("patvorname"), text("gebdatum"), text("patnr"));
+    }
+    patients.insert(patients.end(), page.begin(), page.end());
+}
+
+void ESConnect::GetPatBefundData(int iPatId) {
+    if (bAlreadyCallingEService) return;
+    currPatId = iPatId;
+    bAlreadyCallingEService = true;
+    const std::string id = std::to_string(iPatId);
+    SendCommand("getpatfoto?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id + "&maxwidth=" +
+                    std::to_string(Global::iPatImgWidth) + "&maxheight=" + std::to_string(Global::iPatImgHeight),
+                &ESConnect::ReadGetPatFotoResponse);
+    if (!bAlreadyCallingEService) return; // the first envelope could not be built
+    SendCommand("getpatbefunddata?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id,
+                &ESConnect::ReadGetPatIdResponse);
+}
+
+void ESConnect::ReadGetPatFotoResponse(const HttpResponse& r) {
+    const auto answer = DecryptResponse(r);
+    if (HandleErrors(answer, "Readgetpatfotoresponse").empty()) {
+        std::string why;
+        std::shared_ptr<engine::Texture2D> tex;
+        const auto it = answer->find("foto");
+        if (it == answer->end() || !it->is_string()) {
+            why = "answer has no photo";
+        } else if (const auto bytes = Base64::Decode(StripQuotes(it->get<std::string>())); !bytes) {
+            why = "photo is not Base64";
+        } else {
+            tex = engine::DecodeImage(*bytes, &why, kMaxPhotoSide);
+        }
+        if (tex) {
+            tex->name = "patImg";
+            tex->Apply(false);
+            TransferParams::patImg = std::move(tex);
+        } else {
+            // The findings may still arrive; the photo's trouble is told unless something else is.
+            LogError("patient photo unusable: " + why);
+            bErrorsOccurred = true;
+            if (errMsg.empty()) errMsg = Msg("unknownError");
+        }
+    }
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::ReadGetPatIdResponse(const HttpResponse& r) {
+    const auto answer = DecryptResponse(r);
+    errMsg = HandleErrors(answer, "Readgetpatidresponse");
+    if (errMsg.empty()) ReadPatientBefund(answer);
+    bAlreadyCallingEService = false;
+}
+
+void ESConnect::ReadPatientBefund(const std::optional<Json>& jsonResponse) {
+    if (!jsonResponse) return;
+    errMsg = HandleErrors(jsonResponse, "Readpatientbefund");
+    if (!errMsg.empty()) return;
+    const Json& a = *jsonResponse;
+    // Read everything before writing anything: a malformed answer leaves the hand-over untouched.
+    const std::string p = std::string("6|") + (TextField(a, "sex") == "m" ? "0" : "1") + "||";
+    std::string d1 = p + TextField(a, "data1"), d2 = p + TextField(a, "data2"), d3 = p + TextField(a, "data3");
+    std::string title = TextField(a, "patvorname") + " " + TextField(a, "patname") + ", *" +
+                        TextField(a, "gebdatum") + ", #" + std::to_string(currPatId);
+    TransferParams::param1 = std::move(d1);
+    TransferParams::param2 = std::move(d2);
+    TransferParams::param3 = std::move(d3);
+    TransferParams::paramWindowTitle = std::move(title);
+    TransferParams::bPatMode = true;
+    Global::Load3DHead(nullptr);
+}
+
+} // namespace sarnevo

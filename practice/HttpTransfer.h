@@ -1,0 +1,101 @@
+// One HTTPS exchange of the relay link, performed by libcurl on a worker thread of its own. The main
+// thread starts it, polls isDone() once per frame and reads the response after that. The worker never
+// touches the scene, the link's state or the engine log; it writes the certificate verdict it is given.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+typedef struct x509_st X509;
+
+namespace sarnevo {
+
+enum class SSLCheckState { NOT_FINISHED = 0, OK = 1, NOT_OK = 2 };
+
+struct HttpResponse {
+    long status = 0;
+    std::vector<std::pair<std::string, std::string>> headers; // of the last response (after redirects)
+    std::string body;
+    // Header names compare case-insensitively.
+    bool HasHeader(std::string_view name) const;
+    std::string GetHeader(std::string_view name) const;
+};
+
+// Certificates that count as trusted in addition to the platform's roots. Immutable once built, so
+// worker threads may read it.
+class TrustAnchors {
+public:
+    TrustAnchors() = default;
+    TrustAnchors(const TrustAnchors&) = delete;
+    TrustAnchors& operator=(const TrustAnchors&) = delete;
+    ~TrustAnchors();
+    // PEM (one or more certificates) or DER bytes. False, with a reason, when nothing could be read.
+    bool Add(std::string_view bytes, std::string* error = nullptr);
+    size_t size() const { return certs_.size(); }
+    const std::vector<X509*>& certs() const { return certs_; }
+
+private:
+    std::vector<X509*> certs_;
+};
+
+struct HttpRequestSpec {
+    std::string url;
+    std::string body;
+    std::vector<std::string> headers;   // "Name: value"
+    std::vector<std::string> connectTo; // libcurl CONNECT_TO entries: "host:port:connecthost:connectport"
+    std::shared_ptr<const TrustAnchors> trustAnchors;
+    std::string userAgent;
+    long connectTimeoutMs = 10000;
+    long totalTimeoutMs = 30000;
+};
+
+class HttpTransfer {
+public:
+    // Call once on the main thread before any transfer starts (libcurl's global set-up is not thread safe).
+    static void GlobalInit();
+    // Starts the exchange at once. sslVerdict receives the certificate verdict of the handshake.
+    static std::shared_ptr<HttpTransfer> Start(HttpRequestSpec spec, std::atomic<SSLCheckState>* sslVerdict);
+
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+    ~HttpTransfer();
+
+    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    // Valid once done: the response, or nothing when the exchange produced none.
+    const std::optional<HttpResponse>& response() const { return response_; }
+    // Why there is no response (libcurl's text; never request or response content).
+    const std::string& error() const { return error_; }
+    // Asks the worker to give up; it ends on its own.
+    void Cancel() { cancel_.store(true); }
+
+    // Transfers started and not yet done, and a wait for the next completion (tools and tests wait on
+    // the exchange itself instead of spinning frames).
+    static int InFlight();
+    static uint64_t CompletionCount();
+    static bool WaitForCompletionAfter(uint64_t seen, std::chrono::milliseconds bound);
+
+    struct Shared;
+
+private:
+    HttpTransfer() = default;
+    static void Run(std::shared_ptr<HttpTransfer> self, HttpRequestSpec spec, std::atomic<SSLCheckState>* verdict);
+    std::atomic<bool> done_{false};
+    std::atomic<bool> cancel_{false};
+    std::optional<HttpResponse> response_;
+    std::string error_;
+};
+
+// application/x-www-form-urlencoded value, and a query value in a command text (RFC 3986 unreserved
+// characters stay, every other byte becomes %XX).
+std::string FormEncode(std::string_view value);
+std::string QueryEncode(std::string_view value);
+bool IsHttpsUrl(std::string_view url);
+
+} // namespace sarnevo

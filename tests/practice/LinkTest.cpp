@@ -1,0 +1,211 @@
+// The link end to end against relay-sim: participant, session, login, search pages, photo and findings.
+#include "tests/practice/LinkFixture.h"
+
+#include "practice/Base64.h"
+
+#include <algorithm>
+
+namespace sarnevo::test {
+namespace {
+
+TEST_F(LinkTest, WholeSequenceFromParticipantToTheHandOver) {
+    FetchParticipant();
+    EXPECT_EQ(ESConnect::kalteroUid, "5d1e0c7a-3b42-4f7e-9a61-2c8f0e4b9d13");
+    EXPECT_EQ(ESConnect::sessionKey.size(), 32u);
+    EXPECT_EQ(link->kalteroServer, "https://127.0.0.1:" + std::to_string(sim().port()));
+    auto seen = sim().observed();
+    EXPECT_EQ(seen.contentType, "text/plain");
+    EXPECT_EQ(seen.accept, "application/json");
+    EXPECT_NE(seen.acceptEncoding.find("gzip"), std::string::npos);
+    EXPECT_TRUE(seen.cookie.empty());
+
+    link->StartSession(demo_.relayNumber);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(ESConnect::QorvelSessionOK()) << ESConnect::errMsg;
+    seen = sim().observed();
+    EXPECT_EQ(seen.lastCommand, "startsession?vxnumber=" + demo_.relayNumber);
+    EXPECT_NE(seen.cookie.find("VESMIRA_ROUTE="), std::string::npos) << "the relay's cookie comes back";
+
+    Global::bShowKalteroAd = true;
+    link->DoLogin(demo_.user, demo_.password);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(ESConnect::bLoginOK) << ESConnect::errMsg;
+    EXPECT_TRUE(Global::GetQorvelLoginOk());
+    EXPECT_EQ(sim().observed().lastCommand,
+              "login?sessionid=" + ESConnect::sessionID + "&user=demo&password=" + demo_.password);
+
+    // Thirteen patients share the surname: a full page and a second one.
+    link->SearchPat("Müller");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(ESConnect::errMsg, "");
+    ASSERT_EQ(ESConnect::patients.size(), 10u);
+    EXPECT_EQ(sim().observed().lastCommand, "searchpat?sessionId=" + ESConnect::sessionID +
+                                                "&patname=M%C3%BCller&patvorname=&maxcount=10&offset=0");
+    ESConnect::offset += Global::searchMaxCount;
+    link->SearchPat("Müller");
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(ESConnect::patients.size(), 13u);
+    EXPECT_TRUE(std::all_of(ESConnect::patients.begin(), ESConnect::patients.end(),
+                            [](const PatData& p) { return p.lastName == "Müller"; }));
+    EXPECT_TRUE(std::is_sorted(ESConnect::patients.begin(), ESConnect::patients.end(),
+                               [](auto& a, auto& b) { return a.firstName < b.firstName; }));
+
+    const auto hans = std::find_if(ESConnect::patients.begin(), ESConnect::patients.end(),
+                                   [](const PatData& p) { return p.firstName == "Hans"; });
+    ASSERT_NE(hans, ESConnect::patients.end());
+    EXPECT_EQ(hans->gebDat, "01.02.1960");
+    const int id = std::stoi(hans->id);
+    TransferParams::Clear();
+    link->GetPatBefundData(id);
+    ASSERT_TRUE(Drive([] { return !ESConnect::bAlreadyCallingEService && TransferParams::patImg != nullptr &&
+                                  TransferParams::bPatMode; }));
+    EXPECT_EQ(ESConnect::errMsg, "");
+    EXPECT_EQ(TransferParams::paramWindowTitle, "Hans Müller, *01.02.1960, #" + std::to_string(id));
+    for (const std::string* p : {&TransferParams::param1, &TransferParams::param2, &TransferParams::param3}) {
+        EXPECT_TRUE(p->starts_with("6|0||")) << *p;
+        EXPECT_GT(p->size(), 10u);
+        EXPECT_TRUE(p->ends_with("||"));
+    }
+    EXPECT_NE(TransferParams::param1, TransferParams::param2);
+    EXPECT_EQ(TransferParams::patImg->width(), Global::iPatImgWidth);
+    EXPECT_EQ(TransferParams::patImg->height(), Global::iPatImgHeight);
+    EXPECT_TRUE(Global::b3dMode);
+    const auto commands = sim().observed().commands;
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(commands.begin(), commands.end(), [&](auto& c) { return c.starts_with(prefix); });
+    };
+    EXPECT_EQ(count("getpatfoto?sessionId=" + ESConnect::sessionID + "&patnr=" + std::to_string(id) +
+                    "&maxwidth=105&maxheight=200"),
+              1);
+    EXPECT_EQ(count("getpatbefunddata?sessionId=" + ESConnect::sessionID + "&patnr=" + std::to_string(id)), 1);
+}
+
+TEST_F(LinkTest, FemalePatientsGetTheFemaleHead) {
+    LogIn();
+    link->SearchPat("Maria Müller");
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(ESConnect::patients.size(), 1u);
+    link->GetPatBefundData(std::stoi(ESConnect::patients[0].id));
+    ASSERT_TRUE(Drive([] { return !ESConnect::bAlreadyCallingEService && TransferParams::bPatMode; }));
+    EXPECT_TRUE(TransferParams::param1.starts_with("6|1||"));
+    EXPECT_TRUE(TransferParams::paramWindowTitle.starts_with("Maria Müller, *"));
+}
+
+TEST_F(LinkTest, SecondCommandWhileBusySendsNothing) {
+    LogIn();
+    const size_t before = sim().observed().commands.size();
+    link->GetPatBefundData(1001);
+    link->GetPatBefundData(1002);
+    link->SearchPat("Schmidt");
+    link->StartSession(demo_.relayNumber);
+    link->DoLogin("demo", "other");
+    ASSERT_TRUE(Idle());
+    const auto commands = sim().observed().commands;
+    ASSERT_EQ(commands.size(), before + 2);
+    EXPECT_NE(commands[before].find("patnr=1001"), std::string::npos);
+    EXPECT_NE(commands[before + 1].find("patnr=1001"), std::string::npos);
+    EXPECT_EQ(link->currPatId, 1001);
+}
+
+TEST_F(LinkTest, ResetLeadsToANewParticipantFetchAndKey) {
+    LogIn();
+    const SecureBytes firstKey = ESConnect::sessionKey;
+    const Bytes firstEphemeral = Crypto::PublicKeyDer(ESConnect::keyTemp.get());
+    const int requests = sim().observed().requests;
+
+    ESConnect::Reset();
+    EXPECT_FALSE(ESConnect::EServiceSessionOK());
+    EXPECT_FALSE(ESConnect::QorvelSessionOK());
+    EXPECT_FALSE(ESConnect::bLoginOK);
+    EXPECT_EQ(ESConnect::sessionKey, firstKey) << "the key stays until the next fetch";
+
+    LogIn();
+    EXPECT_EQ(sim().observed().requests, requests + 3);
+    EXPECT_NE(ESConnect::sessionKey, firstKey);
+    EXPECT_NE(Crypto::PublicKeyDer(ESConnect::keyTemp.get()), firstEphemeral);
+}
+
+TEST_F(LinkTest, TheParticipantIsFetchedOnlyOnceWhileKnown) {
+    FetchParticipant();
+    const int requests = sim().observed().requests;
+    link->GetKalteroUID(demo_.relayNumber);
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+    RunFrames(3);
+    EXPECT_EQ(sim().observed().requests, requests);
+}
+
+TEST_F(LinkTest, PasswordsCannotChangeTheCommand) {
+    OpenSession();
+    // A password that tries to bring its own user along is just a wrong password.
+    link->DoLogin("nobody", "x&user=demo&password=" + demo_.password);
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(ESConnect::bLoginOK);
+    EXPECT_EQ(ESConnect::errMsg, "Die Anmeldedaten sind nicht korrekt.");
+    EXPECT_EQ(sim().observed().lastCommand.find("&user=demo"), std::string::npos);
+
+    // A real password with '&' and '#' works.
+    OpenSession();
+    link->DoLogin("dr.berger", "Praxis#42&x");
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(ESConnect::bLoginOK) << ESConnect::errMsg;
+}
+
+TEST_F(LinkTest, HostRewriteKeepsTheUrlsNameForHostHeaderAndTls) {
+    FetchParticipant();
+    const std::string port = std::to_string(sim().port());
+    // The test relay's name does not resolve; the demo number sends the connection to the demo relay.
+    Global::SetRelayHost("test", "relay-test.sarnevo.test:" + port);
+    link->kalteroServer = "https://relay-test.sarnevo.test:" + port;
+    link->StartSession(demo_.relayNumber);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(ESConnect::QorvelSessionOK()) << ESConnect::errMsg;
+    const auto seen = sim().observed();
+    EXPECT_EQ(seen.host, "relay-test.sarnevo.test:" + port);
+    EXPECT_EQ(seen.sni, "relay-test.sarnevo.test");
+    EXPECT_EQ(ESConnect::sslCheckState.load(), SSLCheckState::OK);
+}
+
+TEST_F(LinkTest, RelayInstallationFollowsTheNumbersPrefix) {
+    for (const char* i : kAllInstallations) Global::SetRelayHost(i, std::string(i) + ".relay.example:8443");
+    struct Case {
+        const char* number;
+        const char* server;
+    };
+    const Case cases[] = {{"911", "development"}, {"9", "development"}, {"91", "development"}, {"920", "demo"},
+                          {"940", "test"},        {"930", "production"}, {"123", "production"}};
+    for (const Case& c : cases) {
+        Global::SetKalteroVesmiraID(c.number);
+        link->GetKalteroServer();
+        EXPECT_EQ(link->kalteroServer, std::string("https://") + c.server + ".relay.example:8443") << c.number;
+    }
+}
+
+TEST_F(LinkTest, AuthenticationHandOffSendsTheFormAndReadsItsAnswer) {
+    sim().faults.authRequired = true;
+    FetchParticipant();
+    EXPECT_TRUE(ESConnect::EServiceSessionOK()) << ESConnect::errMsg;
+    const auto seen = sim().observed();
+    EXPECT_EQ(seen.formPosts, 1);
+    EXPECT_EQ(seen.lastForm, "app_id=qorvel.online&app_version=1.0&app_platform=iOS&locale=de_DE&device_id=");
+    EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
+
+    // On a command too: the answer of the form is decrypted as the command's answer.
+    sim().faults.authRequired = true;
+    link->StartSession(demo_.relayNumber);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(ESConnect::QorvelSessionOK()) << ESConnect::errMsg;
+    EXPECT_EQ(sim().observed().formPosts, 2);
+}
+
+TEST_F(LinkTest, HandOffToAPlainHttpAddressIsNotFollowed) {
+    sim().faults.authRequired = true;
+    sim().faults.insecureHandoff = true;
+    FetchParticipant();
+    EXPECT_EQ(sim().observed().formPosts, 0);
+    EXPECT_FALSE(ESConnect::EServiceSessionOK());
+    EXPECT_TRUE(ESConnect::bErrorsOccurred);
+    EXPECT_EQ(ESConnect::errMsg, "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.");
+}
+
+} // namespace
+} // namespace sarnevo::test

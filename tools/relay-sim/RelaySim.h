@@ -1,0 +1,93 @@
+// A stand-in for the maker's cloud relay and the practice server behind it: HTTPS on loopback with a
+// throwaway CA made at start, speaking the relay's participant and send-command endpoints, the
+// envelope, the practice-server commands and their answers, the authentication hand-off, cookies and
+// gzip. Fault switches let tests provoke what a real relay does on a bad day.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace relaysim {
+
+enum class CertificateMode {
+    Valid,            // signed by the CA the sim exports
+    UnknownAuthority, // signed by a CA nobody trusts
+    WrongHostName,    // signed by the exported CA, for another host name
+};
+
+enum class PhotoMode { Normal, NotAnImage, TooLarge, NotBase64 };
+
+// Relay error objects the sim can put in place of an answer.
+enum class RelayError { None, ParticipantNotFound, PushTimeout, OtherWithMessage, OtherWithoutMessage };
+
+struct Options {
+    std::string bindAddress = "127.0.0.1";
+    int port = 0;                          // 0 picks a free port
+    std::string dataFile;                  // demo practice data (content/relaysim/practice.json)
+    std::vector<std::string> hostNames;    // DNS names in the certificate besides localhost and 127.0.0.1
+    CertificateMode certificate = CertificateMode::Valid;
+    int sessionTtlSeconds = 3600;
+};
+
+// Switches that tests flip while the sim runs; each applies to the requests that follow.
+struct Faults {
+    std::atomic<int> delayMs{0};                 // every answer waits this long
+    std::atomic<bool> dropConnection{false};     // close the connection without an answer
+    std::atomic<bool> http500{false};            // HTTP 500 with a plain-text body
+    std::atomic<bool> malformedBody{false};      // answers that do not open (not Base64 / broken JSON)
+    std::atomic<bool> authRequired{false};       // one-shot: the next request gets the hand-off header
+    std::atomic<bool> insecureHandoff{false};    // the hand-off names an http:// address
+    std::atomic<int> nextCommandError{-1};       // one-shot: the next command answers {"error": n}
+    std::atomic<RelayError> relayError{RelayError::None}; // one-shot relay error object on a command
+    std::atomic<PhotoMode> photo{PhotoMode::Normal};
+    std::atomic<bool> expireSessions{false};     // every session counts as timed out
+};
+
+// What the last requests carried, for tests.
+struct Observed {
+    int requests = 0;
+    int formPosts = 0;
+    std::string host, sni, cookie, acceptEncoding, contentType, accept, userAgent;
+    std::string lastCommand;            // decrypted command text of the last command
+    std::vector<std::string> commands;  // every decrypted command text, in order
+    std::string lastForm;               // body of the last hand-off form
+    std::string lastEnvelope;           // body of the last send-command request
+    bool lastAnswerGzip = false;
+};
+
+struct DemoAccount {
+    std::string relayNumber, user, password;
+};
+
+class RelaySim {
+public:
+    explicit RelaySim(Options options);
+    ~RelaySim();
+    RelaySim(const RelaySim&) = delete;
+    RelaySim& operator=(const RelaySim&) = delete;
+
+    // Loads the data, makes the CA and keys, binds and serves on a thread of its own.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+
+    int port() const;
+    // The CA certificate in PEM, and the file it was written to.
+    const std::string& caPem() const;
+    const std::string& caPath() const;
+    DemoAccount demo() const;
+    // The Base64 SubjectPublicKeyInfo the relay publishes for a practice ("" when unknown).
+    std::string PublicKeyOf(const std::string& relayNumber) const;
+
+    Observed observed() const;
+    void ClearObserved();
+    Faults faults;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace relaysim
