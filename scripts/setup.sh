@@ -27,5 +27,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# The sanitizer build runs its own generator at build time; Mesa's and EGL's allocations at exit are
+# not ours to report.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
