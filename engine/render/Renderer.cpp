@@ -46,6 +46,7 @@ struct State {
     std::vector<Engine::HookId> hooks;
     // GL state we set, so that unchanged state is not sent again.
     unsigned curProgram = ~0u, curVao = ~0u, curTex[2] = {~0u, ~0u};
+    int activeUnit = -1;
     int blend = -1, depthWrite = -1, colorWrite = -1, frontCW = -1;
 };
 State& st() {
@@ -66,9 +67,23 @@ void BindVao(unsigned id) {
 }
 void BindTexture(int unit, unsigned id) {
     if (st().curTex[unit] == id) return;
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    if (st().activeUnit != unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        st().activeUnit = unit;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     st().curTex[unit] = id;
+}
+// Uploading binds the texture on the active unit, which changes what that unit holds.
+unsigned Prepare(Texture2D& tex) {
+    const GpuResource* before = tex.gpu.get();
+    const uint64_t version = before ? before->uploadedVersion : 0;
+    const unsigned id = PrepareTexture(tex);
+    if (tex.gpu.get() != before || (before && version != tex.gpu->uploadedVersion)) {
+        if (st().activeUnit >= 0) st().curTex[st().activeUnit] = ~0u;
+        else st().curTex[0] = st().curTex[1] = ~0u;
+    }
+    return id;
 }
 void SetBlend(bool on) {
     if (st().blend == static_cast<int>(on)) return;
@@ -100,6 +115,7 @@ void SetFrontClockwise(bool cw) {
 void ForgetState() {
     st().curProgram = st().curVao = ~0u;
     st().curTex[0] = st().curTex[1] = ~0u;
+    st().activeUnit = -1;
     st().blend = st().depthWrite = st().colorWrite = st().frontCW = -1;
 }
 
@@ -227,15 +243,17 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const PassLights& L, b
         glUniform4f(p.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
         const bool transparent = sh && sh->transparent;
         glUniform1f(p.uOpaque, transparent ? 0.0f : 1.0f);
-        unsigned tex = mat.mainTexture ? PrepareTexture(*mat.mainTexture) : 0;
-        if (!tex) tex = PrepareTexture(*st().white);
-        BindTexture(0, tex);
+        // Both prepared before either is bound: an upload disturbs the active unit's binding.
+        unsigned tex = mat.mainTexture ? Prepare(*mat.mainTexture) : 0;
+        if (!tex) tex = Prepare(*st().white);
+        unsigned bumpId = 0;
         if (look == Look::Bumped) {
             auto bump = mat.GetTexture("_BumpMap");
-            unsigned b = bump ? PrepareTexture(*bump) : 0;
-            if (!b) b = PrepareTexture(*st().flatNormal);
-            BindTexture(1, b);
+            bumpId = bump ? Prepare(*bump) : 0;
+            if (!bumpId) bumpId = Prepare(*st().flatNormal);
         }
+        BindTexture(0, tex);
+        if (bumpId) BindTexture(1, bumpId);
     }
     SetFrontClockwise(!it.obj->mirrored);
     BindVao(it.obj->mesh->vao);
@@ -419,8 +437,8 @@ void DrawQuads(const std::vector<DrawCommand>& cmds) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        unsigned tex = c.texture ? PrepareTexture(*c.texture) : 0;
-        if (!tex) tex = PrepareTexture(*s.white);
+        unsigned tex = c.texture ? Prepare(*c.texture) : 0;
+        if (!tex) tex = Prepare(*s.white);
         BindTexture(0, tex);
         const float a = c.alphaOnlyTexture ? 1.0f : 0.0f;
         if (a != alphaOnly) {

@@ -36,6 +36,7 @@ inline std::string Str(engine::Color32 c) {
 class RenderTest : public ::testing::Test {
 protected:
     static constexpr int W = 160, H = 120;
+    const engine::Color defaultAmbient_ = engine::RenderSettings::ambientLight();
 
     void SetUp() override {
         std::string err;
@@ -44,9 +45,12 @@ protected:
         engine::Input::Reset();
         engine::CurrentDrawList().Clear();
     }
+    // Closed after each test: its hooks (input, render) must not reach into other tests' frames.
     void TearDown() override {
         engine::SceneManager::UnloadAll();
         engine::CurrentDrawList().Clear();
+        engine::Headless::Close();
+        engine::RenderSettings::SetAmbientLight(defaultAmbient_);
     }
 
     engine::Camera* AddCamera(const std::string& name = "Camera", engine::Color bg = {0, 0, 0, 1}) {
