@@ -265,6 +265,54 @@ TEST(Content, HelpTextsFollowTheirOutline) {
     EXPECT_EQ(tol, en.at("helpText"));
 }
 
+std::string Text(const char* resource) {
+    auto t = engine::Resources::LoadText(resource);
+    return t ? t->text() : std::string();
+}
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Content, InformationPageTexts) {
+    const std::string contact = Text("info/contact");
+    const std::string part1 = Text("info/datenschutz_1");
+    const std::string part2 = Text("info/datenschutz_2");
+    ASSERT_FALSE(contact.empty());
+    ASSERT_FALSE(part1.empty());
+    ASSERT_FALSE(part2.empty());
+    // One item per line: company, street, town, country, telephone, fax, e-mail, web.
+    EXPECT_EQ(Count(contact, "\n"), 7u);
+    for (const char* item : {"GmbH\n", "\nTelefon: ", "\nTelefax: ", "\nE-Mail: ", "\nWeb: www."})
+        EXPECT_NE(contact.find(item), std::string::npos) << item;
+    EXPECT_FALSE(contact.ends_with("\n"));
+    // The statement's sections in order, headings bold at size 24, each closed again.
+    auto heading = [](const std::string& title) { return "<b><size=24>" + title; };
+    size_t at = 0;
+    for (int i = 1; i <= 10; ++i) {
+        const auto next = part1.find(heading(std::to_string(i) + ". "), at);
+        EXPECT_NE(next, std::string::npos) << "section " << i;
+        if (next != std::string::npos) at = next;
+    }
+    at = 0;
+    for (const std::string t : {"11. ", "12. ", "Datenschutzbeauftragter", "13. "}) {
+        const auto next = part2.find(heading(t), at);
+        EXPECT_NE(next, std::string::npos) << t;
+        if (next != std::string::npos) at = next;
+    }
+    EXPECT_TRUE(part2.ends_with("</size>"));
+    EXPECT_NE(part2.rfind("<size=14>Stand: "), std::string::npos);
+    for (const auto* part : {&part1, &part2}) {
+        EXPECT_EQ(Count(*part, "<b>"), Count(*part, "</b>"));
+        EXPECT_EQ(Count(*part, "<size="), Count(*part, "</size>"));
+    }
+    // About the lengths the privacy window was laid out for.
+    EXPECT_NEAR(Utf8Length(part1), 15080, 1500);
+    EXPECT_NEAR(Utf8Length(part2), 1460, 300);
+}
+
 // A small content tree that passes the check, and one fault at a time.
 class ContentCheckFixture : public ::testing::Test {
 protected:
