@@ -127,6 +127,17 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     return out;
 }
 
+std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+    std::vector<uint8_t> out;
+    if (width_ == 0 || height_ == 0) return out;
+    std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&rows[static_cast<size_t>(height_ - 1 - y) * width_ * 4], &pixels_[static_cast<size_t>(y) * width_],
+                    static_cast<size_t>(width_) * 4);
+    stbi_write_jpg_to_func(AppendBytes, &out, width_, height_, 4, rows.data(), std::clamp(quality, 1, 100));
+    return out;
+}
+
 uint64_t Texture2D::PixelHash() const {
     uint64_t h = 1469598103934665603ull;
     auto mixIn = [&](const void* p, size_t n) {

@@ -52,6 +52,7 @@ public:
     // Replaces size and pixels with a decoded PNG or JPEG. On failure nothing changes.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
     std::vector<uint8_t> EncodeToPNG() const;
+    std::vector<uint8_t> EncodeToJPG(int quality = 90) const;
     // FNV-1a of size and pixels (scene dumps and tests compare generated textures by it).
     uint64_t PixelHash() const;
 

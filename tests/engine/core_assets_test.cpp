@@ -134,4 +134,13 @@ TEST(Textures, BlocksAndDecoding) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->width(), 20);
     EXPECT_EQ(ok->PixelHash(), big.PixelHash());
+
+    // JPEG pictures (gallery photos) decode too, bottom row first like PNGs.
+    Texture2D photo(16, 16, false);
+    photo.Fill({200, 200, 200, 255});
+    for (int x = 0; x < 16; ++x) photo.SetPixel32(x, 0, {0, 0, 0, 255});
+    auto jpg = DecodeImage(photo.EncodeToJPG(95), &why);
+    ASSERT_TRUE(jpg) << why;
+    EXPECT_LT(jpg->GetPixel32(8, 0).r, 60);
+    EXPECT_GT(jpg->GetPixel32(8, 15).r, 160);
 }
