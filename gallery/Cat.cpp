@@ -1,5 +1,7 @@
 #include "gallery/Cat.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sarnevo {
 
 OrderedDict<Cat> Cat::FromJson(std::string_view json, const ReaderSettings& settings) {

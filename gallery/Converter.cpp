@@ -1,5 +1,7 @@
 #include "gallery/Converter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <charconv>
 

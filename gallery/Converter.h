@@ -2,7 +2,7 @@
 // and the error that a document which does not read raises.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

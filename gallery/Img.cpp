@@ -1,5 +1,7 @@
 #include "gallery/Img.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sarnevo {
 
 OrderedDict<Img> Img::FromJson(std::string_view json, const ReaderSettings& settings) {
