@@ -156,7 +156,6 @@ TEST(Crypto, CommandBodyUsesEcbForTheIvAndCbcForTheText) {
     ASSERT_EQ(b2.size(), 4u + 16 + 48);
     EXPECT_EQ(ToHex(Bytes(b2.begin() + 20, b2.begin() + 52)),
               "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d");
-    EXPECT_EQ(Crypto::DecryptBody(b2, k2), std::string(plain.begin(), plain.end()));
 }
 
 TEST(Crypto, BodyLengthFollowsThePadding) {

@@ -1,6 +1,7 @@
 // A relay link on a scene object, talking to relay-sim in-process over real TLS with a throwaway CA.
 #pragma once
 
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
@@ -104,6 +105,8 @@ protected:
 
     static relaysim::RelaySim& sim() { return *sim_; }
     bool Idle() { return Drive([] { return !ESConnect::bAlreadyCallingEService; }); }
+    // Every request of the link read (photo and findings clear the busy flag one after the other).
+    bool AllRead() { return Drive([this] { return link->runningRoutines() == 0; }); }
 
     void FetchParticipant() {
         link->GetKalteroUID(Global::GetKalteroVesmiraID());

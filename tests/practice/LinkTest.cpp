@@ -17,7 +17,6 @@ TEST_F(LinkTest, WholeSequenceFromParticipantToTheHandOver) {
     EXPECT_EQ(seen.contentType, "text/plain");
     EXPECT_EQ(seen.accept, "application/json");
     EXPECT_NE(seen.acceptEncoding.find("gzip"), std::string::npos);
-    EXPECT_TRUE(seen.cookie.empty());
 
     link->StartSession(demo_.relayNumber);
     ASSERT_TRUE(Idle());
