@@ -3,10 +3,13 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Math.h"
+#include "engine/gui/GUIContent.h"
+#include "engine/gui/GUIStyle.h"
 #include "gallery/Data.h"
 #include "shell/Lang.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +23,8 @@ public:
     // catalogue and the tables of the current language. Init() fills what depends on the device
     // and loads the catalogue; it runs on first use of data() or setLang(), and start-up calls it.
 
-    struct ToolbarItem {
-        std::string text;
-        std::shared_ptr<engine::Texture2D> image; // or none
-    };
+    // A toolbar item: label text and icon texture (or none).
+    using ToolbarItem = engine::GUIContent;
     enum tbPos { Top = 0, Bottom = 1 };
 
     inline static std::string version = "2.1.4";
@@ -56,6 +57,8 @@ public:
     inline static float fWidth = 0, fHeight = 0;
     inline static float defaultWidth = 1248, defaultHeight = 960;
     inline static int bottomSpace = 60;
+    // Style of header boxes; none until the first 2D GUI pass sets it up.
+    inline static std::optional<engine::GUIStyle> headerContentStyle;
     inline static bool bBackTo2D = false;
     inline static std::string sAppName;
     // Why the catalogue or a language table did not load (file and position), one line each;
