@@ -42,7 +42,11 @@ const std::string& Require(const Lang::Table& table, std::string_view key, const
     throw std::out_of_range(std::string(lookup) + ": no text for the key \"" + std::string(key) + "\"");
 }
 
-const std::string kNoText;
+// The text of an absent key; a function static, so lookups work even during static initialisation.
+const std::string& NoText() {
+    static const std::string none;
+    return none;
+}
 } // namespace
 
 void Global::Init() {
@@ -83,12 +87,12 @@ void Global::setLang(const Lang& lang) {
 
 const std::string& Global::GetLStr(std::string_view key) {
     const auto* s = Find(languageMain, key);
-    return s ? *s : kNoText;
+    return s ? *s : NoText();
 }
 
 const std::string& Global::GetLCStr(std::string_view key) {
     const auto* s = Find(languageCategory, key);
-    return s ? *s : kNoText;
+    return s ? *s : NoText();
 }
 
 std::string Global::GetLGStr(std::string_view key) {
@@ -106,7 +110,7 @@ std::string Global::GetLMStr(std::string_view key) {
 std::string Global::GetLIStr(std::string_view imageKey) {
     const auto* title = Find(languageImage, std::string(imageKey) + ".Title");
     const auto* descr = Find(languageImage, std::string(imageKey) + ".Descr");
-    return TrimTrailingTabs((title ? *title : kNoText) + " - " + (descr ? *descr : kNoText));
+    return TrimTrailingTabs((title ? *title : NoText()) + " - " + (descr ? *descr : NoText()));
 }
 
 std::shared_ptr<engine::Texture2D> Global::MakeTexture(const engine::Color& col) {
