@@ -567,7 +567,7 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
         s.scratch2.clear();
         for (size_t i = 0; i < e.text.size();) {
             const char32_t cp = TextUtf8::Next(e.text, i);
-            if (cp < 0x20 || cp == 0x7f) continue;
+            if (cp < 0x20 || cp == 0x7f || cp == 0xFFFD) continue;
             TextUtf8::Append(s.scratch2, cp);
         }
         if (s.scratch2.empty()) break;

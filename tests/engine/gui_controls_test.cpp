@@ -1,0 +1,274 @@
+// Behaviour of the controls across passes: press semantics, repeat, toggles, hot control, windows
+// over controls, text editing with limits and the keyboard request, sliders, stable ids.
+#include "engine/gui/GUILayout.h"
+#include "engine/platform/Screen.h"
+#include "tests/support/GuiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+using namespace engine;
+using sarnevo::test::GuiDriver;
+
+namespace {
+
+const Rect kButton(100, 100, 200, 50);
+const Vector2 kInside(200, 125), kOutside(600, 400), kOtherInside(120, 110);
+
+struct PressCase {
+    const char* name;
+    std::vector<std::pair<char, Vector2>> steps;   // 'd' down, 'm' move, 'u' up
+    int presses;
+};
+
+TEST(GuiButton, ReportsAPressOnReleaseInsideTheControlThatGotTheDown) {
+    const PressCase cases[] = {
+        {"down and up inside", {{'d', kInside}, {'u', kInside}}, 1},
+        {"down inside, up at another point inside", {{'d', kInside}, {'u', kOtherInside}}, 1},
+        {"down inside, up outside", {{'d', kInside}, {'u', kOutside}}, 0},
+        {"down outside, up inside", {{'d', kOutside}, {'u', kInside}}, 0},
+        {"dragged out and back in", {{'d', kInside}, {'m', kOutside}, {'m', kInside}, {'u', kInside}}, 1},
+        {"dragged out and released outside", {{'d', kInside}, {'m', kOutside}, {'u', kOutside}}, 0},
+    };
+    for (const PressCase& c : cases) {
+        int presses = 0;
+        std::vector<EventType> passes;
+        GuiDriver gui([&] {
+            if (GUI::Button(kButton, "OK")) {
+                ++presses;
+                passes.push_back(Event::current().type);
+            }
+        });
+        for (auto [kind, at] : c.steps) {
+            if (kind == 'd') gui.Down(at);
+            else if (kind == 'm') gui.Move(at);
+            else gui.Up(at);
+        }
+        gui.Frame(2);
+        EXPECT_EQ(presses, c.presses) << c.name;
+        for (EventType t : passes) EXPECT_EQ(t, EventType::Used) << c.name << ": reported outside the release pass";
+        EXPECT_EQ(GUIUtility::hotControl, 0) << c.name << ": the press must be released";
+    }
+}
+
+TEST(GuiButton, HotControlFollowsThePressAndAButtonOnTopOfAnotherTakesIt) {
+    int back = 0, front = 0;
+    GuiDriver gui([&] {
+        if (GUI::Button(kButton, "front")) ++front;   // called first: it gets the event first
+        if (GUI::Button(kButton, "back")) ++back;
+    });
+    gui.Down(kInside);
+    EXPECT_NE(GUIUtility::hotControl, 0);
+    gui.Up(kInside);
+    EXPECT_EQ(GUIUtility::hotControl, 0);
+    EXPECT_EQ(front, 1);
+    EXPECT_EQ(back, 0) << "a used event must not press a second control";
+}
+
+TEST(GuiButton, DisabledButtonsIgnoreInput) {
+    int presses = 0;
+    GuiDriver gui([&] {
+        GUI::enabled = false;
+        if (GUI::Button(kButton, "off")) ++presses;
+    });
+    gui.Press("off");
+    EXPECT_EQ(presses, 0);
+}
+
+TEST(GuiRepeatButton, ReportsHeldOncePerFrameWhilePressedAndInside) {
+    int held = 0;
+    GuiDriver gui([&] {
+        if (GUI::RepeatButton(kButton, "+")) ++held;
+    });
+    gui.Down(kInside);     // frame 1 of holding
+    gui.Frame(4);          // frames 2..5
+    EXPECT_EQ(held, 5);
+    gui.Move(kOutside);    // still pressed, but the pointer left
+    gui.Frame(2);
+    EXPECT_EQ(held, 5);
+    gui.Move(kInside);
+    EXPECT_EQ(held, 6);
+    gui.Up(kInside);
+    gui.Frame(3);
+    EXPECT_EQ(held, 6) << "nothing after the release";
+}
+
+TEST(GuiToggle, FlipsOnEachPressAndSetsChanged) {
+    bool value = false;
+    int changes = 0;
+    GuiDriver gui([&] {
+        value = GUI::Toggle(Rect(10, 10, 200, 30), value, "Wurzeln");
+        if (GUI::changed) ++changes;
+    });
+    gui.Press("Wurzeln");
+    EXPECT_TRUE(value);
+    EXPECT_TRUE(gui.Find("Wurzeln")->on);
+    gui.Press("Wurzeln");
+    EXPECT_FALSE(value);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(GuiToolbar, SelectsThePressedItem) {
+    int selected = 0;
+    const GUIContent items[] = {GUIContent("Home"), GUIContent("Index"), GUIContent("Hilfe")};
+    GuiDriver gui([&] { selected = GUI::Toolbar(Rect(0, 0, 300, 40), selected, items); });
+    gui.Press("Hilfe");
+    EXPECT_EQ(selected, 2);
+    EXPECT_TRUE(gui.Find("Hilfe")->on);
+    EXPECT_FALSE(gui.Find("Home")->on);
+}
+
+TEST(GuiWindow, TakesThePointerBeforeTheControlsItCoversAndPlacesItsContents) {
+    int under = 0, inWindow = 0;
+    Rect returned;
+    GuiDriver gui([&] {
+        if (GUI::Button(Rect(100, 100, 600, 100), "unter")) ++under;   // partly below the window
+        returned = GUI::Window(0, Rect(50, 50, 400, 200), [&](int) {
+            if (GUI::Button(Rect(10, 40, 100, 30), "im Fenster")) ++inWindow;
+        }, "Anmeldung");
+    });
+    EXPECT_EQ(returned, Rect(50, 50, 400, 200));
+    EXPECT_EQ(gui.RectOf("im Fenster"), Rect(60, 90, 100, 30)) << "window contents are placed relative to the window";
+    ASSERT_NE(gui.Find("Anmeldung", "Window"), nullptr);
+    gui.Press("im Fenster");
+    EXPECT_EQ(inWindow, 1);
+    gui.Tap({300, 150});   // the button below, where the window covers it
+    EXPECT_EQ(under, 0);
+    gui.Tap({600, 150});   // the same button beside the window
+    EXPECT_EQ(under, 1);
+}
+
+// ---- Text fields --------------------------------------------------------------------------------
+
+struct EditCase {
+    const char* name;
+    std::string initial;
+    int maxLength;
+    std::vector<std::variant<KeyCode, std::string>> actions;
+    std::string expected;
+};
+
+TEST(GuiTextField, EditsWithCaretKeysAndLengthLimit) {
+    using K = KeyCode;
+    const EditCase cases[] = {
+        {"typing stops at the limit", "", 5, {std::string("Hallo Welt")}, "Hallo"},
+        {"limit counts characters, not bytes", "", 4, {std::string("äöüßx")}, "äöüß"},
+        {"full field takes nothing", "12345", 5, {K::End, std::string("6")}, "12345"},
+        {"append at the end", "abc", -1, {K::End, std::string("d")}, "abcd"},
+        {"backspace removes one character", "Müll", 25, {K::End, K::Backspace}, "Mül"},
+        {"backspace over an umlaut", "Mü", 25, {K::End, K::Backspace}, "M"},
+        {"delete at the start", "abc", -1, {K::Home, K::Delete}, "bc"},
+        {"insert after moving right", "abc", -1, {K::Home, K::Right, std::string("X")}, "aXbc"},
+        {"left moves over a multi-byte character", "aß", -1, {K::End, K::Left, std::string("-")}, "a-ß"},
+        {"line breaks and control characters are dropped", "", 10, {std::string("a\nb\tc\x01")}, "abc"},
+        {"invalid bytes are not inserted", "", 10, {std::string("a\xff" "b")}, "ab"},
+        {"backspace at the start does nothing", "x", -1, {K::Home, K::Backspace}, "x"},
+    };
+    for (const EditCase& c : cases) {
+        std::string text = c.initial;
+        GuiDriver gui([&] { GUILayout::BeginArea(Rect(0, 0, 600, 400)); GUILayout::TextField(text, c.maxLength, {GUILayout::Width(400)}); GUILayout::EndArea(); });
+        gui.Tap(gui.Controls().front().screenRect.center());
+        ASSERT_NE(GUIUtility::keyboardControl, 0) << c.name;
+        for (const auto& a : c.actions) {
+            if (std::holds_alternative<KeyCode>(a)) gui.Key(std::get<KeyCode>(a));
+            else gui.TypeText(std::get<std::string>(a));
+        }
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
+TEST(GuiTextField, FocusAsksForTheOnScreenKeyboardAndATapElsewhereGivesItBack) {
+    std::string text = "Suche";
+    GuiDriver gui([&] { GUI::TextField(Rect(10, 10, 300, 32), text, 25); });
+    EXPECT_FALSE(Screen::keyboardRequested());
+    gui.Press("Suche", "TextField");
+    EXPECT_TRUE(Screen::keyboardRequested());
+    EXPECT_TRUE(gui.Find("Suche")->on);
+    gui.Tap({800, 600});
+    EXPECT_FALSE(Screen::keyboardRequested());
+    EXPECT_EQ(GUIUtility::keyboardControl, 0);
+    gui.TypeText("x");
+    EXPECT_EQ(text, "Suche") << "typing without focus changes nothing";
+}
+
+TEST(GuiTextField, FocusEndsWhenTheFieldIsNoLongerDrawn) {
+    std::string text;
+    bool show = true;
+    GuiDriver gui([&] {
+        if (show) GUI::TextField(Rect(10, 10, 300, 32), text);
+    });
+    gui.Type("", "ab");
+    EXPECT_EQ(text, "ab");
+    show = false;
+    gui.Frame();
+    EXPECT_FALSE(Screen::keyboardRequested());
+    show = true;
+    gui.TypeText("c");
+    EXPECT_EQ(text, "ab");
+}
+
+TEST(GuiPasswordField, ShowsOneMaskPerCharacterAndEditsTheRealText) {
+    std::string pw;
+    GuiDriver gui([&] { GUI::PasswordField(Rect(10, 10, 300, 32), pw, U'*', 6); });
+    gui.Type("", "geheimnis");
+    EXPECT_EQ(pw, "geheim");
+    EXPECT_EQ(gui.Controls().front().text, "******");
+    gui.Key(KeyCode::Backspace);
+    EXPECT_EQ(pw, "gehei");
+    EXPECT_EQ(gui.Controls().front().text, "*****");
+}
+
+TEST(GuiTwoFields, TypingGoesToTheFocusedOne) {
+    std::string a = "eins", b = "zwei";
+    GuiDriver gui([&] {
+        GUI::TextField(Rect(10, 10, 300, 32), a);
+        GUI::TextField(Rect(10, 60, 300, 32), b);
+    });
+    gui.Press("zwei", "TextField");
+    gui.Key(KeyCode::End);
+    gui.TypeText("!");
+    EXPECT_EQ(a, "eins");
+    EXPECT_EQ(b, "zwei!");
+}
+
+// ---- Slider -------------------------------------------------------------------------------------
+
+TEST(GuiSlider, FollowsTheThumbAndClampsToItsRange) {
+    float v = 0.25f;
+    GuiDriver gui([&] { v = GUI::HorizontalSlider(Rect(100, 100, 422, 24), v, 0, 1); });
+    // Thumb 22 wide: travel 400 units from x = 100.
+    const float thumbCentre = 100 + 0.25f * 400 + 11;
+    gui.Drag({thumbCentre, 112}, {thumbCentre + 100, 112});
+    EXPECT_NEAR(v, 0.5f, 0.01f);
+    gui.Drag({thumbCentre + 100, 112}, {2000, 112});
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    gui.Tap({100 + 11 + 40, 112});   // on the track: the thumb jumps there
+    EXPECT_NEAR(v, 0.1f, 0.01f);
+}
+
+// ---- Ids ----------------------------------------------------------------------------------------
+
+TEST(GuiIds, APressSurvivesControlsAppearingInAnotherGroup) {
+    bool extra = false;
+    int presses = 0;
+    GuiDriver gui([&] {
+        GUILayout::BeginArea(Rect(0, 0, 600, 600));
+        GUILayout::BeginVertical();
+        GUILayout::Button("eins");
+        if (extra) GUILayout::Button("neu");
+        GUILayout::EndVertical();
+        GUILayout::BeginVertical();
+        if (GUILayout::Button("zwei")) ++presses;
+        GUILayout::EndVertical();
+        GUILayout::EndArea();
+    });
+    const Vector2 at = gui.Find("zwei")->screenRect.center();
+    gui.Down(at);
+    extra = true;   // the first group grows while "zwei" is held
+    gui.Frame();
+    gui.Up(gui.Find("zwei")->screenRect.center());
+    EXPECT_EQ(presses, 1);
+}
+
+} // namespace
