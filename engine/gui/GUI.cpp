@@ -903,8 +903,9 @@ void gui_detail::RunWindows() {
         PushClip(r, Vector2(r.x, r.y));
         const RectOffset& p = w.style.padding;
         const int groupDepth = static_cast<int>(s.groupStack.size());
-        BeginRoot(Rect(static_cast<float>(p.left), static_cast<float>(p.top), r.width - static_cast<float>(p.horizontal()),
-                       r.height - static_cast<float>(p.vertical())));
+        // Contents keep the window's padding, or their own margin where that is larger.
+        const int root = BeginRoot(Rect(0, 0, r.width, r.height));
+        if (root >= 0 && s.passType == EventType::Layout) s.nodes[static_cast<size_t>(root)].padding = p;
         if (w.func) w.func(w.id);
         while (static_cast<int>(s.groupStack.size()) > groupDepth + 1) s.groupStack.pop_back();
         EndRoot();

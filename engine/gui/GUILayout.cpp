@@ -52,11 +52,11 @@ Limits ReadOptions(GUILayoutOptions options) {
 void ApplyWidthLimits(Node& n, const Limits& l) {
     if (l.stretchW >= 0) n.stretchW = l.stretchW != 0;
     if (l.minW >= 0) {
-        n.minW = std::max(n.minW, l.minW);
+        n.minW = l.minW;
         n.maxW = std::max(n.maxW, l.minW);
     }
     if (l.maxW >= 0) {
-        n.maxW = std::min(n.maxW, l.maxW);
+        n.maxW = l.maxW;
         n.minW = std::min(n.minW, l.maxW);
         n.hardMaxW = l.maxW;
     }
@@ -70,11 +70,11 @@ void ApplyWidthLimits(Node& n, const Limits& l) {
 void ApplyHeightLimits(Node& n, const Limits& l) {
     if (l.stretchH >= 0) n.stretchH = l.stretchH != 0;
     if (l.minH >= 0) {
-        n.minH = std::max(n.minH, l.minH);
+        n.minH = l.minH;
         n.maxH = std::max(n.maxH, l.minH);
     }
     if (l.maxH >= 0) {
-        n.maxH = std::min(n.maxH, l.maxH);
+        n.maxH = l.maxH;
         n.minH = std::min(n.minH, l.maxH);
         n.hardMaxH = l.maxH;
     }
