@@ -1,5 +1,6 @@
-// Directional lights and the ambient term. A scene without lights is lit by a head light that sits
-// above and behind the camera, so that content is never black.
+// Directional lights and the ambient term. The first two enabled lights of the scene count; a scene
+// without lights is lit by a head light that sits above and behind the camera, so that content is
+// never black.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -14,19 +14,23 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aTangent;
 uniform mat4 uMVP;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+uniform mat3 uNormalMat;  // object to view space
 uniform vec4 uST;
+#if defined(LIT_DIFFUSE) || defined(LIT_VERTEX)
+uniform vec3 uLightDir[4];
+#endif
+#if defined(LIT_DIFFUSE)
+// Texture coordinates and the two lights' N.L in one interpolant: a software rasteriser pays per
+// interpolant and triangle, and on meshes as dense as ours N.L per vertex looks the same as per pixel.
+out vec4 vUvL;
+#else
 out vec2 vUV;
-#if defined(LIT_PIXEL) || defined(BUMPED)
-out vec3 vNormal;
 #endif
 #ifdef BUMPED
-out vec3 vTangent;
-out vec3 vBitangent;
+out vec3 vNormal;
+out vec4 vTangent;
 #endif
 #ifdef LIT_VERTEX
-uniform vec3 uLightDir[4];
 uniform vec3 uLightColor[4];
 uniform int uLightCount;
 uniform vec3 uAmbient;
@@ -34,16 +38,18 @@ out vec3 vLight;
 #endif
 void main() {
     gl_Position = uMVP * vec4(aPos, 1.0);
-    vUV = aUV * uST.xy + uST.zw;
-#if defined(LIT_PIXEL) || defined(BUMPED) || defined(LIT_VERTEX)
+    vec2 uv = aUV * uST.xy + uST.zw;
+#if defined(LIT_DIFFUSE) || defined(BUMPED) || defined(LIT_VERTEX)
     vec3 n = normalize(uNormalMat * aNormal);
 #endif
-#if defined(LIT_PIXEL) || defined(BUMPED)
-    vNormal = n;
+#if defined(LIT_DIFFUSE)
+    vUvL = vec4(uv, max(dot(n, uLightDir[0]), 0.0), max(dot(n, uLightDir[1]), 0.0));
+#else
+    vUV = uv;
 #endif
 #ifdef BUMPED
-    vTangent = normalize(mat3(uModel) * aTangent.xyz);
-    vBitangent = cross(n, vTangent) * aTangent.w;
+    vNormal = n;
+    vTangent = vec4(normalize(uNormalMat * aTangent.xyz), aTangent.w);
 #endif
 #ifdef LIT_VERTEX
     vec3 l = uAmbient;
@@ -57,19 +63,23 @@ void main() {
 )";
 
 // ---- Scene fragment stage -----------------------------------------------------------------------
+// Lights arrive in view space, pointing towards the light; unused ones have colour zero.
 const char* kSceneFS = R"(
 precision mediump float;
+#if defined(LIT_DIFFUSE)
+in vec4 vUvL;
+#else
 in vec2 vUV;
-#if defined(LIT_PIXEL) || defined(BUMPED)
-in vec3 vNormal;
-uniform vec3 uLightDir[4];
+#endif
+#if defined(LIT_DIFFUSE) || defined(BUMPED)
 uniform vec3 uLightColor[4];
-uniform int uLightCount;
 uniform vec3 uAmbient;
 #endif
 #ifdef BUMPED
-in vec3 vTangent;
-in vec3 vBitangent;
+uniform vec3 uLightDir[4];
+uniform int uLightCount;
+in vec3 vNormal;
+in vec4 vTangent;
 uniform sampler2D uBumpMap;
 #endif
 #ifdef LIT_VERTEX
@@ -80,14 +90,15 @@ uniform vec4 uColor;
 uniform float uOpaque;
 out vec4 fragColor;
 void main() {
+#if defined(LIT_DIFFUSE)
+    vec4 albedo = texture(uMainTex, vUvL.xy) * uColor;
+    vec3 rgb = albedo.rgb * (uAmbient + uLightColor[0] * vUvL.z + uLightColor[1] * vUvL.w);
+#elif defined(BUMPED)
     vec4 albedo = texture(uMainTex, vUV) * uColor;
-#if defined(LIT_PIXEL) || defined(BUMPED)
-#ifdef BUMPED
-    vec3 tn = texture(uBumpMap, vUV).xyz * 2.0 - 1.0;
-    vec3 n = normalize(mat3(normalize(vTangent), normalize(vBitangent), normalize(vNormal)) * tn);
-#else
-    vec3 n = normalize(vNormal);
-#endif
+    vec3 N = normalize(vNormal);
+    vec3 T = normalize(vTangent.xyz);
+    vec3 B = cross(N, T) * vTangent.w;
+    vec3 n = normalize(mat3(T, B, N) * (texture(uBumpMap, vUV).xyz * 2.0 - 1.0));
     vec3 light = uAmbient;
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
@@ -95,8 +106,10 @@ void main() {
     }
     vec3 rgb = albedo.rgb * light;
 #elif defined(LIT_VERTEX)
+    vec4 albedo = texture(uMainTex, vUV) * uColor;
     vec3 rgb = albedo.rgb * vLight;
 #else
+    vec4 albedo = texture(uMainTex, vUV) * uColor;
     vec3 rgb = albedo.rgb;
 #endif
     fragColor = vec4(rgb, mix(albedo.a, 1.0, uOpaque));
@@ -192,7 +205,7 @@ unsigned BuildProgram(const char* vs, const char* fs, std::string* error) {
 bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error) {
     const char* defines = "";
     switch (look) {
-    case Look::PerPixel: defines = "#define LIT_PIXEL\n"; break;
+    case Look::Diffuse: defines = "#define LIT_DIFFUSE\n"; break;
     case Look::Bumped: defines = "#define BUMPED\n"; break;
     case Look::VertexLit: defines = "#define LIT_VERTEX\n"; break;
     case Look::Unlit: defines = ""; break;
@@ -207,7 +220,6 @@ bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error) {
     if (!out.id) return false;
     auto loc = [&](const char* n) { return glGetUniformLocation(out.id, n); };
     out.uMVP = loc("uMVP");
-    out.uModel = loc("uModel");
     out.uNormalMat = loc("uNormalMat");
     out.uST = loc("uST");
     out.uColor = loc("uColor");

@@ -127,11 +127,11 @@ std::shared_ptr<Texture2D> SolidTexture(Color32 c) {
 }
 
 Look LookOf(const Shader* s) {
-    if (!s) return Look::PerPixel;
+    if (!s) return Look::Diffuse;
     if (!s->lit) return Look::Unlit;
     if (s->vertexLit) return Look::VertexLit;
     if (s->bumped) return Look::Bumped;
-    return Look::PerPixel;
+    return Look::Diffuse;
 }
 
 // ==== Light set-up ================================================================================
@@ -142,7 +142,8 @@ struct PassLights {
     float ambient[3] = {};
 };
 
-PassLights GatherLights(const Camera& cam, Scene& scene) {
+// Directions towards the lights, in the camera's view space (the programs light in view space).
+PassLights GatherLights(const Camera& cam, Scene& scene, const glm::mat3& view) {
     PassLights L;
     const Color a = ambient();
     L.ambient[0] = a.r;
@@ -150,7 +151,7 @@ PassLights GatherLights(const Camera& cam, Scene& scene) {
     L.ambient[2] = a.b;
     auto add = [&](Vector3 towardLight, Color c, float intensity) {
         if (L.count >= kMaxLights) return;
-        const Vector3 d = glm::normalize(towardLight);
+        const Vector3 d = glm::normalize(view * towardLight);
         std::memcpy(&L.dir[L.count * 3], &d, sizeof(float) * 3);
         L.color[L.count * 3 + 0] = c.r * intensity;
         L.color[L.count * 3 + 1] = c.g * intensity;
@@ -226,7 +227,7 @@ std::vector<Visible> CollectRenderers(Scene& scene) {
 }
 
 // ==== Camera pass =================================================================================
-void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const PassLights& L, bool depthOnly) {
+void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view, const PassLights& L, bool depthOnly) {
     Material& mat = *it.material;
     const Shader* sh = mat.shader;
     const Look look = depthOnly ? Look::DepthOnly : LookOf(sh);
@@ -236,8 +237,10 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const PassLights& L, b
     glUniformMatrix4fv(p.uMVP, 1, GL_FALSE, &mvp[0][0]);
     if (!depthOnly) {
         ApplyLights(p, L);
-        if (p.uModel >= 0) glUniformMatrix4fv(p.uModel, 1, GL_FALSE, &it.obj->model[0][0]);
-        if (p.uNormalMat >= 0) glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, &it.obj->normalMat[0][0]);
+        if (p.uNormalMat >= 0) {
+            const glm::mat3 n = view * it.obj->normalMat;
+            glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, &n[0][0]);
+        }
         const float st4[4] = {mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x, mat.mainTextureOffset.y};
         glUniform4fv(p.uST, 1, st4);
         glUniform4f(p.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
@@ -292,7 +295,9 @@ void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects
     if (partial) glDisable(GL_SCISSOR_TEST);
     ++st().stats.cameras;
 
-    const glm::mat4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
+    const glm::mat4 viewMatrix = cam.worldToCameraMatrix();
+    const glm::mat4 vp = cam.projectionMatrix() * viewMatrix;
+    const glm::mat3 view(viewMatrix);
     const Vector3 eye = cam.transform()->position();
     std::vector<DrawItem> opaque, transparent;
     for (const Visible& v : objects) {
@@ -319,7 +324,7 @@ void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects
         return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
     });
 
-    const PassLights L = GatherLights(cam, scene);
+    const PassLights L = GatherLights(cam, scene, view);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -327,7 +332,7 @@ void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects
     SetColorWrite(true);
     SetBlend(false);
     SetDepthWrite(true);
-    for (const DrawItem& it : opaque) DrawItemNow(it, vp, L, false);
+    for (const DrawItem& it : opaque) DrawItemNow(it, vp, view, L, false);
     for (const DrawItem& it : transparent) {
         const Shader* sh = it.material->shader;
         const bool writesDepth = sh && sh->writesDepth;
@@ -337,12 +342,12 @@ void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects
             SetBlend(false);
             SetColorWrite(false);
             SetDepthWrite(true);
-            DrawItemNow(it, vp, L, true);
+            DrawItemNow(it, vp, view, L, true);
             SetColorWrite(true);
         }
         SetBlend(true);
         SetDepthWrite(writesDepth);
-        DrawItemNow(it, vp, L, false);
+        DrawItemNow(it, vp, view, L, false);
     }
     SetDepthWrite(true);
 }
