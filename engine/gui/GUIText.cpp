@@ -5,6 +5,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -182,8 +183,12 @@ void TextRun::Parse() {
     for (size_t i = 0; i < s.size();) {
         if (rich_ && s[i] == '<') {
             const size_t close = s.find('>', i + 1);
-            if (close != std::string_view::npos && close - i <= 40) {
-                std::string_view tag = s.substr(i + 1, close - i - 1);
+            std::string_view tag = close != std::string_view::npos ? s.substr(i + 1, close - i - 1) : std::string_view();
+            // Only something shaped like a tag counts as one: "1 < 2 > 0" is plain text.
+            const bool looksLikeTag = !tag.empty() && tag.size() <= 40 &&
+                                      (std::isalpha(static_cast<unsigned char>(tag[0])) || tag[0] == '/') &&
+                                      tag.find_first_of(" \t\n<") == std::string_view::npos;
+            if (looksLikeTag) {
                 bool ok = true;
                 if (tag == "b") ++bold;
                 else if (tag == "i") ++italic;
