@@ -1,0 +1,580 @@
+#include "Teeth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace assetgen {
+
+namespace {
+
+float Smooth(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float SgnPow(float v, float e) { return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e); }
+
+// Positions 1..8 of each jaw (typical adult sizes).
+const ToothType kUpper[8] = {
+    {8.6f, 7.0f, 10.5f, 13.0f, 0, 16}, {6.6f, 6.1f, 9.0f, 13.0f, 0, 14}, {7.6f, 8.0f, 10.0f, 17.0f, 1, 8},
+    {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},   {6.8f, 9.0f, 7.8f, 14.0f, 2, 3},  {10.2f, 11.0f, 7.5f, 13.0f, 4, 2},
+    {9.0f, 11.0f, 7.0f, 12.0f, 4, 2},  {8.4f, 10.0f, 6.6f, 11.0f, 4, 2}};
+const ToothType kLower[8] = {
+    {5.3f, 6.0f, 9.0f, 12.5f, 0, 10},  {5.9f, 6.3f, 9.5f, 14.0f, 0, 9},  {6.9f, 7.7f, 11.0f, 16.0f, 1, 6},
+    {7.0f, 7.8f, 8.5f, 14.0f, 2, 2},   {7.2f, 8.2f, 8.0f, 14.5f, 2, 0},  {11.2f, 10.5f, 7.5f, 14.0f, 5, -2},
+    {10.5f, 10.0f, 7.0f, 13.0f, 5, -3}, {10.0f, 9.5f, 6.8f, 11.0f, 5, -4}};
+
+struct ArchCurve {
+    float A, B, zF;
+    std::vector<float> sAt; // arc length at phi = i / N * pi / 2
+    static constexpr int N = 2000;
+    explicit ArchCurve(float a, float b, float z) : A(a), B(b), zF(z) {
+        sAt.resize(N + 1);
+        float s = 0;
+        sAt[0] = 0;
+        for (int i = 1; i <= N; ++i) {
+            float p0 = (i - 1) * kPi / 2 / N, p1 = i * kPi / 2 / N;
+            float dx = A * (std::sin(p1) - std::sin(p0)), dz = B * (std::cos(p1) - std::cos(p0));
+            s += std::sqrt(dx * dx + dz * dz);
+            sAt[i] = s;
+        }
+    }
+    // point and tangent (towards growing s) on the right half, s >= 0
+    void Eval(float s, vec3& p, vec3& t) const {
+        if (s >= sAt[N]) {
+            p = vec3(A, 0, zF - B) + vec3(0, 0, -(s - sAt[N]));
+            t = vec3(0, 0, -1);
+            return;
+        }
+        int lo = static_cast<int>(std::lower_bound(sAt.begin(), sAt.end(), s) - sAt.begin());
+        lo = std::clamp(lo, 1, N);
+        float f = (s - sAt[lo - 1]) / std::max(1e-6f, sAt[lo] - sAt[lo - 1]);
+        float phi = (lo - 1 + f) * kPi / 2 / N;
+        p = vec3(A * std::sin(phi), 0, zF - B * (1 - std::cos(phi)));
+        t = glm::normalize(vec3(A * std::cos(phi), 0, -B * std::sin(phi)));
+    }
+};
+
+const ArchCurve& Curve(bool upper) {
+    static const ArchCurve up(28.0f, 52.0f, 25.0f);
+    static const ArchCurve lo(25.5f, 54.0f, 22.2f);
+    return upper ? up : lo;
+}
+
+float CapRise(const ToothType& t) {
+    switch (t.cusps) {
+    case 0: return 0.6f;
+    case 1: return 2.6f;
+    case 2: return 2.0f;
+    default: return 1.9f;
+    }
+}
+
+float Exponent(const ToothType& t) {
+    switch (t.cusps) {
+    case 0: return 2.5f;
+    case 1: return 2.1f;
+    case 2: return 2.4f;
+    default: return 3.0f;
+    }
+}
+
+// Height of the occlusal cap above the rim at angle th and relative radius rho (1 rim, 0 centre).
+float CapHeight(const ToothType& t, float th, float rho) {
+    const float h = CapRise(t);
+    auto bump = [](float r, float c, float w) { return std::exp(-((r - c) / w) * ((r - c) / w)); };
+    switch (t.cusps) {
+    case 0: return h * (1 - rho * rho);
+    case 1: return h * std::pow(std::max(0.0f, 1 - rho), 0.9f);
+    case 2: {
+        float m = std::pow(0.5f - 0.5f * std::cos(2 * th), 1.3f) * (1 + 0.15f * std::sin(th));
+        float marginal = std::pow(std::cos(th), 2.0f) * bump(rho, 0.85f, 0.15f);
+        return h * (bump(rho, 0.5f, 0.28f) * m + 0.45f * marginal);
+    }
+    case 4: {
+        float m = std::pow(0.5f + 0.5f * std::cos(4 * (th - kPi / 4)), 1.5f);
+        return h * (bump(rho, 0.5f, 0.3f) * m + 0.35f * bump(rho, 0.9f, 0.14f));
+    }
+    default: {
+        float m = std::pow(0.5f + 0.5f * std::cos(5 * th - 0.6f), 1.5f);
+        return h * (bump(rho, 0.5f, 0.3f) * m + 0.35f * bump(rho, 0.9f, 0.14f));
+    }
+    }
+}
+
+float RimHeight(const ToothType& t) { return t.crown - CapRise(t); }
+
+constexpr int NU = 40;
+float Theta(int i) { return 2 * kPi * i / NU; }
+
+// Slot for a side quad at angle th on tooth t.
+int SideCode(const ToothPlace& t, float th) {
+    float d = th / kDeg;
+    if (d >= 45 && d < 135) return 3;
+    if (d >= 225 && d < 315) return 2;
+    bool plusX = d < 45 || d >= 315;
+    return (plusX == (t.mesialSign > 0)) ? 0 : 1;
+}
+float SectorStart(int side, const ToothPlace& t) {
+    if (side == 3) return 45;
+    if (side == 2) return 225;
+    bool plusX = (side == 0) == (t.mesialSign > 0);
+    return plusX ? 315 : 135;
+}
+
+} // namespace
+
+const ToothType& TypeOf(bool upper, int position) { return (upper ? kUpper : kLower)[position - 1]; }
+
+vec3 ArchPoint(bool upper, float s) {
+    vec3 p, t;
+    Curve(upper).Eval(std::fabs(s), p, t);
+    if (s < 0) p.x = -p.x;
+    return p;
+}
+
+vec3 ArchOutward(bool upper, float s) {
+    vec3 p, t;
+    Curve(upper).Eval(std::fabs(s), p, t);
+    vec3 n(-t.z, 0, t.x);
+    n = glm::normalize(n);
+    if (n.z * 1 + n.x * 0 < 0 && std::fabs(s) < 1e-3f) n = -n;
+    if (s < 0) n.x = -n.x;
+    return n;
+}
+
+float ArchEnd(bool upper) {
+    float s = 0;
+    for (int p = 1; p <= 8; ++p) s += TypeOf(upper, p).width;
+    return s + 1.5f;
+}
+
+const std::vector<ToothPlace>& Teeth() {
+    static const std::vector<ToothPlace> teeth = [] {
+        std::vector<ToothPlace> out;
+        for (int q = 1; q <= 4; ++q)
+            for (int p = 1; p <= 8; ++p) {
+                ToothPlace t;
+                t.quadrant = q;
+                t.position = p;
+                t.slot = 8 * (q - 1) + (p - 1);
+                t.fdi = std::to_string(q) + std::to_string(p);
+                t.upper = q <= 2;
+                t.type = &TypeOf(t.upper, p);
+                float s = 0;
+                for (int k = 1; k < p; ++k) s += TypeOf(t.upper, k).width + 0.05f;
+                s += t.type->width / 2 + 0.02f;
+                const bool right = (q == 1 || q == 4);
+                t.archS = right ? s : -s;
+                vec3 c = ArchPoint(t.upper, t.archS);
+                t.outward = ArchOutward(t.upper, t.archS);
+                // Incisors overlap the lower ones a little; the lower arch curves up at the back.
+                float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : 0.0f)) : (p <= 2 ? 1.0f : 0.3f * std::max(0, p - 5));
+                c.y = t.upper ? tip + t.type->crown : tip - t.type->crown;
+                t.neck = c;
+                const vec3 o = t.outward;
+                if (t.upper) {
+                    t.yaw = std::atan2(o.x, -o.z) / kDeg;
+                    t.content.q = Euler({180, 0, 0}) * Euler({t.type->incl, t.yaw, 0});
+                } else {
+                    t.yaw = std::atan2(o.x, o.z) / kDeg;
+                    t.content.q = Euler({t.type->incl, t.yaw, 0});
+                }
+                t.content.p = c;
+                // The content frame's z must point outwards, its y towards the biting edge.
+                vec3 z = t.content.q * vec3(0, 0, 1), y = t.content.q * vec3(0, 1, 0);
+                vec3 zh = glm::normalize(vec3(z.x, 0, z.z));
+                if (glm::dot(zh, o) < 0.99f || (t.upper ? y.y > -0.9f : y.y < 0.9f))
+                    throw std::runtime_error("tooth frame of " + t.fdi + " is off");
+                vec3 mesialDir = vec3(-c.x, 0, 0);
+                vec3 tangent = glm::normalize(glm::cross(vec3(0, 1, 0), o)); // along the arch
+                if (glm::dot(tangent, mesialDir) < 0 && std::fabs(c.x) > 1e-3f) tangent = -tangent;
+                if (std::fabs(c.x) <= 1e-3f) tangent = vec3(right ? -1 : 1, 0, 0);
+                vec3 local = glm::inverse(t.content.q) * tangent;
+                t.mesialSign = local.x >= 0 ? 1.f : -1.f;
+                out.push_back(t);
+            }
+        return out;
+    }();
+    return teeth;
+}
+
+const ToothPlace& Tooth(const std::string& fdi) {
+    for (auto& t : Teeth())
+        if (t.fdi == fdi) return t;
+    throw std::runtime_error("no tooth " + fdi);
+}
+
+SlotLayout LayoutOf(bool upper, int p) {
+    if (upper) {
+        switch (p) {
+        case 1: return {{2, 4, 3, 1, 0}, {5, 6, 7, 8, 9}};
+        case 2: return {{3, 4, 1, 2, 0}, {5, 6, 7, 8, 9}};
+        case 3: return {{4, 2, 1, 3, 0}, {5, 6, 7, 8, 9}};
+        case 4: return {{5, 4, 2, 3, 1}, {0, 6, 7, 8, 9}};
+        case 5: return {{2, 3, 4, 1, 0}, {5, 6, 7, 8, 9}};
+        default: return {{2, 4, 3, 1, 9}, {0, 5, 6, 7, 8}};
+        }
+    }
+    switch (p) {
+    case 1: return {{5, 2, 4, 0, 3}, {1, 6, 7, 8, 9}};
+    case 2: return {{8, 2, 5, 0, 3}, {1, 4, 6, 7, 9}};
+    case 3: return {{4, 5, 3, 0, 2}, {1, 6, 7, 8, 9}};
+    case 4: return {{5, 4, 3, 0, 2}, {1, 6, 7, 8, 9}};
+    case 5: return {{4, 5, 3, 0, 1}, {2, 6, 7, 8, 9}};
+    case 6: return {{8, 5, 4, 0, 2}, {1, 3, 6, 7, 9}};
+    default: return {{0, 5, 4, 1, 3}, {2, 6, 7, 8, 9}};
+    }
+}
+
+UvBox SurfaceBox(int side) {
+    const float m = 0.012f;
+    switch (side) {
+    case 3: return {0.0f + m, 0.5f + m, 1 / 3.f - m, 1.0f - m};     // outer
+    case 0: return {1 / 3.f + m, 0.5f + m, 2 / 3.f - m, 1.0f - m};  // front
+    case 2: return {2 / 3.f + m, 0.5f + m, 1.0f - m, 1.0f - m};     // inner
+    case 1: return {0.0f + m, 0.0f + m, 1 / 3.f - m, 0.5f - m};     // back
+    default: return {1 / 3.f + m, 0.0f + m, 2 / 3.f - m, 0.5f - m}; // top
+    }
+}
+UvBox RootBox() { return {2 / 3.f + 0.012f, 0.012f, 1.0f - 0.012f, 0.5f - 0.012f}; }
+
+vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
+    const ToothType& t = *tp.type;
+    const float aMax = t.width / 2, bMax = t.depth / 2;
+    const float aCej = aMax * (t.cusps <= 1 ? 0.72f : 0.74f), bCej = bMax * 0.86f;
+    float a = Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - 0.10f * Smooth(0.75f, 1, v));
+    float b;
+    if (t.cusps == 0) b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
+    else if (t.cusps == 1) b = Lerp(bCej, bMax, Smooth(0, 0.35f, v)) * (1 - 0.5f * Smooth(0.35f, 1, v));
+    else b = Lerp(bCej, bMax, Smooth(0, 0.45f, v)) * (1 - 0.14f * Smooth(0.7f, 1, v));
+    if (t.cusps == 1) a *= 1 - 0.25f * Smooth(0.6f, 1, v);
+    const float e = 2.0f / Exponent(t);
+    float x = a * SgnPow(std::cos(th), e), z = b * SgnPow(std::sin(th), e);
+    // Front teeth: the biting edge sits a little lingual of the labial bulge.
+    if (t.cusps <= 1) z -= 0.12f * bMax * Smooth(0.5f, 1, v);
+    return vec3(x * scale, v * RimHeight(t), z * scale);
+}
+
+float TrunkLength(const ToothPlace& t) {
+    if (t.type->cusps >= 4) return 3.2f;
+    if (t.position == 4 && t.upper) return 6.0f;
+    return t.type->root / 3;
+}
+
+std::vector<RootAxis> RootsOf(const ToothPlace& t) {
+    const ToothType& ty = *t.type;
+    const float trunk = TrunkLength(t), L = ty.root;
+    const float ms = t.mesialSign;
+    std::vector<RootAxis> r;
+    const float rr = 0.27f * std::min(ty.width, ty.depth);
+    if (t.upper && ty.cusps == 4) {
+        r.push_back({'a', vec3(ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth), vec3(ms * 0.32f * ty.width, -L, 0.3f * ty.depth), rr * 0.8f});
+        r.push_back({'b', vec3(-ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth), vec3(-ms * 0.3f * ty.width, -L * 0.95f, 0.28f * ty.depth), rr * 0.75f});
+        r.push_back({'c', vec3(0, -trunk, -0.22f * ty.depth), vec3(0, -L * 1.02f, -0.42f * ty.depth), rr * 0.9f});
+    } else if (t.upper && t.position == 4) {
+        r.push_back({'a', vec3(0, -trunk, 0.2f * ty.depth), vec3(0, -L, 0.26f * ty.depth), rr * 0.75f});
+        r.push_back({'b', vec3(0, -trunk, -0.2f * ty.depth), vec3(0, -L * 0.97f, -0.26f * ty.depth), rr * 0.75f});
+    } else if (!t.upper && ty.cusps == 5) {
+        r.push_back({'a', vec3(ms * 0.25f * ty.width, -trunk, 0), vec3(ms * 0.3f * ty.width, -L, 0), rr * 0.85f});
+        r.push_back({'b', vec3(-ms * 0.25f * ty.width, -trunk, 0), vec3(-ms * 0.33f * ty.width, -L * 0.92f, 0), rr * 0.8f});
+    } else {
+        r.push_back({'a', vec3(0, -trunk, 0), vec3(0, -L, 0), rr});
+    }
+    return r;
+}
+
+std::string CanalLetters(const ToothPlace& t) {
+    if (t.upper && t.position >= 6) return "abc";
+    if (t.upper && t.position == 4) return "ab";
+    if (!t.upper && t.position >= 6) return "ab";
+    return "";
+}
+
+std::string PartLetters(const ToothPlace& t) {
+    if (t.upper && (t.position == 4 || t.position == 8)) return "ab";
+    if (t.upper && (t.position == 6 || t.position == 7)) return "abc";
+    if (!t.upper && t.position >= 6) return "ab";
+    return "a";
+}
+
+namespace {
+
+// Rings of the tooth model: each ring is a function of the angle.
+struct Ring {
+    enum Kind { Root, Side, Cap } kind;
+    float param; // root: y; side: v; cap: rho
+};
+
+struct ModelShape {
+    const ToothPlace* t;
+    ToothModel kind;
+    float scale = 1;
+    bool rootless = false;
+    float yBottom = 0; // rootless models close here
+
+    vec3 Point(const Ring& r, float th) const {
+        const ToothType& ty = *t->type;
+        if (r.kind == Ring::Root) {
+            // Neck section shrinking towards the apex (or the trunk's end) and rounding off.
+            float L = rootEnd();
+            float u = std::clamp(-r.param / L, 0.0f, 1.0f); // 0 neck .. 1 end
+            vec3 neck = CrownSide(*t, th, 0, scale);
+            float taper = std::pow(std::max(0.0f, 1 - std::pow(u, 2.2f)), 0.6f);
+            if (multiRoot()) taper = 1 - 0.18f * u;
+            float round = Smooth(0, 1, u) * 0.5f;
+            float rad = std::sqrt(neck.x * neck.x + neck.z * neck.z);
+            float cr = std::min(ty.width, ty.depth) * 0.36f;
+            float x = Lerp(neck.x, cr * std::cos(th) * (rad > 0 ? 1.f : 0.f), round) * taper;
+            float z = Lerp(neck.z, cr * std::sin(th), round) * taper;
+            return vec3(x, r.param, z);
+        }
+        if (r.kind == Ring::Side) {
+            if (kind == ToothModel::Preparation) {
+                vec3 base = CrownSide(*t, th, 0, scale);
+                float v = r.param;
+                float shrink = 1 - 0.36f * Smooth(0.0f, 1.0f, v) - (v > 0.02f ? 0.06f : 0.0f);
+                return vec3(base.x * shrink, v * prepHeight(), base.z * shrink);
+            }
+            vec3 p = CrownSide(*t, th, r.param, scale);
+            p.y = r.param * rimHeight();
+            return p;
+        }
+        // cap
+        float rho = r.param;
+        if (kind == ToothModel::Preparation) {
+            vec3 base = CrownSide(*t, th, 0, scale) * 0.58f;
+            return vec3(base.x * rho, prepHeight() + 0.5f * (1 - rho * rho), base.z * rho);
+        }
+        vec3 rim = CrownSide(*t, th, 1, scale);
+        float h = CapHeight(ty, th, rho);
+        if (kind == ToothModel::Abrasion) h = std::min(h, 0.3f * CapRise(ty));
+        return vec3(rim.x * rho, rimHeight() + h, rim.z * rho);
+    }
+    bool multiRoot() const { return RootsOf(*t).size() > 1; }
+    float rootEnd() const { return multiRoot() ? TrunkLength(*t) : t->type->root; }
+    float rimHeight() const {
+        float h = RimHeight(*t->type);
+        if (kind == ToothModel::Abrasion) h -= t->type->cusps == 0 ? 1.6f : 0.5f;
+        return h;
+    }
+    float prepHeight() const { return t->type->crown * 0.6f; }
+};
+
+} // namespace
+
+MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string& mat) {
+    MeshData m;
+    m.SetSlots(std::vector<std::string>(10, mat));
+    const SlotLayout lay = LayoutOf(t.upper, t.position);
+    ModelShape shape{&t, kind};
+    const bool multi = shape.multiRoot();
+    std::vector<Ring> rings;
+    const int NR = multi ? 5 : 11, NC = 10, NK = 8;
+    const float rootEnd = shape.rootEnd();
+    for (int j = 0; j <= NR; ++j) {
+        float u = 1 - float(j) / NR; // 1 at the end, 0 at the neck
+        float y = -rootEnd * u;
+        if (j == 0) y = -rootEnd - (multi ? 0.6f : 0.0f);
+        rings.push_back({Ring::Root, y});
+    }
+    for (int j = 1; j <= NC; ++j) rings.push_back({Ring::Side, float(j) / NC});
+    for (int j = 1; j <= NK; ++j) rings.push_back({Ring::Cap, 1 - float(j) / NK});
+    const int nv = static_cast<int>(rings.size()) - 1;
+    // Other root slots besides 6, in order.
+    std::vector<int> rootSlots;
+    for (int s : lay.root)
+        if (s != 6) rootSlots.push_back(s);
+    auto ringPoint = [&](int i, int j) {
+        const Ring& r = rings[j];
+        if (j == 0 && !multi) return vec3(0, -rootEnd, 0);
+        if (j == 0) return vec3(0, r.param, 0);
+        if (r.kind == Ring::Cap && r.param <= 0) {
+            vec3 c = shape.Point(r, 0);
+            return vec3(0, c.y, 0);
+        }
+        return shape.Point(r, Theta(i));
+    };
+    auto slotOf = [&](int i, int j) {
+        const Ring& lo = rings[j];
+        const Ring& hi = rings[j + 1];
+        float th = Theta(i) + kPi / NU;
+        if (hi.kind == Ring::Cap) return lay.surface[4];
+        if (hi.kind == Ring::Side) return lay.surface[SideCode(t, th)];
+        float y = (lo.param + hi.param) / 2;
+        if (y > -2.0f) return 6;
+        if (multi) return rootSlots[0];
+        float u = -y / rootEnd;
+        if (u < 0.4f) return rootSlots[0];
+        if (u < 0.6f) return rootSlots[1];
+        if (u < 0.8f) return rootSlots[2];
+        return rootSlots[3];
+    };
+    const float aMax = t.type->width / 2 * 1.1f, bMax = t.type->depth / 2 * 1.1f;
+    GridSpec g;
+    g.nu = NU;
+    g.nv = nv;
+    g.position = ringPoint;
+    g.slotOf = slotOf;
+    g.outward = [&](vec3 p) {
+        vec3 o(p.x, 0, p.z);
+        if (glm::length(o) < 0.05f) o = vec3(0, p.y > 0 ? 1.f : -1.f, 0);
+        return o;
+    };
+    g.uv = [&](int i, int j, int s) -> vec2 {
+        vec3 p = ringPoint(i, j);
+        if (s == lay.surface[4])
+            return SurfaceBox(4).At(std::clamp(0.5f + p.x / (2 * aMax), 0.f, 1.f), std::clamp(0.5f + p.z / (2 * bMax), 0.f, 1.f));
+        for (int side = 0; side < 4; ++side)
+            if (s == lay.surface[side]) {
+                float local = std::fmod(Theta(i) / kDeg - SectorStart(side, t) + 720.0f, 360.0f);
+                if (local > 180) local = 0; // the far seam of a wrapped sector
+                float v = rings[j].kind == Ring::Side ? rings[j].param : (rings[j].kind == Ring::Cap ? 1.0f : 0.0f);
+                return SurfaceBox(side).At(std::clamp(local / 90.0f, 0.f, 1.f), v);
+            }
+        float hv = std::clamp(1 + p.y / std::max(1.0f, t.type->root), 0.f, 1.f);
+        return RootBox().At(float(i) / NU, hv);
+    };
+    AddGrid(m, g);
+    if (multi) {
+        for (const RootAxis& r : RootsOf(t)) {
+            for (int part = 0; part < 3; ++part) {
+                float t0 = part / 3.0f, t1 = (part + 1) / 3.0f;
+                std::vector<vec3> path;
+                for (int k = 0; k <= 4; ++k) {
+                    float tt = t0 + (t1 - t0) * k / 4;
+                    vec3 p = glm::mix(r.top, r.apex, tt);
+                    p.x += std::sin(tt * kPi) * 0.3f * r.top.x; // slight curvature
+                    path.push_back(p);
+                }
+                float rad0 = r.radius;
+                AddTube(m, rootSlots[1 + part], path,
+                        [&, t0, t1](float s) {
+                            float tt = t0 + (t1 - t0) * s;
+                            return rad0 * (1 - 0.82f * std::pow(tt, 1.6f)) + 0.05f;
+                        },
+                        16, RootBox());
+            }
+        }
+    }
+    m.ComputeNormals(true);
+    return m;
+}
+
+MeshData BuildCrown(const ToothPlace& t, const std::array<std::string, 3>& order, float scale, float halfSide) {
+    MeshData m;
+    if (halfSide != 0) m.SetSlots({order[0]});
+    else m.SetSlots({order[0], order[1], order[2]});
+    auto slot = [&](const char* name) {
+        for (int k = 0; k < static_cast<int>(m.sub.size()); ++k)
+            if (m.materials[k] == name) return k;
+        return 0;
+    };
+    const int sBody = slot("zahn"), sNeck = slot("zahnhals"), sVeneer = slot("verblendung");
+    ModelShape shape{&t, ToothModel::Master, scale};
+    const int NC = 10, NK = 8;
+    // ring 0: bottom centre, ring 1: margin, rings 2..NC+1 side, then the cap
+    auto point = [&](int i, int j) -> vec3 {
+        if (j == 0) return vec3(0, -0.4f, 0);
+        if (j == 1) {
+            vec3 p = CrownSide(t, Theta(i), 0, scale * 0.96f);
+            p.y = -0.4f;
+            return p;
+        }
+        if (j <= NC + 1) {
+            float v = float(j - 1) / NC;
+            vec3 p = CrownSide(t, Theta(i), v, scale);
+            p.y = v * RimHeight(*t.type) + 0.15f;
+            return p;
+        }
+        float rho = 1 - float(j - NC - 1) / NK;
+        if (rho <= 0) return vec3(0, shape.Point({Ring::Cap, 0}, 0).y + 0.2f, 0);
+        vec3 p = shape.Point({Ring::Cap, rho}, Theta(i));
+        p.y += 0.2f;
+        return p;
+    };
+    GridSpec g;
+    g.nu = NU;
+    g.nv = NC + NK + 1;
+    g.position = point;
+    g.slotOf = [&](int i, int j) {
+        if (halfSide != 0) {
+            float x = std::cos(Theta(i) + kPi / NU);
+            if (x * t.mesialSign * halfSide < 0) return -1;
+            return 0;
+        }
+        if (j <= 2) return j == 0 ? sBody : sNeck;
+        float d = (Theta(i) + kPi / NU) / kDeg;
+        if (j <= NC && d > 25 && d < 155) return sVeneer;
+        return sBody;
+    };
+    g.uv = [&](int i, int j, int) { return vec2(float(i) / NU, float(j) / (NC + NK + 1)); };
+    g.outward = [&](vec3 p) {
+        vec3 o(p.x, 0, p.z);
+        if (glm::length(o) < 0.05f) o = vec3(0, p.y > 1 ? 1.f : -1.f, 0);
+        return o;
+    };
+    AddGrid(m, g);
+    m.ComputeNormals(true);
+    return m;
+}
+
+MeshData BuildHalf(const ToothPlace& t, bool mesial, const std::string& material) {
+    MeshData full = BuildToothModel(t, ToothModel::Master, material);
+    MeshData m;
+    m.SetSlots({material});
+    const float want = mesial ? t.mesialSign : -t.mesialSign;
+    std::vector<int> remap(full.pos.size(), -1);
+    for (auto& s : full.sub)
+        for (size_t k = 0; k + 2 < s.size(); k += 3) {
+            vec3 c = (full.pos[s[k]] + full.pos[s[k + 1]] + full.pos[s[k + 2]]) / 3.0f;
+            if (c.x * want < -0.05f) continue;
+            uint32_t idx[3];
+            for (int e = 0; e < 3; ++e) {
+                uint32_t v = s[k + e];
+                if (remap[v] < 0) remap[v] = static_cast<int>(m.Vertex(full.pos[v], full.nrm[v], full.uv[v]));
+                idx[e] = static_cast<uint32_t>(remap[v]);
+            }
+            m.Tri(0, idx[0], idx[1], idx[2]);
+        }
+    // Cut face in the plane x = 0, between the profiles at 90 and 270 degrees.
+    ModelShape shape{&t, ToothModel::Master};
+    std::vector<vec3> front, back;
+    const int NR = 11, NC = 10, NK = 8;
+    const float rootEnd = shape.multiRoot() ? TrunkLength(t) : t.type->root;
+    for (int j = 0; j <= NR; ++j) {
+        float y = -rootEnd * (1 - float(j) / NR);
+        front.push_back(shape.Point({Ring::Root, y}, kPi / 2));
+        back.push_back(shape.Point({Ring::Root, y}, 3 * kPi / 2));
+    }
+    for (int j = 1; j <= NC; ++j) {
+        front.push_back(shape.Point({Ring::Side, float(j) / NC}, kPi / 2));
+        back.push_back(shape.Point({Ring::Side, float(j) / NC}, 3 * kPi / 2));
+    }
+    for (int j = 1; j < NK; ++j) {
+        front.push_back(shape.Point({Ring::Cap, 1 - float(j) / NK}, kPi / 2));
+        back.push_back(shape.Point({Ring::Cap, 1 - float(j) / NK}, 3 * kPi / 2));
+    }
+    GridSpec g;
+    g.nu = 1;
+    g.nv = static_cast<int>(front.size()) - 1;
+    g.position = [&](int i, int j) { return i == 0 ? front[j] : back[j]; };
+    g.slotOf = [](int, int) { return 0; };
+    g.uv = [&](int i, int j, int) { return RootBox().At(float(i), float(j) / g.nv); };
+    g.outward = [&](vec3) { return vec3(-want, 0, 0); };
+    AddGrid(m, g);
+    m.ComputeNormals(false);
+    return m;
+}
+
+MeshData BuildGhost(const ToothPlace& t, const std::string& material) {
+    MeshData m = BuildCrown(t, {material, material, material}, 0.97f);
+    MeshData one;
+    one.SetSlots({material});
+    one.Append(m);
+    return one;
+}
+
+} // namespace assetgen

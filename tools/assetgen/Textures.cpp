@@ -1,0 +1,429 @@
+// Textures and library materials of the head scene.
+#include "Textures.h"
+
+#include "Geometry.h"
+#include "Image.h"
+#include "Teeth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace assetgen {
+
+namespace {
+
+namespace fs = std::filesystem;
+using glm::vec4;
+
+float Smooth(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+struct Out {
+    fs::path root;
+    std::vector<std::string>* written;
+    bool Png(const std::string& path, const Image& img) {
+        fs::path p = root / (path + ".png");
+        fs::create_directories(p.parent_path());
+        written->push_back(path);
+        return img.WritePng(p.string());
+    }
+    bool Material(const std::string& path, const nlohmann::ordered_json& j) {
+        fs::path p = root / (path + ".json");
+        fs::create_directories(p.parent_path());
+        std::ofstream f(p, std::ios::trunc);
+        f << j.dump(2) << "\n";
+        written->push_back(path);
+        return static_cast<bool>(f);
+    }
+};
+
+// Which box a pixel of a tooth texture lies in: 0..4 surfaces, 5 root, -1 margin.
+int BoxAt(float u, float v, float& lu, float& lv) {
+    for (int side = 0; side < 6; ++side) {
+        UvBox b = side < 5 ? SurfaceBox(side) : RootBox();
+        if (u >= b.u0 - 0.01f && u <= b.u1 + 0.01f && v >= b.v0 - 0.01f && v <= b.v1 + 0.01f) {
+            lu = std::clamp((u - b.u0) / (b.u1 - b.u0), 0.f, 1.f);
+            lv = std::clamp((v - b.v0) / (b.v1 - b.v0), 0.f, 1.f);
+            return side;
+        }
+    }
+    lu = lv = 0;
+    return -1;
+}
+
+enum class ToothLook { Natural, Gold, Metal, Ceramic, Resin, PinkResin };
+
+vec3 ToothColor(ToothLook look, bool back, int box, float lu, float lv, float u, float v, uint32_t seed) {
+    float n = Fbm2(u * 24, v * 24, seed, 4);
+    float fine = Noise2(u * 180, v * 180, seed + 3);
+    switch (look) {
+    case ToothLook::Gold: {
+        vec3 c = glm::mix(vec3(0.78f, 0.58f, 0.2f), vec3(1.0f, 0.86f, 0.45f), 0.35f + 0.5f * n);
+        return c * (0.92f + 0.08f * fine);
+    }
+    case ToothLook::Metal: return glm::mix(vec3(0.6f, 0.62f, 0.66f), vec3(0.9f, 0.91f, 0.93f), 0.3f + 0.6f * n);
+    case ToothLook::Ceramic: return glm::mix(vec3(0.93f, 0.92f, 0.88f), vec3(0.99f, 0.99f, 0.97f), 0.4f + 0.5f * n);
+    case ToothLook::Resin: return glm::mix(vec3(0.9f, 0.86f, 0.76f), vec3(0.97f, 0.94f, 0.86f), 0.3f + 0.5f * n);
+    case ToothLook::PinkResin: return glm::mix(vec3(0.78f, 0.36f, 0.42f), vec3(0.92f, 0.55f, 0.58f), 0.3f + 0.6f * n);
+    default: break;
+    }
+    if (box == 5 || box < 0) {
+        // root: cementum, yellowish
+        return glm::mix(vec3(0.86f, 0.76f, 0.56f), vec3(0.95f, 0.88f, 0.7f), 0.3f + 0.6f * n) * (0.95f + 0.05f * fine);
+    }
+    vec3 neck(0.92f, 0.84f, 0.66f), body(0.95f, 0.93f, 0.87f), edge(0.93f, 0.95f, 0.97f);
+    float h = box == 4 ? 1.0f : lv;
+    vec3 c = glm::mix(neck, body, Smooth(0.0f, 0.45f, h));
+    if (!back && box != 4) c = glm::mix(c, edge, Smooth(0.75f, 1.0f, h) * 0.7f);
+    // perikymata: faint horizontal bands on the side faces
+    if (box != 4) c *= 0.985f + 0.015f * std::sin(lv * 90.0f + n * 4);
+    c *= 0.96f + 0.05f * n + 0.02f * fine;
+    if (box == 4 && back) {
+        // fissures: a central groove with side branches, darker and browner
+        float x = lu - 0.5f, y = lv - 0.5f;
+        float g1 = std::exp(-std::pow(y / 0.035f, 2.0f)) * Smooth(0.42f, 0.3f, std::fabs(x));
+        float g2 = std::exp(-std::pow((std::fabs(x) - 0.18f) / 0.03f, 2.0f)) * Smooth(0.35f, 0.2f, std::fabs(y));
+        float g3 = std::exp(-std::pow((x - y * 0.8f) / 0.03f, 2.0f)) * Smooth(0.3f, 0.1f, std::fabs(x));
+        float g = std::min(1.0f, g1 + 0.8f * g2 + 0.5f * g3) * (0.7f + 0.3f * n);
+        c = glm::mix(c, vec3(0.55f, 0.45f, 0.32f), g * 0.8f);
+        // cusp tips brighter
+        c *= 1.0f + 0.05f * Smooth(0.2f, 0.45f, std::sqrt(x * x + y * y));
+    }
+    return c;
+}
+
+Image ToothTexture(ToothLook look, bool back, uint32_t seed, bool hatched = false, int deposit = 0) {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256, lu, lv;
+            int box = BoxAt(u, v, lu, lv);
+            vec3 c = ToothColor(look, back, box, lu, lv, u, v, seed);
+            if (deposit && box >= 0 && box != 4) {
+                // calculus (1): hard brownish-yellow crust at the neck; plaque (2): soft whitish film
+                float near = Smooth(0.45f, 0.05f, box == 5 ? 1 - lv : lv);
+                float n = Fbm2(u * 30, v * 30, seed + 11, 4);
+                float amt = std::clamp(near * (0.6f + 0.8f * n) - 0.25f, 0.0f, 1.0f);
+                vec3 dep = deposit == 1 ? vec3(0.72f, 0.6f, 0.32f) : vec3(0.93f, 0.9f, 0.7f);
+                c = glm::mix(c, dep, amt);
+            }
+            if (hatched) {
+                float d = std::fmod(static_cast<float>(x + y), 14.0f);
+                if (d < 3.0f) c *= 0.45f;
+            }
+            img.at(x, y) = ToRgba(c);
+        }
+    return img;
+}
+
+Image GumTexture(bool lower, int state, uint32_t seed) {
+    Image img(512, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            float u = (x + 0.5f) / 512, v = (y + 0.5f) / 256;
+            float n = Fbm2(u * 40, v * 14, seed, 5);
+            // v runs around the cross-section: the margin lies around v = 0.62..0.9 (the biting side)
+            float margin = std::exp(-std::pow((v - 0.76f) / 0.12f, 2.0f));
+            float alveolar = Smooth(0.5f, 0.05f, std::fabs(v - 0.25f));
+            vec3 base = glm::mix(vec3(0.86f, 0.52f, 0.55f), vec3(0.93f, 0.64f, 0.65f), n);
+            base = glm::mix(base, vec3(0.78f, 0.36f, 0.42f), 0.35f * alveolar); // movable mucosa, darker
+            // fine vessels
+            float vessel = std::pow(std::max(0.0f, 1 - std::fabs(Fbm2(u * 60, v * 25, seed + 5, 3) - 0.5f) * 18), 3.0f);
+            base = glm::mix(base, vec3(0.7f, 0.22f, 0.28f), 0.25f * vessel * alveolar);
+            if (state == 1) {
+                // inflamed: red and swollen-looking at the margin
+                base = glm::mix(base, vec3(0.8f, 0.12f, 0.14f), std::min(1.0f, margin * (0.8f + 0.4f * n)));
+            } else if (state == 2) {
+                // symbolic: solid signal colours in bands
+                base = margin > 0.35f ? vec3(0.95f, 0.1f, 0.1f) : (alveolar > 0.5f ? vec3(0.95f, 0.75f, 0.1f) : vec3(0.95f, 0.55f, 0.6f));
+            }
+            if (lower) base *= 0.98f;
+            img.at(x, y) = ToRgba(base);
+        }
+    return img;
+}
+
+Image CrackTexture(uint32_t seed) {
+    Image img(256, 256, {0, 0, 0, 0});
+    // Cracks run along the height of each side face.
+    for (int side = 0; side < 4; ++side) {
+        UvBox b = SurfaceBox(side);
+        for (int k = 0; k < 2; ++k) {
+            float x = (b.u0 + (b.u1 - b.u0) * (0.35f + 0.3f * k)) * 256, y = b.v1 * 256 - 4;
+            float dx = 0;
+            while (y > b.v0 * 256 + 10) {
+                float nx = x + dx + (Noise2(x * 0.1f, y * 0.1f, seed + side * 7 + k) - 0.5f) * 3;
+                img.Line(x, y, nx, y - 3, 1.2f, {0.45f, 0.42f, 0.38f, 1});
+                dx = (nx - x) * 0.5f;
+                x = nx;
+                y -= 3;
+            }
+        }
+    }
+    for (auto* p = &img.at(0, 0); p != &img.at(0, 0) + 256 * 256; ++p)
+        if (p->a > 0) p->a = 255, p->r = std::max<uint8_t>(p->r, 1), p->g = std::max<uint8_t>(p->g, 1), p->b = std::max<uint8_t>(p->b, 1);
+    return img;
+}
+
+// Fissure normal map, stored with red and green swapped (the scene model swaps them back).
+Image FissureMap(int position, uint32_t seed) {
+    Image img(256, 256);
+    UvBox b = SurfaceBox(4);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256;
+            vec3 n(0, 0, 1);
+            if (u > b.u0 && u < b.u1 && v > b.v0 && v < b.v1) {
+                float lu = (u - b.u0) / (b.u1 - b.u0) - 0.5f, lv = (v - b.v0) / (b.v1 - b.v0) - 0.5f;
+                auto h = [&](float a, float c) {
+                    float g1 = std::exp(-std::pow(c / 0.05f, 2.0f)) * Smooth(0.42f, 0.3f, std::fabs(a));
+                    float g2 = position >= 6 ? std::exp(-std::pow((std::fabs(a) - 0.18f) / 0.04f, 2.0f)) * Smooth(0.35f, 0.2f, std::fabs(c)) : 0;
+                    return -(g1 + 0.8f * g2);
+                };
+                float e = 0.01f;
+                float dx = (h(lu + e, lv) - h(lu - e, lv)) / (2 * e), dy = (h(lu, lv + e) - h(lu, lv - e)) / (2 * e);
+                n = glm::normalize(vec3(-dx * 0.08f, -dy * 0.08f, 1));
+                n.x += (Noise2(u * 90, v * 90, seed) - 0.5f) * 0.02f;
+            }
+            vec3 c = n * 0.5f + 0.5f;
+            img.at(x, y) = ToRgba(vec4(c.y, c.x, c.z, 1)); // red and green swapped
+        }
+    return img;
+}
+
+vec3 Hue(float h) {
+    h = std::fmod(h, 1.0f) * 6;
+    float x = 1 - std::fabs(std::fmod(h, 2.0f) - 1);
+    if (h < 1) return {1, x, 0};
+    if (h < 2) return {x, 1, 0};
+    if (h < 3) return {0, 1, x};
+    if (h < 4) return {0, x, 1};
+    if (h < 5) return {x, 0, 1};
+    return {1, 0, x};
+}
+
+Image PlotStamp(int m, int n) {
+    Image img(16, 16, {0, 0, 0, 0});
+    // Distinct colours: the hue walks by the golden ratio, lightness steps with n.
+    vec3 c = Hue(0.61803f * m) * (0.55f + 0.45f * ((m / 7) % 2)) * (n == 0 ? 1.0f : 0.7f / n);
+    if (m == 3) c = {0.55f, 0.27f, 0.07f};  // carious lesion: brown
+    if (m == 27) c = {0.1f, 0.35f, 0.95f};  // filling outline: blue
+    const int pattern = m % 4;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            float dx = x - 3.5f, dy = y - 3.5f, r = std::sqrt(dx * dx + dy * dy);
+            bool on = false;
+            switch (pattern) {
+            case 0: on = r < 3.9f; break;                       // disc
+            case 1: on = true; break;                           // square
+            case 2: on = r < 4.2f && r > 1.8f; break;           // ring
+            default: on = std::fabs(dx) < 1.2f || std::fabs(dy) < 1.2f; break; // cross
+            }
+            if (on) img.at(x, y) = ToRgba(vec4(c, 1));
+        }
+    return img;
+}
+
+// The label glyph atlas: rows at y = 60 (a-z), 40 (A-Z), 20 (digits 1-9, 0), 0 (punctuation); cells
+// 20 pixels apart, each glyph drawn within its own width; background colour at (580, 10).
+Image TextAtlas(const Font& font) {
+    const vec4 bg(1.0f, 0.98f, 0.78f, 1), ink(0.08f, 0.08f, 0.1f, 1);
+    Image img(600, 80, ToRgba(bg));
+    static const int lower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3, 5, 9, 3, 15, 9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
+    static const int upper[26] = {13, 11, 11, 11, 10, 9, 12, 11, 3, 9, 12, 9, 13, 11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
+    static const int digits[10] = {5, 7, 7, 10, 8, 8, 8, 8, 8, 8}; // 1..9, then 0
+    static const int punctW[23] = {3, 7, 9, 9, 15, 12, 5, 4, 4, 9, 9, 9, 9, 3, 3, 3, 3, 5, 10, 11, 9, 6, 10};
+    static const char punct[23] = {'!', '"', 0, 0, 0, '%', '&', '/', '(', ')', '?', '<', '>', '.', ',', ':', ';', '-', '_', '#', '+', '*', '~'};
+    auto glyph = [&](char ch, int cx, int cy, int w) {
+        std::string s(1, ch);
+        const float ph = 17.0f;
+        float adv = font.Measure(s, ph);
+        // fit the glyph into its cell width, centred
+        float scale = adv > w ? w / adv : 1.0f;
+        float x = cx + (w - adv * scale) / 2;
+        Image cell(24, 20, ToRgba(bg));
+        font.Draw(cell, s, (x - cx) / scale, 4.5f, ph * scale, ink);
+        for (int yy = 0; yy < 20; ++yy)
+            for (int xx = 0; xx < w && xx < 20; ++xx) img.at(cx + xx, cy + yy) = cell.at(xx, yy);
+    };
+    for (int i = 0; i < 26; ++i) glyph(static_cast<char>('a' + i), 20 * i, 60, lower[i]);
+    for (int i = 0; i < 26; ++i) glyph(static_cast<char>('A' + i), 20 * i, 40, upper[i]);
+    for (int i = 0; i < 9; ++i) glyph(static_cast<char>('1' + i), 20 * i, 20, digits[i]);
+    glyph('0', 180, 20, digits[9]);
+    for (int i = 0; i < 23; ++i)
+        if (punct[i]) glyph(punct[i], 20 * i, 0, punctW[i]);
+    img.FillRect(570, 0, 30, 20, ToRgba(bg)); // the background sample
+    return img;
+}
+
+Image WaitImage(const Font& font) {
+    Image img(512, 256, {0, 0, 0, 0});
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            float dx = std::max(0.0f, std::fabs(x - 255.5f) - 200), dy = std::max(0.0f, std::fabs(y - 127.5f) - 70);
+            float d = std::sqrt(dx * dx + dy * dy);
+            float cov = std::clamp(26 - d, 0.0f, 1.0f);
+            if (cov > 0) img.at(x, y) = ToRgba(vec4(0.12f, 0.16f, 0.22f, 0.85f * cov));
+        }
+    // a ring of dots
+    for (int k = 0; k < 12; ++k) {
+        float a = 2 * kPi * k / 12;
+        img.Disc(256 + 34 * std::cos(a), 150 + 34 * std::sin(a), 6 - 0.3f * k, vec4(0.55f, 0.8f, 1.0f, 0.4f + 0.05f * k));
+    }
+    std::string text = "Bitte warten ...";
+    float w = font.Measure(text, 34);
+    font.Draw(img, text, 256 - w / 2, 62, 34, vec4(1, 1, 1, 1));
+    return img;
+}
+
+Image SkinTexture(bool woman, uint32_t seed) {
+    const int W = 512, H = 512;
+    Image img(W, H);
+    const float kTop = 162, kBottom = -150;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float u = (x + 0.5f) / W, v = (y + 0.5f) / H;
+            float th = -kPi + 2 * kPi * u; // 0 at the front
+            float wy = kBottom + (kTop - kBottom) * v;
+            float n = Fbm2(u * 60, v * 60, seed, 4);
+            vec3 skin = woman ? vec3(0.93f, 0.76f, 0.66f) : vec3(0.88f, 0.69f, 0.57f);
+            vec3 c = skin * (0.94f + 0.08f * n);
+            float ax = std::fabs(th);
+            // cheeks a little rosier
+            c = glm::mix(c, vec3(0.9f, 0.58f, 0.52f), 0.18f * std::exp(-std::pow((ax - 0.62f) / 0.18f, 2.f)) * std::exp(-std::pow((wy - 32) / 14, 2.f)));
+            // lips
+            float lip = std::exp(-std::pow(th / 0.33f, 6.f)) * (std::exp(-std::pow((wy - 3.5f) / 4.5f, 2.f)) + std::exp(-std::pow((wy + 5.5f) / 4.2f, 2.f)));
+            c = glm::mix(c, woman ? vec3(0.78f, 0.3f, 0.36f) : vec3(0.74f, 0.42f, 0.42f), std::min(1.0f, lip * 1.4f));
+            // eyes: white, iris, pupil, lashes; brows
+            for (int s = -1; s <= 1; s += 2) {
+                float ex = (th - s * 0.44f) / 0.13f, ey = (wy - 60) / 5.2f;
+                float e = ex * ex + ey * ey;
+                if (e < 1) {
+                    c = vec3(0.95f, 0.94f, 0.92f);
+                    float ir = ((th - s * 0.44f) / 0.05f) * ((th - s * 0.44f) / 0.05f) + ((wy - 60) / 4.2f) * ((wy - 60) / 4.2f);
+                    if (ir < 1) c = woman ? vec3(0.25f, 0.45f, 0.35f) : vec3(0.3f, 0.22f, 0.15f);
+                    if (ir < 0.3f) c = vec3(0.05f, 0.05f, 0.05f);
+                    if (e > 0.7f && wy > 60) c = vec3(0.15f, 0.1f, 0.08f);
+                }
+                float bx = (th - s * 0.45f) / 0.2f, by = (wy - 71 - 2 * std::cos(bx)) / 1.8f;
+                if (bx * bx + by * by < 1) c = glm::mix(c, woman ? vec3(0.35f, 0.22f, 0.14f) : vec3(0.2f, 0.14f, 0.1f), 0.8f);
+            }
+            // nostrils
+            for (int s = -1; s <= 1; s += 2) {
+                float nx = (th - s * 0.1f) / 0.05f, ny = (wy - 20) / 2.0f;
+                if (nx * nx + ny * ny < 1) c *= 0.35f;
+            }
+            if (!woman) {
+                // short hair on the skull, stubble on chin and cheeks
+                float hairline = 100 + 18 * std::cos(std::min(ax, kPi / 2) * 1.0f) - 40 * Smooth(1.6f, 2.4f, ax);
+                if (wy > hairline) c = glm::mix(c, vec3(0.22f, 0.16f, 0.11f), 0.85f + 0.15f * n);
+                float beard = Smooth(12, -5, wy) * Smooth(-48, -30, wy) * Smooth(1.3f, 0.9f, ax) * (1 - std::exp(-std::pow(th / 0.3f, 6.f)) * std::exp(-std::pow((wy + 5.5f) / 6.f, 2.f)));
+                c = glm::mix(c, vec3(0.52f, 0.42f, 0.36f), 0.22f * beard * (0.7f + 0.6f * Noise2(u * 400, v * 400, seed + 9)));
+            } else if (wy > 98) {
+                c = glm::mix(c, vec3(0.32f, 0.2f, 0.12f), 0.7f);
+            }
+            img.at(x, y) = ToRgba(c);
+        }
+    return img;
+}
+
+Image SimpleTexture(int w, int h, vec3 a, vec3 b, float freq, uint32_t seed, float streaks = 0) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            float n = Fbm2(u * freq, v * freq, seed, 4);
+            if (streaks > 0) n = 0.5f * n + 0.5f * (0.5f + 0.5f * std::sin(u * streaks + 3 * Fbm2(u * 8, v * 3, seed + 2, 3)));
+            img.at(x, y) = ToRgba(glm::mix(a, b, n));
+        }
+    return img;
+}
+
+nlohmann::ordered_json Mat(const char* shader, const std::string& tex, vec4 color = {1, 1, 1, 1}) {
+    nlohmann::ordered_json j;
+    j["shader"] = shader;
+    j["color"] = {color.x, color.y, color.z, color.w};
+    if (!tex.empty()) j["mainTexture"] = tex;
+    return j;
+}
+
+} // namespace
+
+bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPath, std::vector<std::string>& written,
+                         std::string& error) {
+    Out o{assetRoot, &written};
+    Font font;
+    if (!font.Load(fontPath)) {
+        error = "cannot read the font " + fontPath;
+        return false;
+    }
+    bool ok = true;
+    // Tooth textures, all on the same surface layout.
+    ok &= o.Png("Textures/ToothDefault_DiffuseMap", ToothTexture(ToothLook::Natural, false, 11));
+    ok &= o.Png("Textures/BackTooth_DiffuseMap", ToothTexture(ToothLook::Natural, true, 12));
+    struct Lib {
+        const char* name;
+        ToothLook look;
+        bool back, hatched;
+        int deposit;
+    };
+    const Lib libs[] = {{"GoldTooth", ToothLook::Gold, false, false, 0},
+                        {"MetallTooth", ToothLook::Metal, false, false, 0},
+                        {"CeramicTooth", ToothLook::Ceramic, false, false, 0},
+                        {"KunststoffTooth", ToothLook::Resin, false, false, 0},
+                        {"GoldTooth_schraffiert", ToothLook::Gold, false, true, 0},
+                        {"MetallTooth_schraffiert", ToothLook::Metal, false, true, 0},
+                        {"CeramicTooth_schraffiert", ToothLook::Ceramic, false, true, 0},
+                        {"KunststoffTooth_schraffiert", ToothLook::Resin, false, true, 0},
+                        {"ToothZahnstein_DiffuseMap", ToothLook::Natural, false, false, 1},
+                        {"BackZahnstein_DiffuseMap", ToothLook::Natural, true, false, 1},
+                        {"ToothPlaque_DiffuseMap", ToothLook::Natural, false, false, 2},
+                        {"BackPlaque_DiffuseMap", ToothLook::Natural, true, false, 2}};
+    uint32_t seed = 20;
+    for (const Lib& l : libs) {
+        std::string tex = std::string("Textures/Misc/") + l.name;
+        ok &= o.Png(tex, ToothTexture(l.look, l.back, seed++, l.hatched, l.deposit));
+        ok &= o.Material(std::string("Materials/Misc/") + l.name, Mat("Diffuse", tex));
+    }
+    ok &= o.Png("Textures/Misc/KunststoffRosa", ToothTexture(ToothLook::PinkResin, false, 40));
+    ok &= o.Material("Materials/ToothDefault_DiffuseMap", Mat("Diffuse", "Textures/ToothDefault_DiffuseMap"));
+    ok &= o.Material("Materials/BackTooth_DiffuseMap", Mat("Diffuse", "Textures/BackTooth_DiffuseMap"));
+    // Root library, fallback and model cast.
+    ok &= o.Material("Materials/wurzelkanal", Mat("Transparent/Diffuse", "", {0.8f, 0.18f, 0.14f, 0.5f}));
+    ok &= o.Material("Materials/wurzelfuellung", Mat("Diffuse", "", {0.96f, 0.72f, 0.22f, 1}));
+    ok &= o.Material("Materials/apical_diffuse", Mat("Diffuse", "", {0.86f, 0.14f, 0.12f, 1}));
+    ok &= o.Material("Materials/weiss", Mat("Diffuse", "", {1, 1, 1, 1}));
+    ok &= o.Material("Materials/modell_connect", Mat("Diffuse", "Textures/Misc/MetallTooth", {0.82f, 0.84f, 0.88f, 1}));
+    // Gums.
+    const char* gums[6] = {"Gums_DiffuseMap", "Gums_DiffuseMap_unten", "Gums_Disease_DiffuseMap", "Gums_Disease_DiffuseMap_unten",
+                           "Gums_Disease_DiffuseMap_symbol", "Gums_Disease_DiffuseMap_symbol_unten"};
+    for (int k = 0; k < 6; ++k) ok &= o.Png(std::string("Textures/") + gums[k], GumTexture(k % 2 == 1, k / 2, 50 + k % 2));
+    // Crack and fissure maps.
+    ok &= o.Png("Textures/EnamelCrack_DiffuseMap", CrackTexture(61));
+    for (int q : {1, 4})
+        for (int p = 1; p <= 8; ++p)
+            ok &= o.Png("Textures/FissureSeal/_" + std::to_string(q) + std::to_string(p) + "_NormFissu", FissureMap(p, 70 + p));
+    // Plot stamps: 1..256 of the first set, 1..32 of two more.
+    for (int n = 0; n <= 2; ++n)
+        for (int m = 1; m <= (n == 0 ? 256 : 32); ++m)
+            ok &= o.Png("Textures/PlotTop_" + std::to_string(m) + "_" + std::to_string(n), PlotStamp(m, n));
+    ok &= o.Png("Textures/ShowTextMap", TextAtlas(font));
+    ok &= o.Png("Textures/warten", WaitImage(font));
+    // Heads.
+    ok &= o.Png("Textures/Head/Man_DiffuseMap", SkinTexture(false, 81));
+    ok &= o.Png("Textures/Head/Woman_DiffuseMap", SkinTexture(true, 82));
+    ok &= o.Png("Textures/Head/Tongue_DiffuseMap", SimpleTexture(256, 256, {0.72f, 0.32f, 0.36f}, {0.88f, 0.48f, 0.5f}, 40, 83));
+    ok &= o.Png("Textures/Head/Throat_DiffuseMap", SimpleTexture(256, 256, {0.45f, 0.1f, 0.14f}, {0.72f, 0.28f, 0.3f}, 12, 84));
+    ok &= o.Png("Textures/Head/Hair_DiffuseMap", SimpleTexture(256, 256, {0.16f, 0.1f, 0.06f}, {0.42f, 0.27f, 0.15f}, 10, 85, 300));
+    if (!ok) error = "could not write every texture below " + assetRoot;
+    return ok;
+}
+
+} // namespace assetgen
