@@ -22,7 +22,7 @@
 //                   ("" is a 3D view of the plain denture)
 //
 // Example:
-//   cat.json  {"12": {"Name": "052KFOApparaturen",
+//   cat.json  {"13": {"Name": "053KFOApparaturenHerausnehmbar",
 //                     "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}}
 //   img.json  {"410": {"Parent": "162", "Text": "t410LueckenhalterHerausnehmbar",
 //                      "ImgImg": "t410LueckenhalterHerausnehmbar.jpg", "Param3D": "..."}}
