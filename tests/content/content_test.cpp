@@ -227,10 +227,11 @@ TEST(Content, RowsThatMustReadExactly) {
         EXPECT_EQ(de.contains(r.key) ? de.at(r.key) : "<missing>", r.de);
         EXPECT_EQ(en.contains(r.key) ? en.at(r.key) : "<missing>", r.en);
     }
-    // Exactly one German image title ends in a tab.
-    int tabbed = 0;
-    for (const auto& [k, v] : lang.languageImageDE) tabbed += k.ends_with(".Title") && v.ends_with('\t');
-    EXPECT_EQ(tabbed, 1);
+    // Exactly one German image title ends in a tab, the one whose joined text keeps it.
+    std::vector<std::string> tabbed;
+    for (const auto& [k, v] : lang.languageImageDE)
+        if (v.ends_with('\t')) tabbed.push_back(k);
+    EXPECT_EQ(tabbed, std::vector<std::string>{"t124EinzelimplantateFrontzahnAufbauVollkeramik.Title"});
 }
 
 TEST(Content, HelpTextsFollowTheirOutline) {
