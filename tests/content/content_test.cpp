@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace sarnevo {
 namespace {
@@ -319,7 +320,10 @@ class ContentCheckFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = engine::Resources::root();
-        dir_ = std::filesystem::temp_directory_path() / "sarnevo-content-check";
+        // One folder per test and process: ctest runs the tests of this file side by side.
+        dir_ = std::filesystem::temp_directory_path() /
+               ("sarnevo-content-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         files_ = {
             {"lang/main_de.json", R"({"progTitle": "Kaltero Sarnevo 3D App"})"},
             {"lang/main_en.json", R"({"progTitle": "Kaltero Sarnevo 3D App"})"},

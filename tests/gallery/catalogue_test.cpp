@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <unistd.h>
 
 namespace sarnevo {
 namespace {
@@ -130,7 +131,8 @@ protected:
     void SetUp() override {
         saved_ = engine::Resources::root();
         dir_ = std::filesystem::temp_directory_path() /
-               ("sarnevo-cat-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("sarnevo-cat-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         engine::Resources::Clear();
         engine::Resources::SetRoot(dir_);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace sarnevo {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(GlobalLang, MakeTextureIsOnePixelOfTheColour) {
 // A broken table is named with its position, the others still load, and nothing throws.
 TEST(LangLoad, BrokenTableIsReportedAndTheRestLoads) {
     const auto saved = engine::Resources::root();
-    const auto dir = std::filesystem::temp_directory_path() / "sarnevo-lang-broken";
+    const auto dir = std::filesystem::temp_directory_path() / ("sarnevo-lang-broken-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "lang");
     std::ofstream(dir / "lang" / "main_de.json") << "{\n  \"navHome\": \"Übersicht\",\n  \"back\" \"Zurück\"\n}";
     std::ofstream(dir / "lang" / "main_en.json") << R"({"navHome": "Home", "count": 3, "back": "Back"})";
