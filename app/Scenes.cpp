@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "engine/assets/GltfLoader.h"
 #include "engine/assets/Material.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -7,6 +8,9 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "scene/Interface.h"
+#include "shell/GarbageCollector.h"
+#include "viewer/TouchCameraController.h"
 
 namespace sarnevo::app {
 
@@ -81,6 +85,17 @@ void RegisterScenes() {
     if (done) return;
     done = true;
     engine::SceneManager::RegisterScene(kStandInScene, BuildStandIn);
+    // The head scene: the generated content, the touch camera on its main camera, the scene model and
+    // the collector of marked objects. The 3D screen's controller and the main screen join here.
+    engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [](engine::Scene&) {
+        if (auto* cam = engine::GameObject::Find("MainCamera")) {
+            auto* tc = cam->AddComponent<sarnevo::TouchCameraController>();
+            if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
+        }
+        auto* host = engine::GameObject::Create("SceneModel");
+        host->AddComponent<sarnevo::Interface>();
+        host->AddComponent<sarnevo::GarbageCollector>();
+    });
 }
 
 std::string FirstScene() {
