@@ -12,63 +12,70 @@ namespace Base64 {
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// 0-63 for alphabet characters, 64 for '=', 255 for everything else.
+struct DecodeTable {
+    uint8_t v[256];
+    constexpr DecodeTable() : v() {
+        for (int i = 0; i < 256; ++i) v[i] = 255;
+        for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+        v[static_cast<unsigned char>('=')] = 64;
+    }
+};
+constexpr DecodeTable kDecode;
 } // namespace
 
 std::string Encode(std::span<const uint8_t> b) {
-    std::string out;
-    out.reserve((b.size() + 2) / 3 * 4);
+    std::string out((b.size() + 2) / 3 * 4, '\0');
+    char* o = out.data();
     size_t i = 0;
     for (; i + 3 <= b.size(); i += 3) {
         const uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8) | b[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = kAlphabet[(v >> 6) & 63];
+        *o++ = kAlphabet[v & 63];
     }
     if (const size_t rest = b.size() - i; rest > 0) {
         uint32_t v = uint32_t(b[i]) << 16;
         if (rest == 2) v |= uint32_t(b[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
     }
     return out;
 }
 
 std::optional<Bytes> Decode(std::string_view t) {
     if (t.size() % 4 != 0) return std::nullopt;
-    Bytes out;
-    out.reserve(t.size() / 4 * 3);
-    for (size_t i = 0; i < t.size(); i += 4) {
-        const bool last = i + 4 == t.size();
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = t[i + k];
-            if (c == '=') {
-                // Padding only at the end of the last quad, and at most two.
-                if (!last || k < 2) return std::nullopt;
-                v[k] = 0;
-                ++pad;
-            } else {
-                if (pad) return std::nullopt;
-                v[k] = Value(c);
-                if (v[k] < 0) return std::nullopt;
-            }
-        }
-        const uint32_t n = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-        out.push_back(uint8_t(n >> 16));
-        if (pad < 2) out.push_back(uint8_t(n >> 8));
-        if (pad < 1) out.push_back(uint8_t(n));
+    if (t.empty()) return Bytes();
+    // Padding: at most two '=' and only at the very end.
+    size_t pad = 0;
+    if (t.back() == '=') ++pad;
+    if (t[t.size() - 2] == '=') {
+        if (pad == 0) return std::nullopt;
+        ++pad;
+    }
+    Bytes out(t.size() / 4 * 3 - pad);
+    uint8_t* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const size_t full = pad ? t.size() - 4 : t.size();
+    for (size_t i = 0; i < full; i += 4) {
+        const uint32_t a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]], d = kDecode.v[p[i + 3]];
+        if ((a | b | c | d) > 63) return std::nullopt;
+        const uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
+        *o++ = uint8_t(n >> 16);
+        *o++ = uint8_t(n >> 8);
+        *o++ = uint8_t(n);
+    }
+    if (pad) {
+        const size_t i = full;
+        const uint32_t a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]];
+        const uint32_t c = pad == 2 ? 0 : kDecode.v[p[i + 2]];
+        if (a > 63 || b > 63 || c > 63) return std::nullopt;
+        const uint32_t n = (a << 18) | (b << 12) | (c << 6);
+        *o++ = uint8_t(n >> 16);
+        if (pad == 1) *o++ = uint8_t(n >> 8);
     }
     return out;
 }

@@ -8,6 +8,10 @@
 #include "shell/Global.h"
 #include "viewer/TransferParams.h"
 
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <stdexcept>
@@ -154,6 +158,7 @@ void ESConnect::LoadTrustAnchors() {
         else if (!anchors->Add(bytes, &why))
             LogError("trust anchor file " + extra + ": " + why);
     }
+    if (std::string why; !anchors->BuildStore(&why)) LogError(why);
     x509Collection = std::move(anchors);
 }
 
@@ -282,17 +287,38 @@ void ESConnect::SendCommand(std::string_view commandText, CallReadResponse reade
 
 // --- envelope -------------------------------------------------------------------------------------
 
+const std::string& ESConnect::EphemeralKeyBase64() {
+    // The DER encoder of OpenSSL 3 costs more than the whole AES work of a command, so the key element
+    // is kept while the public point stays the same (it changes with every participant fetch).
+    static Bytes cachedPoint;
+    static std::string cachedB64;
+    uint8_t point[256];
+    size_t len = 0;
+    if (!keyTemp || EVP_PKEY_get_octet_string_param(keyTemp.get(), OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY, point,
+                                                    sizeof point, &len) != 1) {
+        cachedPoint.clear();
+        cachedB64.clear();
+        if (keyTemp) cachedB64 = Base64::Encode(Crypto::PublicKeyDer(keyTemp.get()));
+        return cachedB64;
+    }
+    if (cachedB64.empty() || cachedPoint.size() != len || !std::equal(point, point + len, cachedPoint.begin())) {
+        cachedPoint.assign(point, point + len);
+        cachedB64 = Base64::Encode(Crypto::PublicKeyDer(keyTemp.get()));
+    }
+    return cachedB64;
+}
+
 Bytes ESConnect::GetEncrpytedJSONCommand(std::string_view data) {
     if (sessionKey.size() != 32 || !keyTemp) return {};
     const Bytes body = crypto.EncryptWithAES(data, sessionKey);
-    const Bytes key = Crypto::PublicKeyDer(keyTemp.get());
+    const std::string& key = EphemeralKeyBase64();
     if (body.empty() || key.empty()) return {};
     std::string text;
     text.reserve(kalteroUid.size() + body.size() * 4 / 3 + key.size() * 4 / 3 + 64);
     text += "[ \"";
     text += JsonInner(kalteroUid);
     text += "\", \"REMOTE_COMMAND\", \"";
-    text += Base64::Encode(key);
+    text += key;
     text += "\", \"X.509\", \"";
     text += Base64::Encode(body);
     text += "\", 15000]";
@@ -300,7 +326,9 @@ Bytes ESConnect::GetEncrpytedJSONCommand(std::string_view data) {
 }
 
 std::optional<Json> ESConnect::DecryptResponse(const HttpResponse& r) {
-    const auto parsed = ParseJson(r.body);
+    // Only an object can be the relay's error; the usual answer, a JSON string, needs no parse.
+    const auto start = r.body.find_first_not_of(" \t\r\n");
+    const auto parsed = start != std::string::npos && r.body[start] == '{' ? ParseJson(r.body) : std::nullopt;
     if (parsed && parsed->is_object() && parsed->contains("error")) {
         errMsg = HandleErrors(parsed, "Decryptresopnse");
         return std::nullopt;

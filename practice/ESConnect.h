@@ -136,6 +136,8 @@ public:
     static constexpr int kMaxPhotoSide = 4096;
 
 private:
+    // Base64 of the DER SubjectPublicKeyInfo of keyTemp's public half.
+    static const std::string& EphemeralKeyBase64();
     void Send(const char* url, std::string body, CallReadResponse reader);
     void SendCommand(std::string_view commandText, CallReadResponse reader);
     static void LoadTrustAnchors();

@@ -97,8 +97,11 @@ int VerifyCallback(int preverifyOk, X509_STORE_CTX* store) {
 
 CURLcode SslCtxCallback(CURL*, void* sslctx, void*) {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
-    // libcurl has loaded the platform's roots by now; our anchors come on top of them.
-    if (tCurrent && tCurrent->anchors) {
+    // The shared store holds the platform's roots and our anchors; without one, libcurl has loaded
+    // the platform's roots and the anchors come on top of them.
+    if (tCurrent && tCurrent->anchors && tCurrent->anchors->store()) {
+        SSL_CTX_set1_cert_store(ctx, tCurrent->anchors->store());
+    } else if (tCurrent && tCurrent->anchors) {
         X509_STORE* store = SSL_CTX_get_cert_store(ctx);
         for (X509* c : tCurrent->anchors->certs()) X509_STORE_add_cert(store, c);
     }
@@ -153,6 +156,22 @@ std::string HttpResponse::GetHeader(std::string_view name) const {
 
 TrustAnchors::~TrustAnchors() {
     for (X509* c : certs_) X509_free(c);
+    X509_STORE_free(store_);
+}
+
+bool TrustAnchors::BuildStore(std::string* error) {
+    X509_STORE* s = X509_STORE_new();
+    if (!s || X509_STORE_set_default_paths(s) != 1) {
+        X509_STORE_free(s);
+        if (error) *error = "the platform's certificate store cannot be read";
+        return false;
+    }
+    for (X509* c : certs_) X509_STORE_add_cert(s, c);
+    // An intermediate among the anchors ends a chain as libcurl's own store would let it.
+    X509_STORE_set_flags(s, X509_V_FLAG_PARTIAL_CHAIN);
+    X509_STORE_free(store_);
+    store_ = s;
+    return true;
 }
 
 bool TrustAnchors::Add(std::string_view bytes, std::string* error) {
@@ -233,6 +252,11 @@ void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequestSpec spec,
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback);
+        if (spec.trustAnchors && spec.trustAnchors->store()) {
+            // The callback brings the whole store; libcurl need not read the bundle again.
+            curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        }
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, spec.connectTimeoutMs);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, spec.totalTimeoutMs);

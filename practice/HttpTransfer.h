@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct x509_st X509;
+typedef struct x509_store_st X509_STORE;
 
 namespace sarnevo {
 
@@ -40,9 +41,15 @@ public:
     bool Add(std::string_view bytes, std::string* error = nullptr);
     size_t size() const { return certs_.size(); }
     const std::vector<X509*>& certs() const { return certs_; }
+    // The platform's roots plus these certificates as one store, built once (reading the platform's
+    // bundle takes tens of milliseconds, too long to repeat for every connection). Call after the
+    // last Add, on the main thread; exchanges then verify against it.
+    bool BuildStore(std::string* error = nullptr);
+    X509_STORE* store() const { return store_; }
 
 private:
     std::vector<X509*> certs_;
+    X509_STORE* store_ = nullptr;
 };
 
 struct HttpRequestSpec {

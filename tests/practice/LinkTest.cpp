@@ -98,7 +98,7 @@ TEST_F(LinkTest, SecondCommandWhileBusySendsNothing) {
     link->SearchPat("Schmidt");
     link->StartSession(demo_.relayNumber);
     link->DoLogin("demo", "other");
-    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(AllRead());
     const auto commands = sim().observed().commands;
     ASSERT_EQ(commands.size(), before + 2);
     EXPECT_NE(commands[before].find("patnr=1001"), std::string::npos);

@@ -632,6 +632,8 @@ bool RelaySim::Start(std::string* error) {
         if (error) *error = "TLS server set-up failed";
         return false;
     }
+    // Answers go out in several writes; without this, Nagle and delayed ACKs add 40 ms to each.
+    m.server->set_tcp_nodelay(true);
     m.server->Post("/Security/ParticipantService/getParticipant",
                    [&m](const httplib::Request& q, httplib::Response& r) { m.Participant(q, r); });
     m.server->Post("/Messaging/DirectConnectionService/sendRequest",
