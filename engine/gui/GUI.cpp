@@ -78,8 +78,9 @@ Vector2 CurrentOffset() { return S().clips.empty() ? Vector2(0, 0) : S().clips.b
 Vector2 ToRoot(Vector2 local) { return local + CurrentOffset(); }
 
 Vector2 ToPixels(Vector2 p) {
-    const Vector4 v = GUI::matrix * Vector4(p.x, p.y, 0, 1);
-    return {v.x, v.y};
+    // The GUI matrix is affine in the plane (scale, translation, perhaps rotation): the 2D part is enough.
+    const Matrix4x4& m = GUI::matrix;
+    return {m[0][0] * p.x + m[1][0] * p.y + m[3][0], m[0][1] * p.x + m[1][1] * p.y + m[3][1]};
 }
 
 Rect ToPixels(const Rect& r) {
@@ -207,6 +208,12 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
     }
     const float ax = AnchorX(anchor), ay = AnchorY(anchor);
     const float top = r.y + (r.height - size.y) * ay + f.offset.y;
+    if (clipped) {
+        // A text block wholly outside the clip (scrolled out of view) costs nothing more.
+        const float left = std::min(r.x, r.x + (r.width - size.x) * ax) + f.offset.x;
+        const Rect block = ToPixels(Rect(left - 4, top - 4, std::max(size.x, r.width) + 8, size.y + 8));
+        if (block.xMax() <= clipPx.x || block.x >= clipPx.xMax() || block.yMax() <= clipPx.y || block.y >= clipPx.yMax()) return;
+    }
     s.lineOrigins.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const float x = r.x + (r.width - lines[i].width) * ax + f.offset.x;

@@ -354,6 +354,16 @@ const std::vector<TextLine>& TextRun::Lines(float wrapWidth) {
 }
 
 Vector2 TextRun::Size(float wrapWidth) {
+    if (wrapWidth <= 0) {
+        // Asked for by every size calculation; kept apart from the wrapped lines.
+        if (unwrapped_.x < 0) {
+            const float keep = linesWidth_;
+            Lines(0);
+            unwrapped_ = size2_;
+            if (keep > 0) Lines(keep);
+        }
+        return unwrapped_;
+    }
     Lines(wrapWidth);
     return size2_;
 }
@@ -428,8 +438,16 @@ Cache& cache() {
     return c;
 }
 uint64_t Hash(std::string_view text, const Font* font, float size, FontStyle style, bool rich) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    // Eight bytes at a time: texts are hashed several times per pass.
+    uint64_t h = 1469598103934665603ull ^ (text.size() * 0x9E3779B97F4A7C15ull);
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
     auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(reinterpret_cast<uintptr_t>(font));
     uint32_t bits;

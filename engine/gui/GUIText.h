@@ -95,6 +95,7 @@ private:
     float linesWidth_ = -1;
     std::vector<TextLine> lines_;
     Vector2 size2_{0, 0};
+    Vector2 unwrapped_{-1, -1};
     float quadsWidth_ = -2, quadsScale_ = -1;
     std::vector<GlyphQuad> quads_;
 };
