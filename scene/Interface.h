@@ -30,8 +30,9 @@
 #include <vector>
 
 namespace engine {
-class Component;
-}
+class MorphComponent;
+class MorphUpdater;
+} // namespace engine
 
 namespace sarnevo {
 
@@ -78,10 +79,10 @@ public:
     engine::GameObject* goHeadWoman = nullptr;
     engine::GameObject* goHeadMan = nullptr;
     engine::GameObject* goIvories = nullptr;
-    engine::Component* mmMorphHeadMan = nullptr;       // morph component of "man_head"
-    engine::Component* mmModifyObjHeadMan = nullptr;   // its deformation updater
-    engine::Component* mmMorphHeadWoman = nullptr;
-    engine::Component* mmModifyObjHeadWoman = nullptr;
+    engine::MorphComponent* mmMorphHeadMan = nullptr;
+    engine::MorphUpdater* mmModifyObjHeadMan = nullptr;
+    engine::MorphComponent* mmMorphHeadWoman = nullptr;
+    engine::MorphUpdater* mmModifyObjHeadWoman = nullptr;
     static constexpr float MAX_MOUTH_OPEN_ANGLE = 30;
     std::array<MaterialPtr, 32> maToothBaseMaterials{};
     TouchCameraController* tcCameraController = nullptr;
@@ -163,9 +164,9 @@ public:
 private:
     // Morph and animation glue (InterfaceMorph.cpp).
     void FindMorphComponents();
-    static engine::Component* MorphOf(engine::GameObject* go);
-    static engine::Component* UpdaterOf(engine::GameObject* go);
-    static void SetMorphChannel(engine::Component* morph, const std::string& channel, float percent);
+    static engine::MorphComponent* MorphOf(engine::GameObject* go);
+    static engine::MorphUpdater* UpdaterOf(engine::GameObject* go);
+    static void SetMorphChannel(engine::MorphComponent* morph, const std::string& channel, float percent);
     // Poses the lower jaw's "MouthOpen" clip at a normalised time, held there.
     void PoseMouth(float normalizedTime);
 

@@ -3,6 +3,7 @@
 #include "scene/Interface.h"
 #include "scene/InterfaceCommon.h"
 
+#include "engine/anim/Morph.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "viewer/TouchCameraController.h"
@@ -141,8 +142,8 @@ void Interface::SetParamsHead(float fPitch, float fRotation, float fScale, float
 engine::Routine Interface::MorphMouth(float fValue) {
     const float value = engine::Mathf::Clamp01(fValue);
     const bool woman = iGender != BG_Male;
-    engine::Component* updater = woman ? mmModifyObjHeadWoman : mmModifyObjHeadMan;
-    engine::Component* morph = woman ? mmMorphHeadWoman : mmMorphHeadMan;
+    engine::MorphUpdater* updater = woman ? mmModifyObjHeadWoman : mmModifyObjHeadMan;
+    engine::MorphComponent* morph = woman ? mmMorphHeadWoman : mmMorphHeadMan;
     if (updater) updater->enabled = true;
     SetMorphChannel(morph, "Mouth", value * 100);
     co_await engine::NextFrame{};
@@ -208,7 +209,7 @@ engine::Routine Interface::MorphGums(std::string sFDI, float fWeight) {
     std::string channel = "zfo_" + sFDI;
     if (slot >= 16) channel[4] = sFDI[0] == '3' ? '4' : '3';
     const float weight = engine::Mathf::Clamp01(fWeight);
-    engine::Component* updater = UpdaterOf(gum);
+    engine::MorphUpdater* updater = UpdaterOf(gum);
     if (updater) updater->enabled = true;
     SetMorphChannel(MorphOf(gum), channel, weight * 100);
     co_await engine::NextFrame{};

@@ -86,6 +86,8 @@ void Interface::InitializeScene() {
         auto& row = iCrownMatIndex[static_cast<size_t>(slot)];
         row = {0, 0, 0};
         const std::string n = GetFDIForIndex(slot);
+        if (!Find(n + "_Master")) Missing(n + "_Master");
+        if (!Find(n + "_Preparation")) Missing(n + "_Preparation");
         engine::MeshRenderer* r = Renderer(n + "_Crown");
         if (!r) {
             Missing(n + "_Crown");
@@ -99,8 +101,6 @@ void Interface::InitializeScene() {
             if (name == "zahnhals (Instance)") row[1] = j;
             if (name == "verblendung (Instance)") row[2] = j;
         }
-        if (!Find(n + "_Master")) Missing(n + "_Master");
-        if (!Find(n + "_Preparation")) Missing(n + "_Preparation");
     }
 
     iMovedTo.fill(-1);
