@@ -662,15 +662,25 @@ int Toolbar(int sel, std::span<const GUIContent> contents, const GUIStyle& s, GU
 }
 
 bool TextField(std::string& text, int maxLength, GUILayoutOptions o) { return TextField(text, maxLength, GUI::CurrentSkin().textField, o); }
+namespace {
+// A field is as wide as its text would like, but never insists on it: long texts scroll inside.
+Rect FieldRect(std::string_view text, const GUIStyle& s, GUILayoutOptions o) {
+    if (S().passType != EventType::Layout) return EntryRect(Node{}, {});
+    Node n = EntryFromStyle(text, s);
+    n.wraps = false;
+    if (s.fixedWidth <= 0) n.minW = std::min(n.minW, static_cast<float>(s.padding.horizontal()) + 40.0f);
+    return EntryRect(n, ReadOptions(o));
+}
+} // namespace
+
 bool TextField(std::string& text, int maxLength, const GUIStyle& s, GUILayoutOptions o) {
-    return GUI::TextField(GUILayoutUtility::GetRect(text, s, o), text, maxLength, s);
+    return GUI::TextField(FieldRect(text, s, o), text, maxLength, s);
 }
 bool PasswordField(std::string& pw, char32_t mask, int maxLength, GUILayoutOptions o) {
     return PasswordField(pw, mask, maxLength, GUI::CurrentSkin().textField, o);
 }
 bool PasswordField(std::string& pw, char32_t mask, int maxLength, const GUIStyle& s, GUILayoutOptions o) {
-    // Sized as the mask text would be; the mask is at most as wide as "****" per character anyway.
-    const Rect r = GUILayoutUtility::GetRect(GUIContentRef{}, s, o);
+    const Rect r = FieldRect("", s, o);
     return GUI::PasswordField(r, pw, mask, maxLength, s);
 }
 

@@ -41,9 +41,10 @@ Driver& D() {
 void Collect() {
     Driver& d = D();
     d.events.clear();
-    auto pointer = [&](EventType t, Vector2 bottomLeft, Vector2 delta) {
+    auto pointer = [&](EventType t, Vector2 bottomLeft, Vector2 delta, int taps = 1) {
         Event e;
         e.type = t;
+        e.clickCount = std::max(taps, 1);
         e.screenPosition = {bottomLeft.x, static_cast<float>(Screen::height()) - bottomLeft.y};
         e.delta = {delta.x, -delta.y};
         d.events.push_back(e);
@@ -56,7 +57,7 @@ void Collect() {
         if (t.fingerId != d.primaryFinger) continue;
         switch (t.phase) {
         case TouchPhase::Began:
-            pointer(EventType::MouseDown, t.position, {0, 0});
+            pointer(EventType::MouseDown, t.position, {0, 0}, t.tapCount);
             d.primaryDown = true;
             break;
         case TouchPhase::Moved:

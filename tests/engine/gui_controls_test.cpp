@@ -272,3 +272,38 @@ TEST(GuiIds, APressSurvivesControlsAppearingInAnotherGroup) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuiMatrix, AppliesToDrawingAndToInput) {
+    // A 1248 x 780 canvas on a 2560 x 1600 screen: scale 2.05, the canvas centred vertically.
+    int presses = 0;
+    const float s = 2560.0f / 1248.0f, ty = (1600 - s * 780) / 2;
+    GuiDriver gui([&] {
+        GUI::matrix = glm::translate(Matrix4x4(1.0f), Vector3(0, ty, 0)) * glm::scale(Matrix4x4(1.0f), Vector3(s, s, 1));
+        if (GUI::Button(Rect(100, 100, 200, 50), "Zurück")) ++presses;
+    }, 2560, 1600, 320);
+    const Rect px = gui.Find("Zurück")->screenRect;
+    EXPECT_NEAR(px.x, 100 * s, 0.01f);
+    EXPECT_NEAR(px.y, 100 * s + ty, 0.01f);
+    EXPECT_NEAR(px.width, 200 * s, 0.01f);
+    gui.Tap({150, 130});   // inside the unscaled rectangle, outside the scaled one
+    EXPECT_EQ(presses, 0);
+    gui.Tap({(100 + 190) * s, (100 + 45) * s + ty});   // near the scaled button's far corner
+    EXPECT_EQ(presses, 1);
+    EXPECT_GE(GUIUtility::ScreenToGUIPoint({s * 10, ty + s * 20}).y, 19.99f);
+}
+
+TEST(GuiLayoutTextField, LongTextScrollsInsideInsteadOfWideningTheField) {
+    std::string text(300, 'w');
+    GuiDriver gui([&] {
+        GUILayout::BeginArea(Rect(0, 0, 400, 200));
+        GUILayout::TextField(text);
+        GUILayout::EndArea();
+    });
+    EXPECT_LE(gui.Controls().front().rect.xMax(), 400.01f);
+    gui.Type("", "!");
+    EXPECT_EQ(text.size(), 301u);
+}
+
+} // namespace
