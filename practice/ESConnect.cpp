@@ -176,6 +176,13 @@ void ESConnect::Start() {
     bAlreadyCallingEService = false;
 }
 
+void ESConnect::OnDestroy() {
+    if (runningRoutines() > 0) {
+        LogInfo("link ended with requests in flight; their answers are dropped");
+        bAlreadyCallingEService = false;
+    }
+}
+
 void ESConnect::Reset() {
     patients.clear();
     bLoginOK = false;

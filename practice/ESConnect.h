@@ -88,6 +88,8 @@ public:
 
     // --- component ---
     void Start() override;
+    // Requests still in flight die with the component; their readers never clear the busy flag.
+    void OnDestroy() override;
 
     // --- session ---
     void GetKalteroServer();

@@ -91,6 +91,7 @@ protected:
         sim().faults.relayError = relaysim::RelayError::None;
         sim().faults.photo = relaysim::PhotoMode::Normal;
         sim().faults.expireSessions = false;
+        sim().faults.redirect = 0;
         sim().ClearObserved();
         demo_ = sim().demo();
         PointAppAt(sim(), demo_.relayNumber);

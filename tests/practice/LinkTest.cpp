@@ -206,5 +206,31 @@ TEST_F(LinkTest, HandOffToAPlainHttpAddressIsNotFollowed) {
     EXPECT_EQ(ESConnect::errMsg, "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.");
 }
 
+TEST_F(LinkTest, RedirectsAreFollowedToHttpsOnly) {
+    sim().faults.redirect = 1;
+    FetchParticipant();
+    EXPECT_TRUE(ESConnect::EServiceSessionOK()) << ESConnect::errMsg;
+    EXPECT_EQ(sim().observed().requests, 2);
+
+    ForgetLink();
+    sim().ClearObserved();
+    sim().faults.redirect = 2;
+    FetchParticipant();
+    EXPECT_FALSE(ESConnect::EServiceSessionOK());
+    EXPECT_EQ(ESConnect::errMsg, "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.");
+    EXPECT_EQ(sim().observed().requests, 1);
+}
+
+TEST_F(LinkTest, ALinkThatEndsMidRequestLeavesTheBusyFlagClear) {
+    LogIn();
+    sim().faults.delayMs = 200;
+    link->SearchPat("Müller");
+    RunFrames(2);
+    ASSERT_TRUE(ESConnect::bAlreadyCallingEService);
+    engine::SceneManager::CreateEmptyScene("next-scene"); // the search page's scene ends
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+    sim().faults.delayMs = 0;
+}
+
 } // namespace
 } // namespace sarnevo::test

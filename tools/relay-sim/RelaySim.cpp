@@ -377,6 +377,11 @@ void RelaySim::Impl::Observe(const httplib::Request& req) {
 
 bool RelaySim::Impl::ApplyFaults(const httplib::Request& req, httplib::Response& res) {
     if (const int d = faults->delayMs.load(); d > 0) std::this_thread::sleep_for(std::chrono::milliseconds(d));
+    if (const int r = faults->redirect.exchange(0); r > 0) {
+        res.status = 307; // keeps the method and the body
+        res.set_header("Location", (r == 1 ? "https://" : "http://") + req.get_header_value("Host") + req.path);
+        return true;
+    }
     if (faults->dropConnection.load() && req.ssl) {
         ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
         return true;
