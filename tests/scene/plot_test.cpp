@@ -1,0 +1,246 @@
+// Surface plots and tooth labels on the head scene.
+#include "tests/scene/HeadScene.h"
+#include "tests/support/Frames.h"
+
+#include "engine/assets/Mesh.h"
+#include "viewer/LookAtCamera.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnevo {
+namespace {
+
+using engine::Color32;
+using engine::GameObject;
+using engine::MeshRenderer;
+using engine::Texture2D;
+using engine::Vector3;
+
+MeshRenderer* R(const std::string& name) {
+    GameObject* go = GameObject::Find(name);
+    return go ? go->GetComponent<MeshRenderer>() : nullptr;
+}
+
+Interface::PlotMatrix OneCell(int a, int b, int v) {
+    Interface::PlotMatrix m{};
+    m[a][b] = v;
+    return m;
+}
+
+// The pixels of two textures that differ, as a bounding box (empty: none).
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+};
+Box Changed(const Texture2D& a, const Texture2D& b) {
+    Box box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!(a.GetPixel32(x, y) == b.GetPixel32(x, y))) {
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+            }
+    return box;
+}
+
+class SurfacePlots : public test::HeadSceneTest {
+protected:
+    std::shared_ptr<engine::Material> Main(const std::string& obj, const std::string& tooth) {
+        return R(obj)->sharedMaterials()[itf().GetMainToothMaterial(GetIndexForFDI(tooth))];
+    }
+};
+
+TEST_F(SurfacePlots, AnEmptyGridStillReplacesTheSurfaceMaterialByAnIdenticalCopy) {
+    const auto before = Main("11_Master", "11");
+    itf().PlotTop("11", BP_Oben, 0, Interface::PlotMatrix{});
+    const auto after = Main("11_Master", "11");
+    ASSERT_NE(after, before);
+    ASSERT_NE(after->mainTexture, before->mainTexture);
+    EXPECT_EQ(after->mainTexture->PixelHash(), before->mainTexture->PixelHash());
+    EXPECT_EQ(after->mainTexture->width(), 256);
+    EXPECT_FALSE(after->mainTexture->mipmap());
+    const auto& mats = R("11_Master")->sharedMaterials();
+    for (int side = 0; side < 5; ++side) EXPECT_EQ(mats[itf().GetMaterialBySide(0, side)], after);
+    EXPECT_TRUE(R("11_Master")->enabled);
+}
+
+TEST_F(SurfacePlots, TheGridIsOrientedBySideJawAndTooth) {
+    // Cell [1][2] of the findings grid, and the cell (k, j) it is painted at after the orientation.
+    struct Case {
+        const char* tooth;
+        int pos, k, j;
+    } cases[] = {
+        {"13", BP_Vorne, 13, 1},  // R0, A
+        {"14", BP_Vorne, 2, 14},  // R1, A
+        {"34", BP_Vorne, 2, 1},   // T
+        {"36", BP_Vorne, 13, 14}, // T, R0, R1
+        {"15", BP_Hinten, 2, 1},  // T
+        {"46", BP_Hinten, 2, 14}, // R0, A, R0, R1
+        {"21", BP_Innen, 1, 2},   // none
+        {"31", BP_Aussen, 14, 13},// R1, R0
+        {"18", BP_Oben, 14, 2},   // R0
+        {"14", BP_Oben, 1, 13},   // T, R1, A
+        {"36", BP_Oben, 2, 14},   // R1, A
+        {"47", BP_Oben, 13, 1},   // R0, A
+    };
+    for (const Case& c : cases) {
+        test::ShowFindings(itf(), "");
+        const int slot = GetIndexForFDI(c.tooth);
+        const std::string obj = std::string(c.tooth) + "_Master";
+        const auto before = Main(obj, c.tooth)->mainTexture;
+        itf().PlotTop(c.tooth, c.pos, 0, OneCell(1, 2, 3));
+        const auto after = Main(obj, c.tooth)->mainTexture;
+
+        engine::Vector2 mn, mx;
+        const int s = itf().GetMaterialBySide(slot, c.pos == BP_Vorne ? 0 : c.pos == BP_Hinten ? 1 : c.pos == BP_Innen ? 2 : c.pos == BP_Aussen ? 3 : 4);
+        ASSERT_TRUE(GameObject::Find(obj)->GetComponent<engine::MeshFilter>()->mesh->UVBounds(s, mn, mx));
+        // The stamp's corner in the 256 x 256 texture (the working texture's margin is 6).
+        const int x = int(mn.x * 256) + 2 + int((mx.x - mn.x) * 16 * c.k) - 6;
+        const int y = int(mn.y * 256) + 2 + int((mx.y - mn.y) * 16 * c.j) - 6;
+        const Box box = Changed(*before, *after);
+        ASSERT_FALSE(box.empty()) << c.tooth << " " << c.pos;
+        EXPECT_GE(box.x0, x) << c.tooth << " " << char(c.pos);
+        EXPECT_LE(box.x1, x + 7) << c.tooth << " " << char(c.pos);
+        EXPECT_GE(box.y0, y) << c.tooth << " " << char(c.pos);
+        EXPECT_LE(box.y1, y + 7) << c.tooth << " " << char(c.pos);
+    }
+    EXPECT_THROW(itf().PlotTop("11", 200, 0, OneCell(0, 0, 3)), SceneError) << "no such side";
+    EXPECT_THROW(itf().PlotTop("1", BP_Oben, 0, OneCell(0, 0, 3)), SceneError);
+}
+
+TEST_F(SurfacePlots, CellValuesNameTheirStampsAndAMissingStampChangesNothing) {
+    struct Case {
+        int value;
+        const char* stamp;  // nullptr: no such stamp in the assets
+    } cases[] = {{3, "Textures/PlotTop_3_0"}, {256, "Textures/PlotTop_256_0"}, {257, "Textures/PlotTop_1_1"},
+                 {544, "Textures/PlotTop_32_2"}, {512, nullptr}, {300, nullptr}};
+    for (const Case& c : cases) {
+        test::ShowFindings(itf(), "");
+        const auto before = Main("11_Master", "11");
+        Interface::PlotMatrix m{};
+        m[4][4] = 3;  // painted first: a later missing stamp discards it too
+        m[8][8] = c.value;
+        itf().PlotTop("11", BP_Innen, 0, m);
+        const auto after = Main("11_Master", "11");
+        if (!c.stamp) {
+            EXPECT_EQ(after, before) << c.value;
+            continue;
+        }
+        ASSERT_NE(after, before) << c.value;
+        // The painted block carries the stamp's lower-left 8 x 8 pixels wherever they are not transparent.
+        auto stamp = engine::Resources::Load<Texture2D>(c.stamp);
+        ASSERT_NE(stamp, nullptr);
+        engine::Vector2 mn, mx;
+        GameObject::Find("11_Master")->GetComponent<engine::MeshFilter>()->mesh->UVBounds(itf().GetMaterialBySide(0, 2), mn, mx);
+        const int x = int(mn.x * 256) + 2 + int((mx.x - mn.x) * 16 * 8) - 6;
+        const int y = int(mn.y * 256) + 2 + int((mx.y - mn.y) * 16 * 8) - 6;
+        int opaque = 0;
+        for (int dy = 0; dy < 8; ++dy)
+            for (int dx = 0; dx < 8; ++dx) {
+                const Color32 sp = stamp->GetPixel32(dx, dy);
+                const Color32 want = sp.a ? sp : before->mainTexture->GetPixel32(x + dx, y + dy);
+                opaque += sp.a != 0;
+                EXPECT_EQ(after->mainTexture->GetPixel32(x + dx, y + dy), want) << c.value << " at " << dx << "," << dy;
+            }
+        EXPECT_GT(opaque, 0);
+    }
+}
+
+TEST_F(SurfacePlots, PaintTheVisibleToothObjectAndAccumulateOverSides) {
+    // Healthy hidden, prepared shown: the prepared object is painted.
+    test::ShowFindings(itf(), "21|26||14|26|0|3|0|-1|-1|-1||");
+    const auto prepBefore = Main("26_Preparation", "26");
+    itf().PlotTop("26", BP_Oben, 0, OneCell(8, 8, 27));
+    EXPECT_NE(Main("26_Preparation", "26"), prepBefore);
+    EXPECT_FALSE(R("26_Master")->enabled);
+
+    // Both hidden: the abraded object is painted in its slot 0, whatever its state.
+    itf().HideToothObjects("26");
+    const auto abrBefore = R("26_Abrasion")->sharedMaterials()[0];
+    itf().PlotTop("26", BP_Oben, 0, OneCell(8, 8, 27));
+    EXPECT_NE(R("26_Abrasion")->sharedMaterials()[0], abrBefore);
+    EXPECT_FALSE(R("26_Abrasion")->enabled) << "painting does not show";
+
+    // Five sides of one molar end up on one texture.
+    test::ShowFindings(itf(), "");
+    const auto original = Main("16_Master", "16")->mainTexture;
+    int changed = 0;
+    for (int pos : {BP_Vorne, BP_Hinten, BP_Innen, BP_Aussen, BP_Oben}) {
+        itf().PlotTop("16", pos, 0, OneCell(7, 7, 3));
+        const auto now = Main("16_Master", "16")->mainTexture;
+        int n = 0;
+        for (size_t i = 0; i < now->pixels32().size(); ++i) n += !(now->pixels32()[i] == original->pixels32()[i]);
+        EXPECT_GT(n, changed) << "side " << char(pos) << " adds to the earlier plots";
+        changed = n;
+    }
+    // The rebuild brings the delivered texture back.
+    test::ShowFindings(itf(), "");
+    EXPECT_EQ(Main("16_Master", "16")->mainTexture, itf().maToothBaseMaterials[5]->mainTexture);
+}
+
+class ToothLabels : public test::HeadSceneTest {};
+
+TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
+    struct Case {
+        const char* tooth;
+        const char* text;
+        float d;
+        float e;
+    } cases[] = {{"27", "+", 13, 10}, {"37", "-", 9, 15}, {"46", "Ab", 2 + 13 + 2 + 9 + 2, 15}, {"35", "0", 12, 12},
+                 {"45", "x1", 2 + 11 + 2 + 5 + 2, 12}, {"11", "WWWWWW", 100, 10}};  // clipped at 100 pixels
+    auto atlas = engine::Resources::Load<Texture2D>("Textures/ShowTextMap");
+    ASSERT_NE(atlas, nullptr);
+    for (const Case& c : cases) {
+        itf().ShowText(c.tooth, c.text);
+        GameObject* label = GameObject::Find(std::string(c.tooth) + "_ShowText");
+        ASSERT_NE(label, nullptr) << c.tooth;
+        EXPECT_EQ(label->transform()->parent(), GameObject::Find(c.tooth)->transform());
+        EXPECT_LT(glm::length(label->transform()->localPosition - Vector3(0, 0, c.e)), 1e-4f) << c.tooth;
+        EXPECT_LT(glm::length(label->transform()->lossyScale() - Vector3(c.d / 10, 2, 0.1f)), 1e-3f) << c.tooth;
+        auto* r = label->GetComponent<MeshRenderer>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->enabled);
+        const auto& m = r->sharedMaterials()[0];
+        EXPECT_FLOAT_EQ(m->mainTextureScale.x, c.d / 100);
+        EXPECT_FLOAT_EQ(m->mainTextureScale.y, 1);
+        ASSERT_EQ(m->mainTexture->width(), 100);
+        ASSERT_EQ(m->mainTexture->height(), 20);
+        EXPECT_EQ(m->mainTexture->GetPixel32(0, 5), atlas->GetPixel32(580, 10)) << "background";
+        EXPECT_NE(label->GetComponent<LookAtCamera>(), nullptr);
+        itf().ShowText(c.tooth, "");
+    }
+    // The glyph block of '+' (punctuation row, x 400, width 9) lands at x 2.
+    itf().ShowText("27", "+");
+    const auto& tex = GameObject::Find("27_ShowText")->GetComponent<MeshRenderer>()->sharedMaterials()[0]->mainTexture;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 9; ++x) ASSERT_EQ(tex->GetPixel32(2 + x, y), atlas->GetPixel32(400 + x, y)) << x << "," << y;
+    itf().ShowText("27", "");
+}
+
+TEST_F(ToothLabels, AnEmptyTextMarksTheLabelAndTheCollectorRemovesIt) {
+    itf().ShowText("27", "");  // nothing to remove: nothing happens
+    itf().ShowText("27", "+");
+    GameObject* label = GameObject::Find("27_ShowText");
+    ASSERT_NE(label, nullptr);
+    itf().ShowText("27", "");
+    EXPECT_EQ(GameObject::Find("27_ShowText"), nullptr);
+    EXPECT_EQ(label->name(), "todelete");
+    EXPECT_TRUE(label->CompareTag("todelete"));
+    EXPECT_EQ(label->transform()->localScale, Vector3(0));
+    EXPECT_TRUE(test::RunUntil([] { return GameObject::FindGameObjectsWithTag("todelete").empty(); }, 6 * 60))
+        << "the collector passes every 5 s";
+}
+
+TEST_F(ToothLabels, TheLabelFacesTheCamera) {
+    itf().ShowText("16", "Karies");
+    test::RunFrames(1);
+    GameObject* label = GameObject::Find("16_ShowText");
+    ASSERT_NE(label, nullptr);
+    const Vector3 toCamera = GameObject::Find("MainCamera")->transform()->position() - label->transform()->position();
+    // The text side (-Z) looks at the camera.
+    EXPECT_LT(glm::dot(glm::normalize(toCamera), label->transform()->forward()), -0.999f);
+    itf().ShowText("16", "");
+}
+
+} // namespace
+} // namespace sarnevo
