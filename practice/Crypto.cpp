@@ -67,6 +67,7 @@ bool SecureRandom::NextBytes(std::span<uint8_t> out) {
 
 SecureBytes Crypto::FixedLength(std::span<const uint8_t> b, size_t n) {
     SecureBytes out(n, 0);
+    if (b.empty() || n == 0) return out;
     if (b.size() >= n) {
         std::memcpy(out.data(), b.data() + (b.size() - n), n);
     } else {
