@@ -124,7 +124,9 @@ Color Tint(Color c) {
 
 void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::shared_ptr<Texture2D>& tex, bool alphaOnly,
               const Rect* extraClipLocal) {
-    if (!IsRepaint() || localRect.width <= 0 || localRect.height <= 0 || color.a <= 0) return;
+    if (!IsRepaint() || !(localRect.width > 0) || !(localRect.height > 0) || color.a <= 0) return;
+    if (!std::isfinite(localRect.x) || !std::isfinite(localRect.y) || !std::isfinite(localRect.width) || !std::isfinite(localRect.height))
+        return;
     State& s = S();
     const ClipFrame& f = s.clips.back();
     const Rect rootRect(localRect.x + f.offset.x, localRect.y + f.offset.y, localRect.width, localRect.height);
@@ -885,7 +887,9 @@ Rect gui_detail::QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction fu
 // pointer was kept from the controls they cover (PointerBlocked).
 void gui_detail::RunWindows() {
     State& s = S();
-    for (size_t i = 0; i < s.windowCount; ++i) {
+    // Windows may open windows; a window that keeps opening more stops at a sane number.
+    constexpr size_t kMaxWindows = 64;
+    for (size_t i = 0; i < s.windowCount && i < kMaxWindows; ++i) {
         WindowCall& w = s.windows[i];
         GUI::matrix = w.matrix;
         GUI::skin = w.skin;
@@ -913,7 +917,10 @@ void gui_detail::RunWindows() {
         // Contents keep the window's padding, or their own margin where that is larger.
         const int root = BeginRoot(Rect(0, 0, r.width, r.height));
         if (root >= 0 && s.passType == EventType::Layout) s.nodes[static_cast<size_t>(root)].padding = p;
-        if (w.func) w.func(w.id);
+        // The list may grow while the function runs (a window opening another): call a local copy.
+        GUI::WindowFunction fn = std::move(w.func);
+        const int id = w.id;
+        if (fn) fn(id);
         while (static_cast<int>(s.groupStack.size()) > groupDepth + 1) s.groupStack.pop_back();
         EndRoot();
         // The window takes presses on its background, so nothing below reacts to them.

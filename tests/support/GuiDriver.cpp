@@ -28,7 +28,8 @@ constexpr int kFinger = 7;
 } // namespace
 
 GuiDriver::GuiDriver(std::function<void()> onGUI, int width, int height, float dpi)
-    : onGUI_(std::move(onGUI)), width_(width), height_(height) {
+    : onGUI_(std::move(onGUI)), width_(width), height_(height), savedWidth_(Screen::width()), savedHeight_(Screen::height()),
+      savedDpi_(Screen::dpi()) {
     Input::Reset();
     Time::Reset();
     Screen::SetMetrics(width, height, dpi);
@@ -49,6 +50,8 @@ GuiDriver::~GuiDriver() {
     GUIPasses::Reset();
     Input::Reset();
     GUIDebug::SetRecording(false);
+    Screen::SetMetrics(savedWidth_, savedHeight_, savedDpi_);
+    Screen::SetKeyboardRequested(false);
 }
 
 void GuiDriver::Frame(int n) {

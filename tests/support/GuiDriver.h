@@ -64,6 +64,8 @@ private:
     std::function<void()> onGUI_;
     int width_, height_;
     int inputHook_ = 0;
+    int savedWidth_, savedHeight_;
+    float savedDpi_;
 };
 
 } // namespace sarnevo::test
