@@ -1,14 +1,19 @@
 // Frame cost of the renderer against a bare pass over the same vertex buffers (one trivial program,
-// no state changes), at 1248 x 780 on the machine's GLES (llvmpipe here). Run it with all cores and
-// with LP_NUM_THREADS=2.
+// no state changes), at 1248 x 780 on the machine's GLES (llvmpipe here), for the head scene in its
+// solid-head and transparent-head modes. Run it with all cores and with LP_NUM_THREADS=2.
 #include "bench/render_scene.h"
 
+#include "engine/assets/GltfLoader.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/GL.h"
 #include "engine/render/GpuObjects.h"
 #include "engine/render/Programs.h"
 #include "engine/render/Renderer.h"
+#include "scene/Interface.h"
+#include "shell/GarbageCollector.h"
+#include "viewer/TouchCameraController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,70 +25,104 @@
 
 namespace {
 
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct BareItem {
+    unsigned vao;
+    int count;
+    unsigned offset;
+    engine::Matrix4x4 mvp;
+};
+
 struct Bare {
     unsigned program = 0;
     int uMVP = -1;
-    struct Item {
-        unsigned vao;
-        int count;
-        unsigned offset;
-        engine::Matrix4x4 model;
-    };
-    std::vector<Item> items;
+    std::vector<BareItem> items;
 };
-
-bool& Ready() {
-    static bool r = false;
-    return r;
-}
 Bare& bare() {
     static Bare b;
     return b;
 }
 
-void SetUp() {
-    if (Ready()) return;
+void OpenOnce() {
+    static bool open = false;
+    if (open) return;
     std::string err;
     if (!engine::Headless::Open(1248, 780, 160, &err)) {
         std::fprintf(stderr, "headless: %s\n", err.c_str());
         std::exit(1);
     }
-    sarnevo::bench::BuildHeadLikeScene();
-    engine::Renderer::RenderScene();  // uploads everything
-    glFinish();
-    Bare& b = bare();
-    b.program = engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
-                                     "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
-                                     "#version 300 es\nprecision mediump float; out vec4 c;\n"
-                                     "void main(){ c = vec4(0.8, 0.7, 0.6, 1.0); }\n",
-                                     &err);
-    b.uMVP = glGetUniformLocation(b.program, "uMVP");
-    for (engine::Component* c : engine::Scene::active()->allComponents()) {
-        auto* r = dynamic_cast<engine::MeshRenderer*>(c);
-        if (!r || !r->isActiveAndEnabled()) continue;
-        auto* gm = dynamic_cast<engine::GpuMesh*>(r->GetComponent<engine::MeshFilter>()->mesh->gpu.get());
-        const int n = std::min(static_cast<int>(gm->subMeshes.size()), r->materialCount());
-        for (int i = 0; i < n; ++i)
-            b.items.push_back({gm->vao, gm->subMeshes[static_cast<size_t>(i)].count, gm->subMeshes[static_cast<size_t>(i)].offsetBytes,
-                               r->transform()->localToWorldMatrix()});
+    bare().program = engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
+                                          "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
+                                          "#version 300 es\nprecision mediump float; out vec4 c;\n"
+                                          "void main(){ c = vec4(0.8, 0.7, 0.6, 1.0); }\n",
+                                          &err);
+    bare().uMVP = glGetUniformLocation(bare().program, "uMVP");
+    open = true;
+}
+
+// The head scene as the app composes it, showing an empty findings string in the given head mode.
+// False when the generated scene is not there (the stand-in is used then).
+bool LoadHeadScene(int mode) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
+        engine::RegisterGltfScene("bench-brenvik", "Scenes/brenvik", [](engine::Scene&) {
+            if (auto* cam = engine::GameObject::Find("MainCamera")) {
+                auto* tc = cam->AddComponent<sarnevo::TouchCameraController>();
+                if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
+            }
+            auto* host = engine::GameObject::Create("SceneModel");
+            host->AddComponent<sarnevo::Interface>();
+            host->AddComponent<sarnevo::GarbageCollector>();
+        });
     }
-    Ready() = true;
+    engine::SceneManager::LoadScene("bench-brenvik");
+    engine::Engine::Frame(kFrame);
+    auto* itf = engine::FindObjectOfType<sarnevo::Interface>();
+    if (!itf) return false;
+    sarnevo::Interface::SetBefund("", "", "");
+    itf->ShowBefund(0);
+    for (int i = 0; i < 30 && itf->runningRoutines() > 0; ++i) engine::Engine::Frame(kFrame);
+    itf->SetMode(mode);
+    for (int i = 0; i < 90; ++i) engine::Engine::Frame(kFrame);  // the camera settles
+    return true;
+}
+
+// What the renderer draws, once, with one program: every enabled renderer on each camera's layers.
+void CollectBareItems() {
+    Bare& b = bare();
+    b.items.clear();
+    for (engine::Camera* cam : engine::Camera::allCameras()) {
+        const engine::Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        for (engine::Component* c : engine::Scene::active()->allComponents()) {
+            auto* r = dynamic_cast<engine::MeshRenderer*>(c);
+            if (!r || !r->isActiveAndEnabled() || !(cam->cullingMask & (1 << r->gameObject()->layer))) continue;
+            auto* mf = r->GetComponent<engine::MeshFilter>();
+            if (!mf || !mf->mesh) continue;
+            auto* gm = dynamic_cast<engine::GpuMesh*>(mf->mesh->gpu.get());
+            if (!gm) continue;
+            const int n = std::min(static_cast<int>(gm->subMeshes.size()), r->materialCount());
+            for (int i = 0; i < n; ++i)
+                b.items.push_back({gm->vao, gm->subMeshes[static_cast<size_t>(i)].count,
+                                   gm->subMeshes[static_cast<size_t>(i)].offsetBytes, vp * r->transform()->localToWorldMatrix()});
+        }
+    }
 }
 
 void BarePass() {
     const Bare& b = bare();
-    auto* cam = engine::Camera::main();
-    const engine::Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
     glViewport(0, 0, 1248, 780);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glUseProgram(b.program);
     for (const auto& it : b.items) {
-        const engine::Matrix4x4 mvp = vp * it.model;
-        glUniformMatrix4fv(b.uMVP, 1, GL_FALSE, &mvp[0][0]);
+        glUniformMatrix4fv(b.uMVP, 1, GL_FALSE, &it.mvp[0][0]);
         glBindVertexArray(it.vao);
         glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(it.offset)));
     }
@@ -91,70 +130,89 @@ void BarePass() {
 }
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 double ThreadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
-// Budget: ours / bare < 1.3 (medians of interleaved frames, so both see the same machine load).
-void BM_HeadSceneVersusBarePass(benchmark::State& state) {
-    SetUp();
+enum SceneKind { kHeadSolid = 0, kHeadTransparent = 1, kStandIn = 9 };
+
+bool Prepare(benchmark::State& state, int kind) {
+    OpenOnce();
+    bool ok = true;
+    if (kind == kStandIn)
+        sarnevo::bench::BuildHeadLikeScene();
+    else
+        ok = LoadHeadScene(kind);
+    if (!ok) {
+        state.SkipWithError("the generated head scene is missing (build the assets)");
+        return false;
+    }
+    engine::Renderer::RenderScene();  // uploads everything
+    glFinish();
+    CollectBareItems();
+    return true;
+}
+
+// Budget: ours / bare < 1.3 (medians of interleaved frames, so that both see the same machine load).
+void BM_FrameVersusBarePass(benchmark::State& state) {
+    if (!Prepare(state, static_cast<int>(state.range(0)))) return;
     std::vector<double> ours, bareMs;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         engine::Renderer::RenderScene();
         glFinish();
-        auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = std::chrono::steady_clock::now();
         BarePass();
         glFinish();
-        auto t2 = std::chrono::steady_clock::now();
+        const auto t2 = std::chrono::steady_clock::now();
         ours.push_back(Ms(t1 - t0));
         bareMs.push_back(Ms(t2 - t1));
     }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double o = median(ours), b = median(bareMs);
+    const double o = Median(ours), b = Median(bareMs);
     state.counters["ours_ms"] = o;
     state.counters["bare_ms"] = b;
     state.counters["ratio"] = o / b;
     state.counters["triangles"] = static_cast<double>(engine::Renderer::lastFrame().triangles);
     state.counters["draws"] = engine::Renderer::lastFrame().drawCalls;
+    state.counters["cameras"] = engine::Renderer::lastFrame().cameras;
 }
-BENCHMARK(BM_HeadSceneVersusBarePass)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+BENCHMARK(BM_FrameVersusBarePass)->Arg(kHeadSolid)->Arg(kHeadTransparent)->Arg(kStandIn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
-// Budget: under 1 ms of CPU for a frame's command submission (sorting, uniforms, GL calls), measured on
-// the calling thread up to the point where the commands are handed over (no wait for the GPU).
-void BM_HeadSceneSubmissionCpu(benchmark::State& state) {
-    SetUp();
-    std::vector<double> cpu;
+// Budget: under 1 ms of CPU for a frame's command submission (culling, sorting, uniforms, state and
+// draw calls), without the driver's per-vertex work. For comparison, the same with the draw calls
+// (llvmpipe transforms and bins every triangle on this thread inside them) and the bare pass's.
+void BM_SubmissionCpu(benchmark::State& state) {
+    if (!Prepare(state, static_cast<int>(state.range(0)))) return;
+    std::vector<double> ours, withDriver, bareCpu;
     for (auto _ : state) {
-        const double c0 = ThreadCpuMs();
+        engine::Renderer::SetDrawCallsEnabled(false);
+        double c0 = ThreadCpuMs();
         engine::Renderer::RenderScene();
-        const double c1 = ThreadCpuMs();
-        glFlush();
+        ours.push_back(ThreadCpuMs() - c0);
+        engine::Renderer::SetDrawCallsEnabled(true);
         state.PauseTiming();
         glFinish();
-        state.ResumeTiming();
-        cpu.push_back(c1 - c0);
-    }
-    std::nth_element(cpu.begin(), cpu.begin() + static_cast<long>(cpu.size() / 2), cpu.end());
-    state.counters["submit_cpu_ms"] = cpu[cpu.size() / 2];
-    std::vector<double> bcpu;
-    for (int i = 0; i < 20; ++i) {
-        const double c0 = ThreadCpuMs();
-        BarePass();
-        const double c1 = ThreadCpuMs();
+        c0 = ThreadCpuMs();
+        engine::Renderer::RenderScene();
+        withDriver.push_back(ThreadCpuMs() - c0);
         glFinish();
-        bcpu.push_back(c1 - c0);
+        c0 = ThreadCpuMs();
+        BarePass();
+        bareCpu.push_back(ThreadCpuMs() - c0);
+        glFinish();
+        state.ResumeTiming();
     }
-    std::nth_element(bcpu.begin(), bcpu.begin() + 10, bcpu.end());
-    state.counters["bare_submit_cpu_ms"] = bcpu[10];
+    state.counters["submit_cpu_ms"] = Median(ours);
+    state.counters["with_driver_cpu_ms"] = Median(withDriver);
+    state.counters["bare_with_driver_cpu_ms"] = Median(bareCpu);
 }
-BENCHMARK(BM_HeadSceneSubmissionCpu)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SubmissionCpu)->Arg(kHeadSolid)->Arg(kHeadTransparent)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 

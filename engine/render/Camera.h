@@ -18,7 +18,7 @@ struct Ray {
     Vector3 GetPoint(float d) const { return origin + direction * d; }
 };
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     float fieldOfView = 60;     // vertical, degrees
     float nearClipPlane = 0.3f;

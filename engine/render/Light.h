@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class Light : public Component {
+class Light final : public Component {
 public:
     // Directional only: the light shines along the object's +Z axis.
     Color color = Color::white();

@@ -11,12 +11,12 @@
 
 namespace engine {
 
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     // The slots as assigned (shared library materials or copies put there by the system).
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }

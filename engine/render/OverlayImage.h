@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class OverlayImage : public Component {
+class OverlayImage final : public Component {
 public:
     std::shared_ptr<Texture2D> texture;
     Color color = Color::white();

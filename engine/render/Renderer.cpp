@@ -18,6 +18,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace engine {
 
@@ -48,6 +49,7 @@ struct State {
     unsigned curProgram = ~0u, curVao = ~0u, curTex[2] = {~0u, ~0u};
     int activeUnit = -1;
     int blend = -1, depthWrite = -1, colorWrite = -1, frontCW = -1;
+    bool drawCalls = true;
 };
 State& st() {
     static State s;
@@ -143,7 +145,7 @@ struct PassLights {
 };
 
 // Directions towards the lights, in the camera's view space (the programs light in view space).
-PassLights GatherLights(const Camera& cam, Scene& scene, const glm::mat3& view) {
+PassLights GatherLights(const Camera& cam, const std::vector<Light*>& lights, const glm::mat3& view) {
     PassLights L;
     const Color a = ambient();
     L.ambient[0] = a.r;
@@ -158,9 +160,7 @@ PassLights GatherLights(const Camera& cam, Scene& scene, const glm::mat3& view) 
         L.color[L.count * 3 + 2] = c.b * intensity;
         ++L.count;
     };
-    for (Component* c : scene.allComponents())
-        if (auto* l = dynamic_cast<Light*>(c); l && l->isActiveAndEnabled())
-            add(-l->transform()->forward(), l->color, l->intensity);
+    for (Light* l : lights) add(-l->transform()->forward(), l->color, l->intensity);
     if (L.count == 0) {
         // Head light: from behind the viewer, a little above and to the left.
         const Transform* t = cam.transform();
@@ -208,22 +208,56 @@ bool InFrustum(const glm::mat4& vp, const Bounds& b) {
     return true;
 }
 
-std::vector<Visible> CollectRenderers(Scene& scene) {
-    std::vector<Visible> out;
+// What a frame works with, found in one walk over the scene's components. The walk compares exact
+// types (renderers, filters, lights, overlays and cameras are final classes): a
+// dynamic_cast per component cost more than the rest of a frame's submission in the head scene.
+struct FrameSet {
+    std::vector<Visible> objects;
+    std::vector<Light*> lights;
+    std::vector<OverlayImage*> overlays;
+    std::vector<Camera*> cameras;
+};
+
+MeshFilter* FilterOf(const GameObject& go) {
+    for (auto& c : go.components())
+        if (typeid(*c) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+    return go.GetComponent<MeshFilter>();
+}
+
+Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
+    const glm::mat3 r(m);
+    const glm::mat3 a(glm::abs(r[0]), glm::abs(r[1]), glm::abs(r[2]));
+    return {Vector3(m * Vector4(b.center, 1)), a * b.extents};
+}
+
+FrameSet Gather(Scene& scene) {
+    FrameSet f;
     for (Component* c : scene.allComponents()) {
-        auto* r = dynamic_cast<MeshRenderer*>(c);
-        if (!r || !r->isActiveAndEnabled() || r->sharedMaterials().empty()) continue;
-        auto* mf = r->GetComponent<MeshFilter>();
-        if (!mf || !mf->mesh) continue;
-        GpuMesh* gm = PrepareMesh(*mf->mesh);
-        if (!gm) continue;
-        Visible v{r, gm, r->transform()->localToWorldMatrix(), {}, false, r->worldBounds()};
-        const glm::mat3 m3(v.model);
-        v.mirrored = glm::determinant(m3) < 0;
-        v.normalMat = glm::transpose(glm::inverse(m3));
-        out.push_back(v);
+        if (!c || !c->enabled) continue;  // destroyed components leave holes until the list is compacted
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(MeshRenderer)) {
+            auto* r = static_cast<MeshRenderer*>(c);
+            if (r->sharedMaterials().empty() || !r->isActiveAndEnabled()) continue;
+            MeshFilter* mf = FilterOf(*r->gameObject());
+            if (!mf || !mf->mesh) continue;
+            GpuMesh* gm = PrepareMesh(*mf->mesh);
+            if (!gm) continue;
+            Visible v{r, gm, r->transform()->localToWorldMatrix(), {}, false, {}};
+            v.bounds = TransformBounds(mf->mesh->bounds, v.model);
+            const glm::mat3 m3(v.model);
+            v.mirrored = glm::determinant(m3) < 0;
+            v.normalMat = glm::transpose(glm::inverse(m3));
+            f.objects.push_back(v);
+        } else if (t == typeid(Light)) {
+            if (c->isActiveAndEnabled()) f.lights.push_back(static_cast<Light*>(c));
+        } else if (t == typeid(OverlayImage)) {
+            if (c->isActiveAndEnabled()) f.overlays.push_back(static_cast<OverlayImage*>(c));
+        } else if (t == typeid(Camera)) {
+            if (c->isActiveAndEnabled()) f.cameras.push_back(static_cast<Camera*>(c));
+        }
     }
-    return out;
+    std::stable_sort(f.cameras.begin(), f.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return f;
 }
 
 // ==== Camera pass =================================================================================
@@ -261,12 +295,14 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
     SetFrontClockwise(!it.obj->mirrored);
     BindVao(it.obj->mesh->vao);
     const GpuSubMesh& sm = it.obj->mesh->subMeshes[static_cast<size_t>(it.subMesh)];
-    glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
+    if (st().drawCalls)
+        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
     ++st().stats.drawCalls;
     st().stats.triangles += sm.count / 3;
 }
 
-void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects) {
+void RenderCamera(Camera& cam, const FrameSet& frame) {
+    const std::vector<Visible>& objects = frame.objects;
     ++st().pass;
     const int W = Screen::width(), H = Screen::height();
     const int vx = static_cast<int>(cam.rect.x * W), vy = static_cast<int>(cam.rect.y * H);
@@ -324,7 +360,7 @@ void RenderCamera(Camera& cam, Scene& scene, const std::vector<Visible>& objects
         return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
     });
 
-    const PassLights L = GatherLights(cam, scene, view);
+    const PassLights L = GatherLights(cam, frame.lights, view);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -459,12 +495,11 @@ void DrawQuads(const std::vector<DrawCommand>& cmds) {
     SetDepthWrite(true);
 }
 
-std::vector<DrawCommand> OverlayCommands(Scene& scene) {
+std::vector<DrawCommand> OverlayCommands(const std::vector<OverlayImage*>& overlays) {
     std::vector<DrawCommand> out;
     const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
-    for (Component* c : scene.allComponents()) {
-        auto* o = dynamic_cast<OverlayImage*>(c);
-        if (!o || !o->isActiveAndEnabled() || !o->texture || o->texture->width() <= 0 || o->texture->height() <= 0) continue;
+    for (OverlayImage* o : overlays) {
+        if (!o->texture || o->texture->width() <= 0 || o->texture->height() <= 0) continue;
         DrawCommand d;
         d.texture = o->texture;
         d.color = o->color;
@@ -517,8 +552,10 @@ void Renderer::Shutdown() {
     s.white.reset();
     s.flatNormal.reset();
     const unsigned target = s.target;
+    const bool drawCalls = s.drawCalls;
     s = State{};
     s.target = target;
+    s.drawCalls = drawCalls;
 }
 
 bool Renderer::ready() { return st().ready; }
@@ -538,9 +575,9 @@ void Renderer::RenderScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Scene* scene = Scene::active();
     if (!scene) return;
-    const std::vector<Visible> objects = CollectRenderers(*scene);
-    for (Camera* cam : Camera::allCameras()) RenderCamera(*cam, *scene, objects);
-    DrawQuads(OverlayCommands(*scene));
+    const FrameSet frame = Gather(*scene);
+    for (Camera* cam : frame.cameras) RenderCamera(*cam, frame);
+    DrawQuads(OverlayCommands(frame.overlays));
     BindVao(0);
 }
 
@@ -563,6 +600,7 @@ void Renderer::RemoveHooks() {
 }
 
 const Renderer::FrameStats& Renderer::lastFrame() { return st().stats; }
+void Renderer::SetDrawCallsEnabled(bool on) { st().drawCalls = on; }
 GpuStats Renderer::gpuStats() { return GpuContext::stats(); }
 
 Image Renderer::ReadPixels() {

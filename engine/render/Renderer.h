@@ -40,6 +40,10 @@ void InstallHooks();
 void RemoveHooks();
 
 const FrameStats& lastFrame();
+// Diagnostics: with draws off, a frame does everything but the draw calls themselves, which measures
+// the submission without the driver's per-vertex work (a software rasteriser does that on the calling
+// thread, inside the draw call).
+void SetDrawCallsEnabled(bool on);
 GpuStats gpuStats();
 // The target framebuffer's pixels now (waits for the GPU).
 Image ReadPixels();
