@@ -15,6 +15,7 @@
 
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -619,7 +620,12 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
     try {
         const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
         if (binary) CheckGlbHeader(bytes);
-        else if (bytes.empty()) Fail("the file is empty");
+        else {
+            size_t i = 0;
+            while (i < bytes.size() && std::isspace(bytes[i])) ++i;
+            if (bytes.empty()) Fail("the file is empty");
+            if (i == bytes.size() || bytes[i] != '{') Fail("the file is neither a glTF binary nor glTF JSON");
+        }
         if (bytes.size() > 0xffffffffu) Fail("the file is too large");
         tinygltf::TinyGLTF parser;
         parser.SetStoreOriginalJSONForExtrasAndExtensions(true);
@@ -630,6 +636,7 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
                                                       static_cast<unsigned>(bytes.size()), baseDir.string());
         if (!warn.empty()) out.warnings.push_back(warn);
         if (!ok) Fail(err.empty() ? "the file is not valid glTF" : err);
+        if (model.asset.version.rfind("2.", 0) != 0) Fail("glTF version '" + model.asset.version + "' is not supported (2.x is)");
         Loader l{model, Reader(model, file), out, {}, {}, {}, {}, nullptr};
         l.Prepare();
         l.objects.assign(model.nodes.size(), nullptr);

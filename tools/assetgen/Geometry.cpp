@@ -92,6 +92,18 @@ void MeshData::ComputeNormals(bool weld, float) {
     }
 }
 
+void MeshData::ComputeTargetNormals(bool weld) {
+    for (auto& t : targets) {
+        MeshData d;
+        d.pos = pos;
+        for (size_t i = 0; i < pos.size() && i < t.delta.size(); ++i) d.pos[i] += t.delta[i];
+        d.sub = sub;
+        d.ComputeNormals(weld);
+        t.dnormal.resize(pos.size());
+        for (size_t i = 0; i < pos.size(); ++i) t.dnormal[i] = d.nrm[i] - nrm[i];
+    }
+}
+
 vec3 MeshData::Min() const {
     vec3 m(1e30f);
     for (auto& p : pos) m = glm::min(m, p);

@@ -43,6 +43,7 @@ struct UvBox {
 struct MorphTarget {
     std::string name;
     std::vector<vec3> delta;
+    std::vector<vec3> dnormal; // optional
 };
 
 struct MeshData {
@@ -67,6 +68,8 @@ struct MeshData {
     // Smooth normals from the faces; vertices at the same position share one normal when weld is set.
     void ComputeNormals(bool weld = true, float creaseCos = -2.0f);
     void FlipSub(int s);
+    // Normal deltas of every morph target, from the normals of the fully deformed shape.
+    void ComputeTargetNormals(bool weld);
     vec3 Min() const;
     vec3 Max() const;
 };

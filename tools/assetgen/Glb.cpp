@@ -77,7 +77,16 @@ int GlbWriter::AddMesh(const MeshData& m) {
             tmx = glm::max(tmx, v);
         }
         int a = Accessor(d.data(), d.size() * 4, 5126, n, "VEC3", false, {tmn.x, tmn.y, tmn.z}, {tmx.x, tmx.y, tmx.z});
-        targets.push_back({{"POSITION", a}});
+        ojson target = {{"POSITION", a}};
+        if (t.dnormal.size() == static_cast<size_t>(n)) {
+            std::vector<float> dn;
+            for (int i = 0; i < n; ++i) {
+                vec3 v = ToGltf(t.dnormal[i]);
+                dn.insert(dn.end(), {v.x, v.y, v.z});
+            }
+            target["NORMAL"] = Accessor(dn.data(), dn.size() * 4, 5126, n, "VEC3", false);
+        }
+        targets.push_back(target);
         names.push_back(t.name);
     }
     ojson prims = ojson::array();

@@ -26,9 +26,9 @@ struct Station {
 const Station kStations[] = {
     {120, 74, 84, 97, 40}, {100, 76, 86, 100, 40}, {85, 76, 88, 100, 40}, {72, 75, 89, 98, 40},
     {60, 73, 85, 95, 40},  {45, 71, 83, 90, 40},   {30, 68, 81, 84, 40},  {15, 63, 80, 76, 40},
-    {5, 58, 79, 70, 41},   {-8, 53, 78, 62, 42},   {-20, 47, 76, 55, 44}, {-32, 38, 68, 50, 46},
-    {-42, 33, 50, 48, 47}, {-52, 33, 38, 47, 48},  {-80, 35, 37, 46, 48}, {-110, 42, 40, 48, 48},
-    {-130, 70, 52, 55, 48}, {-150, 95, 60, 62, 48}};
+    {5, 60, 79, 70, 41},   {-8, 57, 78, 64, 42},   {-20, 53, 75, 58, 44}, {-32, 45, 68, 54, 46},
+    {-42, 43, 54, 52, 47}, {-52, 49, 45, 52, 48},  {-80, 54, 44, 54, 50}, {-110, 56, 46, 56, 50},
+    {-130, 60, 48, 58, 50}, {-150, 64, 50, 60, 50}};
 constexpr float kTop = 162, kBottom = -150;
 
 Station StationAt(float y) {
@@ -161,7 +161,7 @@ HeadMeshes BuildHead(bool woman) {
     for (int j = 0; j < NV; ++j)
         for (int i = 0; i <= NU; ++i) {
             float y = rows[j];
-            vec3 p = (j == 0) ? vec3(0, kTop, StationAt(kTop - 0.01f).zc) : (j == NV - 1 ? vec3(0, kBottom, 48) : HeadPoint(st, theta(i), y));
+            vec3 p = (j == 0) ? vec3(0, kTop, StationAt(kTop - 0.01f).zc) : (j == NV - 1 ? vec3(0, kBottom, 50) : HeadPoint(st, theta(i), y));
             vec2 uv(float(i) / NU, (y - kBottom) / (kTop - kBottom));
             idx[static_cast<size_t>(j) * (NU + 1) + i] = add(p, uv, false, MouthWeight(p, false));
             if (j == jm && std::abs(i - half) < slitHalf) lowerCopy[i] = add(p, uv, true, 1);
@@ -205,9 +205,9 @@ HeadMeshes BuildHead(bool woman) {
                 float psi = kPi * (k - 1) / (K - 1);
                 float ry = lower ? -32.0f : 28.0f;
                 float cz = std::cos(psi);
-                vec3 p(48 * u, ry * r * std::sin(psi), cc.z - (cz > 0 ? 38.0f : 44.0f) * r * cz);
+                vec3 p(44 * u, ry * r * std::sin(psi), cc.z - (cz > 0 ? 38.0f : 44.0f) * r * cz);
                 vec2 uv(0.5f + 0.5f * u, float(k) / K);
-                col.push_back(add(p, uv, lower == 1, lower ? 1.0f : 0.0f));
+                col.push_back(add(p, uv, lower == 1, lower ? 1.0f - std::pow(std::fabs(u), 4.0f) : 0.0f));
             }
         }
         for (int c = 0; c < 2 * slitHalf; ++c)
@@ -218,12 +218,13 @@ HeadMeshes BuildHead(bool woman) {
     }
     m.ComputeNormals(false);
     // Mouth channel.
-    MorphTarget mt{"Mouth", std::vector<vec3>(m.pos.size(), vec3(0))};
+    MorphTarget mt{"Mouth", std::vector<vec3>(m.pos.size(), vec3(0)), {}};
     for (size_t v = 0; v < m.pos.size(); ++v) {
         float w = weight[v];
         if (w > 1e-4f) mt.delta[v] = TurnJaw(m.pos[v], w) - m.pos[v];
     }
     m.targets.push_back(std::move(mt));
+    m.ComputeTargetNormals(false);
 
     if (woman) {
         MeshData& h = out.hair;
@@ -232,16 +233,19 @@ HeadMeshes BuildHead(bool woman) {
         GridSpec g;
         g.nu = HU;
         g.nv = HV;
-        auto yAt = [](int j) { return kTop + 8 - (kTop + 8 + 58.0f) * j / HV; };
-        auto yMin = [](float th) {
+        auto yMinOf = [](float th) {
             float a = std::fabs(th);
             if (a < 0.85f) return 88.0f + 4 * std::cos(a * 3);
             if (a < 1.55f) return 88.0f - (88.0f - 30.0f) * Smooth(0.85f, 1.55f, a);
             return 30.0f - 85.0f * Smooth(1.55f, 2.1f, a);
         };
+        auto yOf = [&](int i, int j) {
+            float th = -kPi + 2 * kPi * i / HU;
+            return kTop + 8 - (kTop + 8 - yMinOf(th)) * j / HV;
+        };
         g.position = [&](int i, int j) {
             float th = -kPi + 2 * kPi * i / HU;
-            float y = yAt(j);
+            float y = yOf(i, j);
             if (j == 0) return vec3(0, kTop + 7, 40);
             float ys = std::max(y, 38.0f);
             vec3 p = HeadPoint({true}, th, std::min(ys, kTop - 0.5f));
@@ -257,10 +261,7 @@ HeadMeshes BuildHead(bool woman) {
             return q;
         };
         g.uv = [&](int i, int j, int) { return vec2(float(i) / HU, 1.0f - float(j) / HV); };
-        g.slotOf = [&](int i, int j) {
-            float th = -kPi + 2 * kPi * (i + 0.5f) / HU;
-            return yAt(j + 1) >= yMin(th) ? 0 : -1;
-        };
+        g.slotOf = [](int, int) { return 0; };
         g.outward = [](vec3 p) { return vec3(p.x, 0, p.z - 40); };
         AddGrid(h, g);
         h.ComputeNormals(true);

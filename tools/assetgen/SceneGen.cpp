@@ -393,7 +393,7 @@ MeshData BuildGum(bool upper, const std::string& material) {
         std::string channel = t.fdi;
         // The lower gum's channels are named crosswise: tooth 36 recedes with channel zfo_46.
         if (!upper) channel[0] = t.fdi[0] == '3' ? '4' : '3';
-        MorphTarget mt{"zfo_" + channel, std::vector<vec3>(gumVerts, vec3(0))};
+        MorphTarget mt{"zfo_" + channel, std::vector<vec3>(gumVerts, vec3(0)), {}};
         for (size_t v = first; v < gumVerts; ++v) {
             vec3 p = m.pos[v];
             // distance along the arch: project onto the tooth's neighbourhood
@@ -407,6 +407,7 @@ MeshData BuildGum(bool upper, const std::string& material) {
         }
         m.targets.push_back(std::move(mt));
     }
+    m.ComputeTargetNormals(true);
     return m;
 }
 

@@ -412,7 +412,14 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
         if (u < 0.8f) return rootSlots[2];
         return rootSlots[3];
     };
-    const float aMax = t.type->width / 2 * 1.1f, bMax = t.type->depth / 2 * 1.1f;
+    // The top face is mapped onto its box by the extent of the rim, so that thin biting edges still
+    // spread over the whole box.
+    float aMax = 0.1f, bMax = 0.1f;
+    for (int i = 0; i < NU; ++i) {
+        vec3 r = ringPoint(i, NR + NC);
+        aMax = std::max(aMax, std::fabs(r.x) * 1.02f);
+        bMax = std::max(bMax, std::fabs(r.z) * 1.02f);
+    }
     GridSpec g;
     g.nu = NU;
     g.nv = nv;

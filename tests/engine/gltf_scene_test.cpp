@@ -1,0 +1,478 @@
+// The generated head scene, loaded through the glTF loader the way the app loads it: every object,
+// material slot, morph channel, clip, camera and resource that the scene model addresses by name.
+#include "engine/anim/Animation.h"
+#include "engine/anim/Morph.h"
+#include "engine/assets/GltfLoader.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayImage.h"
+#include "engine/render/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+
+using namespace engine;
+
+namespace {
+
+const std::array<const char*, 47> kSuffixes = {
+    "_Master", "_Missing", "_Abrasion", "_Preparation", "_Crown", "_CrownWithCeramic", "_Crown", "_AdhesivBridge",
+    "_CrownHemisecMesial", "_CrownHemisecDistal", "_BridgeHemisecMesial", "_BridgeHemisecDistal", "_ReplacedTooth",
+    "_RodshiftingMesial", "_RodshiftingDistal", "_RSSShifting", "_BendBraceSingleMesial", "_BendBraceSingleDistal",
+    "_CastBraceSingleMesial", "_CastBraceSingleDistal", "_CastBraceDualMesial", "_CastBraceDualDistal", "_RootBracer",
+    "_Bolt", "_ScrewSingleShort", "_ScrewSingleMedium", "_ScrewSingleLong", "_ScrewDoubleShort", "_ScrewDoubleMedium",
+    "_ScrewDoubleLong", "_CylinderSingleShort", "_CylinderSingleMedium", "_CylinderSingleLong", "_CylinderDoubleShort",
+    "_CylinderDoubleMedium", "_CylinderDoubleLong", "_PostCrownassembly", "_PostBarassembly", "_PostBallheadAttachment",
+    "_BracketOut", "_BracketIn", "_DoublebracketOut", "_DoublebracketIn", "_BandOut_Mesial", "_BandIn_Mesial",
+    "_BandOut_Distal", "_BandIn_Distal"};
+
+// Front, back, inner, outer, top slot per jaw position (upper rows then lower rows).
+const int kSurface[2][8][5] = {{{2, 4, 3, 1, 0}, {3, 4, 1, 2, 0}, {4, 2, 1, 3, 0}, {5, 4, 2, 3, 1}, {2, 3, 4, 1, 0}, {2, 4, 3, 1, 9}, {2, 4, 3, 1, 9}, {2, 4, 3, 1, 9}},
+                               {{5, 2, 4, 0, 3}, {8, 2, 5, 0, 3}, {4, 5, 3, 0, 2}, {5, 4, 3, 0, 2}, {4, 5, 3, 0, 1}, {8, 5, 4, 0, 2}, {0, 5, 4, 1, 3}, {0, 5, 4, 1, 3}}};
+
+std::vector<std::string> AllTeeth() {
+    std::vector<std::string> t;
+    for (int q = 1; q <= 4; ++q)
+        for (int p = 1; p <= 8; ++p) t.push_back(std::to_string(q) + std::to_string(p));
+    return t;
+}
+
+// Objects the scene delivers with the jaw-named form of their name.
+std::string Delivered(const std::string& name) {
+    static const std::map<std::string, std::string> d = {
+        {"16_Master", "16_UpperGum"}, {"27_Master", "27_UpperGum"}, {"36_Master", "36_LowerGum"},
+        {"47_Master", "47_LowerGum"}, {"16_Crown", "16_Crown_LowerGum"}, {"46_Crown", "46_Crown_LowerGum"},
+        {"26_Preparation", "26_Preparation_UpperGum"}, {"13_Abrasion", "13_UpperGum_Abrasion"}};
+    auto it = d.find(name);
+    return it == d.end() ? name : it->second;
+}
+
+class HeadScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Scene& s = SceneManager::CreateEmptyScene("brenvik");
+        scene = &s;
+        auto file = Resources::Locate("Scenes/brenvik", {".glb"});
+        ASSERT_TRUE(file) << "the generated scene is missing below " << Resources::root();
+        result = LoadGltfScene(*file, s);
+        ASSERT_TRUE(result.ok()) << result.error;
+    }
+    void TearDown() override { SceneManager::UnloadAll(); }
+    GameObject* Get(const std::string& name) const { return scene->FindAny(Delivered(name)); }
+    MeshRenderer* Renderer(const std::string& name) const {
+        GameObject* g = Get(name);
+        return g ? g->GetComponent<MeshRenderer>() : nullptr;
+    }
+    Scene* scene = nullptr;
+    GltfLoadResult result;
+};
+
+TEST_F(HeadScene, EveryToothHasAllItsStateObjectsBelowItsJawAndOnlyTheHealthyOneShows) {
+    GameObject* upper = scene->FindAny("Ivories/UpperGum");
+    GameObject* lower = scene->FindAny("Ivories/LowerGum");
+    ASSERT_TRUE(upper && lower);
+    for (const std::string& n : AllTeeth()) {
+        SCOPED_TRACE(n);
+        GameObject* parent = scene->FindAny(n);
+        ASSERT_TRUE(parent);
+        EXPECT_TRUE(parent->transform()->IsChildOf((n[0] <= '2' ? upper : lower)->transform()));
+        EXPECT_EQ(parent->layer, LayerMask::NameToLayer("Ivories"));
+        EXPECT_TRUE(parent->GetComponent<BoxCollider>()) << "double tap needs a collider";
+        std::set<std::string> names(kSuffixes.begin(), kSuffixes.end());
+        names.insert({"_hemi_a", "_hemi_b"});
+        for (const std::string& suffix : names) {
+            GameObject* g = Get(n + suffix);
+            ASSERT_TRUE(g) << n + suffix;
+            EXPECT_TRUE(g->transform()->IsChildOf(parent->transform())) << n + suffix;
+            EXPECT_TRUE(g->activeSelf()) << "hidden objects stay active; only their renderer is off";
+            auto* mr = g->GetComponent<MeshRenderer>();
+            ASSERT_TRUE(mr) << n + suffix;
+            EXPECT_EQ(mr->enabled, suffix == "_Master") << n + suffix;
+        }
+    }
+}
+
+TEST_F(HeadScene, RootObjectsExistForEachToothGroup) {
+    for (const std::string& n : AllTeeth()) {
+        SCOPED_TRACE(n);
+        const int q = n[0] - '0', p = n[1] - '0';
+        const bool upper = q <= 2;
+        std::string canals = upper && p >= 6 ? "abc" : (upper && p == 4 ? "ab" : (!upper && p >= 6 ? "ab" : ""));
+        std::string parts = upper && (p == 4 || p == 8) ? "ab" : (upper && (p == 6 || p == 7) ? "abc" : (!upper && p >= 6 ? "ab" : "a"));
+        std::vector<std::string> want = {"_Root_a1"};
+        if (canals.empty()) want.insert(want.end(), {"_kanal", "_kanal_Fuellung", "_kanal_Fuellung_halb"});
+        for (char c : canals)
+            for (std::string s : {"_kanal_", "_kanal_Fuellung_", "_kanal_Fuellung_halb_"}) want.push_back(s + c);
+        for (char c : parts)
+            for (std::string s : {"_Root_" + std::string(1, c) + "2", "_Root_" + std::string(1, c) + "3", "_apical_" + std::string(1, c)})
+                want.push_back(s);
+        for (auto& s : want) {
+            GameObject* g = Get(n + s);
+            ASSERT_TRUE(g) << n + s;
+            ASSERT_TRUE(g->GetComponent<MeshRenderer>());
+            EXPECT_FALSE(g->GetComponent<MeshRenderer>()->enabled) << n + s;
+        }
+        // Root parts the tooth does not have are absent, so that the operations skip them.
+        for (char c : std::string("abc"))
+            if (parts.find(c) == std::string::npos) {
+                EXPECT_FALSE(Get(n + "_Root_" + std::string(1, c) + "2")) << c;
+            }
+    }
+}
+
+TEST_F(HeadScene, ToothModelsHaveTheirSurfacesOnSeparateTextureBoxes) {
+    for (const std::string& n : AllTeeth()) {
+        const int q = n[0] - '0', p = n[1] - '0';
+        for (const char* kind : {"_Master", "_Preparation", "_Abrasion"}) {
+            SCOPED_TRACE(n + kind);
+            GameObject* g = Get(n + kind);
+            ASSERT_TRUE(g);
+            const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+            ASSERT_GE(m.subMeshCount(), 10);
+            EXPECT_EQ(g->GetComponent<MeshRenderer>()->materialCount(), m.subMeshCount());
+            Vector2 mn[5], mx[5];
+            for (int side = 0; side < 5; ++side) {
+                const int slot = kSurface[q <= 2 ? 0 : 1][p - 1][side];
+                ASSERT_TRUE(m.UVBounds(slot, mn[side], mx[side])) << "side " << side;
+                EXPECT_GT(mx[side].x - mn[side].x, 0.1f);
+                EXPECT_GT(mx[side].y - mn[side].y, 0.1f);
+                EXPECT_GE(mn[side].x, 0.0f);
+                EXPECT_GE(mn[side].y, 0.0f);
+                EXPECT_LE(mx[side].x, 1.0f);
+                EXPECT_LE(mx[side].y, 1.0f);
+            }
+            for (int a = 0; a < 5; ++a)
+                for (int b = a + 1; b < 5; ++b) {
+                    bool overlap = mn[a].x < mx[b].x && mn[b].x < mx[a].x && mn[a].y < mx[b].y && mn[b].y < mx[a].y;
+                    EXPECT_FALSE(overlap) << "sides " << a << " and " << b;
+                }
+            EXPECT_FALSE(m.GetTriangles(6).empty()) << "slot 6 holds the non-surface parts";
+            const size_t tris = m.triangleCount();
+            EXPECT_GE(tris, 1500u);
+            EXPECT_LE(tris, 4000u);
+        }
+    }
+}
+
+TEST_F(HeadScene, CrownsCarryTheThreeNamedMaterialsInVaryingOrder) {
+    std::set<std::vector<std::string>> orders;
+    for (const std::string& n : AllTeeth()) {
+        auto* mr = Renderer(n + "_Crown");
+        ASSERT_TRUE(mr) << n;
+        std::vector<std::string> names;
+        for (auto& m : mr->sharedMaterials()) names.push_back(m->name);
+        ASSERT_EQ(names.size(), 3u) << n;
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"zahn", "zahnhals", "verblendung"})) << n;
+        orders.insert(names);
+        // The renderer's own copies carry " (Instance)", which the set-up looks for.
+        EXPECT_EQ(mr->materials()[0]->name, names[0] + " (Instance)");
+    }
+    EXPECT_GE(orders.size(), 3u);
+}
+
+TEST_F(HeadScene, MultiToothObjectsExistForEveryToothTheyCanBelongTo) {
+    const char* upperRow[16] = {"18", "17", "16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26", "27", "28"};
+    const char* lowerRow[16] = {"38", "37", "36", "35", "34", "33", "32", "31", "41", "42", "43", "44", "45", "46", "47", "48"};
+    for (auto* row : {upperRow, lowerRow}) {
+        for (int p = 0; p < 15; ++p) {
+            std::string bearer = row[p <= 7 ? p : p + 1];
+            for (const char* fam : {"_Connect_AdhesivBridge", "_maryland", "_Bridge"}) {
+                auto* mr = Renderer(bearer + fam);
+                ASSERT_TRUE(mr) << bearer + fam;
+                EXPECT_FALSE(mr->enabled);
+            }
+        }
+        for (const char* fam : {"_Connect_AdhesivBridge", "_maryland", "_Bridge"}) {
+            EXPECT_FALSE(scene->FindAny(std::string("21") + fam));
+            EXPECT_FALSE(scene->FindAny(std::string("41") + fam));
+        }
+    }
+    for (const std::string& n : AllTeeth()) {
+        for (const char* s : {"_modell_connect", "_bind_connect_mesial", "_bind_connect_distal"}) EXPECT_TRUE(Renderer(n + s)) << n + s;
+        if (n != "21" && n != "41") {
+            EXPECT_TRUE(Renderer(n + "_9er")) << n;
+        }
+    }
+    for (const char* n : {"19_9er", "29_9er", "39_9er", "49_9er"}) EXPECT_TRUE(Renderer(n)) << n;
+    const char* bars[44] = {"17-15", "17-14", "17-13", "16-14", "16-13", "15-13", "13-11", "13-21", "13-22", "13-23", "12-21",
+                            "12-22", "12-23", "11-22", "11-23", "21-23", "23-25", "23-26", "23-27", "24-26", "24-27", "25-27",
+                            "37-35", "37-34", "37-33", "36-34", "36-33", "35-33", "33-31", "33-41", "33-42", "33-43", "32-41",
+                            "32-42", "32-43", "31-42", "31-43", "41-43", "43-45", "43-46", "43-47", "44-46", "44-47", "45-47"};
+    for (const char* b : bars) EXPECT_TRUE(Renderer(std::string("Steg_") + b)) << b;
+    EXPECT_FALSE(scene->FindAny("Steg_15-17")) << "bars exist in one direction only";
+    for (int k = 1; k <= 10; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "modell_connect%02d", k);
+        EXPECT_TRUE(Renderer(name)) << name;
+    }
+    for (const char* n : {"Oberbissschiene", "Unterbissschiene", "TotalProthese_UpperGum_MeshPart0", "TotalProthese_UpperGum_MeshPart1",
+                          "TotalProthese_UpperGum_MeshPart2", "TotalProthese_LowerGum", "TotalProthese_Modellguss_UpperGum_MeshPart0",
+                          "TotalProthese_Modellguss_UpperGum_MeshPart1", "TotalProthese_Modellguss_LowerGum"}) {
+        auto* mr = Renderer(n);
+        ASSERT_TRUE(mr) << n;
+        EXPECT_FALSE(mr->enabled) << n;
+    }
+}
+
+TEST_F(HeadScene, ConnectorsSitBetweenTheTeethTheyJoin) {
+    // 11_Bridge joins 11 and 21 across the midline; 22_Bridge joins 21 and 22.
+    // Seen from above, the connector lies at the middle of the two teeth's necks.
+    auto flat = [](Vector3 v) { return Vector2(v.x, v.z); };
+    auto between = [&](const std::string& conn, const std::string& a, const std::string& b) {
+        Vector2 c = flat(Renderer(conn)->worldBounds().center);
+        Vector2 pa = flat(scene->FindAny(a)->transform()->position()), pb = flat(scene->FindAny(b)->transform()->position());
+        EXPECT_LT(glm::distance(c, (pa + pb) * 0.5f), 0.35f * glm::distance(pa, pb) + 1.0f) << conn;
+    };
+    between("11_Bridge", "11", "21");
+    between("22_Bridge", "21", "22");
+    between("36_Bridge", "36", "35");
+    between("42_maryland", "41", "42");
+    between("Steg_17-15", "17", "15");
+}
+
+TEST_F(HeadScene, GumChannelsRecedeAtTheirToothAndTheLowerOnesAreNamedCrosswise) {
+    auto check = [&](const char* gum, const std::string& channel, const std::string& tooth, bool upper) {
+        SCOPED_TRACE(channel);
+        GameObject* g = scene->FindAny(gum);
+        ASSERT_TRUE(g);
+        auto* morph = g->GetComponent<MorphComponent>();
+        auto* up = g->GetComponent<MorphUpdater>();
+        ASSERT_TRUE(morph && up);
+        EXPECT_FALSE(up->enabled) << "updaters start switched off";
+        ASSERT_TRUE(morph->SetPercent(channel, 100));
+        up->Recompute();
+        const Mesh& base = *morph->baseMesh();
+        const Mesh& def = *g->GetComponent<MeshFilter>()->mesh;
+        ASSERT_NE(&base, &def) << "the deformed mesh is the object's own copy";
+        // The moved vertices lie around the tooth and move towards its roots by millimetres.
+        Vector3 neck = scene->FindAny(tooth)->transform()->position();
+        Vector3 sum(0);
+        float maxMove = 0;
+        int moved = 0;
+        for (size_t i = 0; i < base.vertices.size(); ++i) {
+            Vector3 d = g->transform()->TransformPoint(def.vertices[i]) - g->transform()->TransformPoint(base.vertices[i]);
+            if (glm::length(d) < 0.5f) continue;
+            ++moved;
+            maxMove = std::max(maxMove, glm::length(d));
+            sum += g->transform()->TransformPoint(base.vertices[i]);
+            EXPECT_GT(upper ? d.y : -d.y, 0) << "towards the roots";
+        }
+        ASSERT_GT(moved, 10);
+        EXPECT_GT(maxMove, 3.0f);
+        Vector3 c = sum / float(moved);
+        EXPECT_LT(glm::distance(Vector3(c.x, 0, c.z), Vector3(neck.x, 0, neck.z)), 8.0f);
+        morph->SetPercent(channel, 0);
+        up->Recompute();
+    };
+    for (const std::string& n : AllTeeth()) {
+        if (n[0] <= '2') check("UpperGum_", "zfo_" + n, n, true);
+        else check("LowerGum_", std::string("zfo_") + (n[0] == '3' ? '4' : '3') + n[1], n, false);
+    }
+}
+
+TEST_F(HeadScene, HeadsCamerasAndTheBusyIndicatorAreInPlace) {
+    for (const char* h : {"man_head", "woman_head"}) {
+        GameObject* g = scene->FindAny(h);
+        ASSERT_TRUE(g) << h;
+        EXPECT_EQ(g->layer, LayerMask::NameToLayer("Default"));
+        auto* morph = g->GetComponent<MorphComponent>();
+        ASSERT_TRUE(morph && g->GetComponent<MorphUpdater>());
+        EXPECT_TRUE(morph->GetChannel("Mouth"));
+        std::set<std::string> mats;
+        for (auto& m : g->GetComponent<MeshRenderer>()->sharedMaterials()) mats.insert(m->name);
+        EXPECT_TRUE(mats.count("_Tongue_DiffuseMap") && mats.count("_Throat_DiffuseMap")) << h;
+    }
+    EXPECT_TRUE(scene->FindAny("woman_head/Hair"));
+    EXPECT_TRUE(scene->FindAny("Ivories/LowerGum/Tongue"));
+    for (const char* n : {"Ivories", "UpperGum", "LowerGum", "UpperGum_", "LowerGum_", "Rotation180", "CameraTarget"}) EXPECT_TRUE(scene->FindAny(n)) << n;
+
+    GameObject* main = scene->FindAny("MainCamera");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->tag(), "MainCamera");
+    auto* cam = main->GetComponent<Camera>();
+    ASSERT_TRUE(cam);
+    EXPECT_EQ(cam->cullingMask, LayerMask::GetMask({"Default", "Ivories"}));
+    EXPECT_EQ(cam->clearFlags, CameraClearFlags::SolidColor);
+    EXPECT_EQ(Camera::main(), cam);
+    GameObject* second = scene->FindAny("SecondCam");
+    ASSERT_TRUE(second && second->GetComponent<Camera>());
+    EXPECT_FALSE(second->GetComponent<Camera>()->enabled);
+    EXPECT_EQ(second->GetComponent<Camera>()->cullingMask, LayerMask::GetMask({"Ivories"}));
+    EXPECT_LT(second->GetComponent<Camera>()->depth, cam->depth) << "draws the teeth before the head";
+    EXPECT_TRUE(second->transform()->IsChildOf(main->transform())) << "follows the main camera";
+
+    GameObject* wait = scene->FindAny("warten");
+    ASSERT_TRUE(wait);
+    auto* overlay = wait->GetComponent<OverlayImage>();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->texture);
+}
+
+TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {
+    GameObject* jaw = scene->FindAny("Ivories/LowerGum");
+    ASSERT_TRUE(jaw);
+    auto* anim = jaw->GetComponent<Animation>();
+    ASSERT_TRUE(anim);
+    AnimationState* s = anim->GetState("MouthOpen");
+    ASSERT_TRUE(s);
+    for (float t : {0.0f, 0.5f, 1.0f}) {
+        s->SetNormalizedTime(t);
+        s->speed = 0;
+        ASSERT_TRUE(anim->Play("MouthOpen"));
+        Vector3 e = jaw->transform()->localEulerAngles();
+        EXPECT_NEAR(Mathf::DeltaAngle(0, e.x), 30 * t, 0.05f) << t;
+        EXPECT_NEAR(Mathf::DeltaAngle(0, e.y), 0, 0.05f);
+    }
+    // Fully open: the lower incisors have dropped, and the head's chin has dropped with them.
+    Vector3 incisor = scene->FindAny("41")->transform()->position();
+    s->SetNormalizedTime(0);
+    anim->Play("MouthOpen");
+    Vector3 closed = scene->FindAny("41")->transform()->position();
+    EXPECT_LT(incisor.y, closed.y - 20);
+
+    GameObject* head = scene->FindAny("man_head");
+    auto* morph = head->GetComponent<MorphComponent>();
+    auto* up = head->GetComponent<MorphUpdater>();
+    const Mesh& base = *morph->baseMesh();
+    // the lowest point in front: the chin
+    size_t chin = 0;
+    float lowestFront = 1e9f;
+    for (size_t i = 0; i < base.vertices.size(); ++i)
+        if (base.vertices[i].z < -25 && base.vertices[i].y < lowestFront) lowestFront = base.vertices[i].y, chin = i;
+    morph->SetPercent("Mouth", 100);
+    up->Recompute();
+    const Mesh& def = *head->GetComponent<MeshFilter>()->mesh;
+    EXPECT_LT(def.vertices[chin].y, base.vertices[chin].y - 15);
+}
+
+TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {
+    // From in front of the closed mouth straight at tooth 11.
+    Vector3 target = Get("11_Master")->GetComponent<MeshRenderer>()->worldBounds().center;
+    Ray ray{Vector3(target.x, target.y, target.z - 80), Vector3(0, 0, 1)};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.transform()->gameObject()->name(), "11");
+}
+
+TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
+    size_t total = 0;
+    for (GameObject* g : scene->AllObjects()) {
+        auto* mr = g->GetComponent<MeshRenderer>();
+        auto* mf = g->GetComponent<MeshFilter>();
+        if (!mr || !mf || !mf->mesh) continue;
+        const bool head = g->name() == "woman_head" || g->name() == "Hair"; // the heavier head, for the worst case
+        if (mr->enabled || head) total += mf->mesh->triangleCount();
+    }
+    EXPECT_LT(total, 300000u);
+}
+
+// ---------------------------------------------------------------- resources loaded by path
+
+TEST(HeadSceneResources, LibraryMaterialsAndTexturesLoad) {
+    for (const char* p : {"Materials/BackTooth_DiffuseMap", "Materials/ToothDefault_DiffuseMap", "Materials/Misc/GoldTooth",
+                          "Materials/Misc/MetallTooth", "Materials/Misc/CeramicTooth", "Materials/Misc/KunststoffTooth",
+                          "Materials/Misc/GoldTooth_schraffiert", "Materials/Misc/MetallTooth_schraffiert",
+                          "Materials/Misc/CeramicTooth_schraffiert", "Materials/Misc/KunststoffTooth_schraffiert",
+                          "Materials/Misc/ToothZahnstein_DiffuseMap", "Materials/Misc/BackZahnstein_DiffuseMap",
+                          "Materials/Misc/ToothPlaque_DiffuseMap", "Materials/Misc/BackPlaque_DiffuseMap"}) {
+        auto m = Resources::LoadMaterial(p);
+        ASSERT_TRUE(m) << p;
+        ASSERT_TRUE(m->shader) << p;
+        ASSERT_TRUE(m->mainTexture) << p;
+        // Plots and cracks work on the square (0, 0)-(256, 256) of the main texture.
+        EXPECT_EQ(m->mainTexture->width(), 256) << p;
+        EXPECT_EQ(m->mainTexture->height(), 256) << p;
+    }
+    for (const char* p : {"Materials/wurzelkanal", "Materials/wurzelfuellung", "Materials/apical_diffuse", "Materials/weiss", "Materials/modell_connect"})
+        EXPECT_TRUE(Resources::LoadMaterial(p)) << p;
+    for (const char* p : {"Textures/Gums_DiffuseMap", "Textures/Gums_DiffuseMap_unten", "Textures/Gums_Disease_DiffuseMap",
+                          "Textures/Gums_Disease_DiffuseMap_unten", "Textures/Gums_Disease_DiffuseMap_symbol",
+                          "Textures/Gums_Disease_DiffuseMap_symbol_unten", "Textures/EnamelCrack_DiffuseMap", "Textures/warten"})
+        EXPECT_TRUE(Resources::LoadTexture(p)) << p;
+    for (int q : {1, 4})
+        for (int p = 1; p <= 8; ++p) {
+            std::string path = "Textures/FissureSeal/_" + std::to_string(q) + std::to_string(p) + "_NormFissu";
+            EXPECT_TRUE(Resources::LoadTexture(path)) << path;
+        }
+    // Only quadrants 1 and 4 have maps; the others borrow them.
+    EXPECT_FALSE(Resources::LoadTexture("Textures/FissureSeal/_26_NormFissu"));
+    // The crack pattern marks its pixels with all four channels non-zero, and leaves most untouched.
+    auto crack = Resources::LoadTexture("Textures/EnamelCrack_DiffuseMap");
+    ASSERT_TRUE(crack);
+    ASSERT_GE(crack->width(), 256);
+    int marked = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            Color32 c = crack->GetPixel32(x, y);
+            marked += c.r && c.g && c.b && c.a;
+        }
+    EXPECT_GT(marked, 200);
+    EXPECT_LT(marked, 256 * 256 / 4);
+}
+
+TEST(HeadSceneResources, PlotStampsAreDistinctEightPixelPatterns) {
+    std::set<std::tuple<int, int, int>> colours;
+    for (int m = 1; m <= 32; ++m) {
+        auto t = Resources::LoadTexture("Textures/PlotTop_" + std::to_string(m) + "_0");
+        ASSERT_TRUE(t) << m;
+        int opaque = 0;
+        Color32 first{};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Color32 c = t->GetPixel32(x, y);
+                if (c.a) {
+                    if (!opaque) first = c;
+                    ++opaque;
+                }
+            }
+        EXPECT_GT(opaque, 10) << m;
+        // outside the 8 x 8 corner nothing is painted
+        for (int y = 0; y < t->height(); ++y)
+            for (int x = 0; x < t->width(); ++x)
+                if (x >= 8 || y >= 8) {
+                    EXPECT_EQ(t->GetPixel32(x, y).a, 0) << m;
+                }
+        colours.insert({first.r, first.g, first.b});
+    }
+    EXPECT_EQ(colours.size(), 32u);
+    EXPECT_TRUE(Resources::LoadTexture("Textures/PlotTop_256_0"));
+    EXPECT_TRUE(Resources::LoadTexture("Textures/PlotTop_1_1"));
+}
+
+TEST(HeadSceneResources, GlyphAtlasHasInkInEveryGlyphCellAndTheBackgroundSample) {
+    auto atlas = Resources::LoadTexture("Textures/ShowTextMap");
+    ASSERT_TRUE(atlas);
+    ASSERT_GE(atlas->width(), 600);
+    ASSERT_GE(atlas->height(), 80);
+    const Color32 bg = atlas->GetPixel32(580, 10);
+    auto inked = [&](int cx, int cy, int w) {
+        int n = 0;
+        for (int y = cy; y < cy + 20; ++y)
+            for (int x = cx; x < cx + w; ++x) {
+                Color32 c = atlas->GetPixel32(x, y);
+                n += std::abs(c.r - bg.r) + std::abs(c.g - bg.g) + std::abs(c.b - bg.b) > 120;
+            }
+        return n;
+    };
+    const int lower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3, 5, 9, 3, 15, 9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
+    const int upper[26] = {13, 11, 11, 11, 10, 9, 12, 11, 3, 9, 12, 9, 13, 11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
+    for (int i = 0; i < 26; ++i) {
+        EXPECT_GT(inked(20 * i, 60, lower[i]), 2) << char('a' + i);
+        EXPECT_GT(inked(20 * i, 40, upper[i]), 2) << char('A' + i);
+    }
+    const int digits[9] = {5, 7, 7, 10, 8, 8, 8, 8, 8};
+    for (int i = 0; i < 9; ++i) EXPECT_GT(inked(20 * i, 20, digits[i]), 2) << char('1' + i);
+    EXPECT_GT(inked(180, 20, 8), 2) << '0';
+    // punctuation: + at 400 (width 9), - at 340 (width 5)
+    EXPECT_GT(inked(400, 0, 9), 2);
+    EXPECT_GT(inked(340, 0, 5), 1);
+    // A glyph stays inside its own width: the pixels right of 'i' (width 3) up to the next cell are background.
+    EXPECT_EQ(inked(20 * 8 + 3, 60, 17), 0);
+}
+
+} // namespace
