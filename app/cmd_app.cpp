@@ -8,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/gui/GUI.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/platform/sdl/Window.h"
 
@@ -49,6 +50,7 @@ int RunApp(const Args& args) {
     }
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     sarnevo::app::RegisterScenes();
+    engine::GUI::Install();   // the screens draw in the GUI passes of every frame
     const std::string first = sarnevo::app::FirstScene();
     // The scene starts in the first frame, once the backend has set the screen metrics it reads.
     auto beforeFrame = [&](int frame) {
