@@ -9,10 +9,10 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "practice/ESConnect.h"
+#include "practice/PracticeCheck.h"
 #include "practice/SecureBytes.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
-#include "viewer/TransferParams.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,37 +25,6 @@ namespace {
 using namespace sarnevo;
 
 constexpr const char* kInstallations[] = {"production", "development", "demo", "test"};
-constexpr const char* kMessageKeys[] = {"qorvelas_InputMissing", "qorvelas_QueryEmpty", "qorvelas_VXNumberUnknown",
-                                        "qorvelas_LoginWrong", "qorvelas_SessionsIDUnknown", "qorvelas_SessionIDTimeout",
-                                        "timeOut", "sslCheckFailed", "unknownError"};
-
-// Waits for the link: frames while nothing is in flight, the exchange itself while something is.
-template <class Pred> bool Drive(Pred pred) {
-    for (int i = 0; i < 100000; ++i) {
-        if (pred()) return true;
-        const uint64_t seen = HttpTransfer::CompletionCount();
-        engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0) HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(60));
-    }
-    return pred();
-}
-
-// "ok", or "error <key> — <text>" (a relay's own message has no key).
-bool Report(const char* step, bool ok) {
-    if (ok && !ESConnect::bErrorsOccurred) {
-        std::printf("%s: ok\n", step);
-        return true;
-    }
-    std::string key = "relay";
-    for (const char* k : kMessageKeys)
-        if (ESConnect::Msg(k) == ESConnect::errMsg) key = k;
-    std::string text = ESConnect::errMsg;
-    for (auto& c : text)
-        if (c == '\n') c = ' ';
-    std::printf("%s: error %s \xe2\x80\x94 %s\n", step, key.c_str(), text.c_str());
-    return false;
-}
-
 std::string TrimSlash(std::string s) {
     while (!s.empty() && s.back() == '/') s.pop_back();
     return s;
@@ -124,55 +93,15 @@ int Run(const app::Args& args) {
     engine::SceneManager::CreateEmptyScene(Global::LvlHead);
     auto* link = engine::GameObject::Create("PatSearch")->AddComponent<ESConnect>();
     engine::Engine::Frame(1.0f / 60.0f);
-    const auto idle = [] { return !ESConnect::bAlreadyCallingEService; };
-
-    bool ok = true;
-    link->GetKalteroUID(number);
-    Drive(idle);
-    ok = Report("participant", ESConnect::EServiceSessionOK());
-    if (ok) {
-        link->StartSession(number);
-        Drive(idle);
-        ok = Report("session", ESConnect::QorvelSessionOK());
-    }
-    if (ok) {
-        link->DoLogin(user, pw.str());
-        pw.Clear();
-        Drive(idle);
-        ok = Report("login", ESConnect::bLoginOK);
-    }
-    if (ok && !search.empty()) {
-        ESConnect::patients.clear();
-        ESConnect::offset = 0;
-        for (int page = 0; page < 50; ++page) {
-            link->SearchPat(search);
-            Drive(idle);
-            if (ESConnect::bErrorsOccurred || ESConnect::patients.size() != size_t(ESConnect::offset + Global::searchMaxCount))
-                break;
-            ESConnect::offset += Global::searchMaxCount;
-        }
-        ok = Report("search", true);
-        if (ok) {
-            std::printf("patients: %zu\n", ESConnect::patients.size());
-            for (const PatData& p : ESConnect::patients)
-                std::printf("  #%s  %s, %s  *%s\n", p.id.c_str(), p.lastName.c_str(), p.firstName.c_str(), p.gebDat.c_str());
-        }
-    }
-    if (ok && !patient.empty()) {
-        TransferParams::Clear();
-        link->GetPatBefundData(patientId);
-        Drive([link] { return link->runningRoutines() == 0; });
-        ok = Report("findings", TransferParams::bPatMode);
-        if (ok) {
-            std::printf("title: %s\n", TransferParams::paramWindowTitle.c_str());
-            if (TransferParams::patImg)
-                std::printf("photo: %dx%d\n", TransferParams::patImg->width(), TransferParams::patImg->height());
-            else
-                std::printf("photo: none\n");
-            std::printf("findings 0: %s\nfindings 1: %s\nfindings 2: %s\n", TransferParams::param1.c_str(),
-                        TransferParams::param2.c_str(), TransferParams::param3.c_str());
-        }
-    }
+    PracticeCheckRequest request;
+    request.relayNumber = number;
+    request.user = user;
+    request.password = std::move(pw);
+    request.search = search;
+    if (!patient.empty()) request.patient = patientId;
+    const PracticeCheckReport report = RunPracticeCheck(*link, std::move(request));
+    for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+    const bool ok = report.ok;
     engine::SceneManager::UnloadAll();
     std::error_code ec;
     std::filesystem::remove(prefs, ec);
