@@ -344,13 +344,21 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
             st().stats.culled += subs;
             continue;
         }
+        // Opaque: distance to the nearest point of the bounds, so that an object enclosing others (the
+        // head around the teeth) counts as near and hides them early. Transparent: distance to the
+        // centre, the usual order for blending.
         const Vector3 d = v.bounds.center - eye;
-        const float dist = glm::dot(d, d);
+        const float centreDist = glm::dot(d, d);
+        const Vector3 n = glm::max(glm::abs(d) - v.bounds.extents, Vector3(0));
+        const float nearDist = glm::dot(n, n);
         for (int i = 0; i < subs; ++i) {
             Material* m = mats[static_cast<size_t>(i)].get();
             if (!m || v.mesh->subMeshes[static_cast<size_t>(i)].count == 0) continue;
             const int q = m->renderQueue() + v.renderer->sortingOrder;
-            (q >= 2500 ? transparent : opaque).push_back({&v, i, m, q, dist});
+            if (q >= 2500)
+                transparent.push_back({&v, i, m, q, centreDist});
+            else
+                opaque.push_back({&v, i, m, q, nearDist});
         }
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
