@@ -307,3 +307,21 @@ TEST(GuiLayoutTextField, LongTextScrollsInsideInsteadOfWideningTheField) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuiTextField, DraggingSelectsAndTypingReplacesTheSelection) {
+    std::string text = "Zahnkrone";
+    const Rect field(100, 100, 400, 40);
+    GuiDriver gui([&] { GUI::TextField(field, text); });
+    // From behind the text to the field's left edge: everything selected.
+    gui.Drag({480, 120}, {102, 120});
+    gui.TypeText("Brücke");
+    EXPECT_EQ(text, "Brücke");
+    gui.Key(KeyCode::Home);
+    gui.Drag({480, 120}, {480, 120});   // a tap behind the text puts the caret at the end
+    gui.Key(KeyCode::Backspace);
+    EXPECT_EQ(text, "Brück");
+}
+
+} // namespace
