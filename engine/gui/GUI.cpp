@@ -155,7 +155,13 @@ void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::sha
 }
 
 void DrawSliced(const Rect& r, const std::shared_ptr<Texture2D>& tex, const RectOffset& border, float ppu, Color color) {
-    if (!tex) return;
+    if (!tex || !IsRepaint()) return;
+    const ClipFrame& f = S().clips.back();
+    if (f.clipped) {
+        // Scrolled out of view: skip the nine pieces at once.
+        const Rect root(r.x + f.offset.x, r.y + f.offset.y, r.width, r.height);
+        if (root.xMax() <= f.clipGui.x || root.x >= f.clipGui.xMax() || root.yMax() <= f.clipGui.y || root.y >= f.clipGui.yMax()) return;
+    }
     if (border == RectOffset()) {
         DrawQuad(r, Rect(0, 0, 1, 1), color, tex);
         return;

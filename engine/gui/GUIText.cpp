@@ -431,6 +431,7 @@ namespace TextCache {
 namespace {
 struct Cache {
     std::unordered_map<uint64_t, std::unique_ptr<TextRun>> runs;
+    TextRun* last = nullptr;
     uint64_t frame = 0;
 };
 Cache& cache() {
@@ -461,6 +462,12 @@ uint64_t Hash(std::string_view text, const Font* font, float size, FontStyle sty
 
 TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float size, FontStyle style, bool richText) {
     Cache& c = cache();
+    // A control asks for its text several times in a row (size, then height, then drawing): the
+    // last run answers without hashing.
+    if (c.last && c.last->Matches(text, font.get(), size, style, richText)) {
+        c.last->lastUsed = c.frame;
+        return *c.last;
+    }
     const uint64_t h = Hash(text, font.get(), size, style, richText);
     auto it = c.runs.find(h);
     if (it == c.runs.end() || !it->second->Matches(text, font.get(), size, style, richText)) {
@@ -470,6 +477,7 @@ TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float siz
         else it->second = std::move(run);
     }
     it->second->lastUsed = c.frame;
+    c.last = it->second.get();
     return *it->second;
 }
 
@@ -479,11 +487,15 @@ void Collect(uint64_t frame) {
     Cache& c = cache();
     // Texts not drawn for a few seconds go; pages that rebuild their texts keep theirs.
     if (c.runs.size() < 256) return;
+    c.last = nullptr;
     std::erase_if(c.runs, [&](auto& kv) { return kv.second->lastUsed + 300 < frame; });
 }
 
 size_t size() { return cache().runs.size(); }
-void Clear() { cache().runs.clear(); }
+void Clear() {
+    cache().last = nullptr;
+    cache().runs.clear();
+}
 } // namespace TextCache
 
 } // namespace engine
