@@ -27,8 +27,8 @@ const Station kStations[] = {
     {120, 74, 84, 97, 40}, {100, 76, 86, 100, 40}, {85, 76, 88, 100, 40}, {72, 75, 89, 98, 40},
     {60, 73, 85, 95, 40},  {45, 71, 83, 90, 40},   {30, 68, 81, 84, 40},  {15, 63, 80, 76, 40},
     {5, 60, 79, 70, 41},   {-8, 57, 78, 64, 42},   {-20, 53, 75, 58, 44}, {-32, 45, 68, 54, 46},
-    {-42, 43, 54, 52, 47}, {-52, 49, 45, 52, 48},  {-80, 54, 44, 54, 50}, {-110, 56, 46, 56, 50},
-    {-130, 60, 48, 58, 50}, {-150, 64, 50, 60, 50}};
+    {-42, 43, 54, 52, 47}, {-52, 48, 45, 52, 48},  {-80, 50, 44, 53, 50}, {-110, 54, 46, 55, 50},
+    {-130, 64, 50, 58, 50}, {-150, 82, 56, 62, 50}};
 constexpr float kTop = 162, kBottom = -150;
 
 Station StationAt(float y) {
@@ -75,19 +75,20 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
         float f = 0; // forward push
         // nose
         float P = 0, wN = 6;
-        if (y > 40 && y < 66) P = 4 + 10 * (66 - y) / 26, wN = 5.5f;
-        else if (y >= 26 && y <= 40) P = 14 + 8 * std::sin(kPi * (40 - y) / 28), wN = 7.5f;
-        else if (y > 16 && y < 26) P = 20 * Smooth(16, 26, y), wN = 9;
+        if (y > 40 && y < 66) P = 4 + 10 * (66 - y) / 26, wN = 6.0f + 2.5f * (66 - y) / 26;
+        else if (y >= 26 && y <= 40) P = 14 + 8 * std::sin(kPi * (40 - y) / 28), wN = 8.5f + 1.5f * (40 - y) / 14;
+        else if (y > 16 && y < 26) P = 20 * Smooth(16, 26, y), wN = 10.5f;
         f += st.nose * P * std::exp(-(x / wN) * (x / wN));
-        f += st.nose * 4.5f * Gauss(ax, 11, 3.5f) * Gauss(y, 24, 4);
+        f += st.nose * 6.0f * Gauss(ax, 11.5f, 4.0f) * Gauss(y, 24, 4.5f);
         // eye sockets, brow, cheek bones
         f -= 5.5f * Gauss(ax, 31, 11) * Gauss(y, 60, 8);
         f += st.brow * 3.0f * Gauss(y, 73, 5) * (1 - Smooth(40, 60, ax));
-        f += 4.0f * Gauss(ax, 42, 14) * Gauss(y, 40, 10);
+        f += 5.5f * Gauss(ax, 40, 13) * Gauss(y, 42, 9);
         // lips, philtrum, the crease of the mouth line, chin
         float lipW = 1 - Smooth(17, 27, ax);
-        f += st.lips * 6.0f * Gauss(y, 4, 4.5f) * lipW;
-        f += st.lips * 6.0f * Gauss(y, -5.5f, 4.0f) * lipW;
+        const float bow = 1.0f * Gauss(x, 0, 5) - 0.6f * Gauss(ax, 5, 2.5f); // the upper lip's bow
+        f += st.lips * (6.5f + 1.5f * Gauss(x, 0, 9)) * Gauss(y, 4 + bow, 3.6f) * lipW;
+        f += st.lips * (6.0f + 1.0f * Gauss(x, 0, 10)) * Gauss(y, -5.0f, 3.4f) * lipW;
         f -= 0.8f * Gauss(x, 0, 2.5f) * Gauss(y, 12, 5);
         f -= 3.0f * Gauss(y, 0, 1.4f) * lipW;
         f -= 2.0f * Gauss(y, -13, 3) * lipW;
@@ -96,7 +97,7 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
     }
     // ears, a little behind the side
     float back = std::fabs(th) - (kPi / 2 + 0.3f);
-    x += (x < 0 ? -1.f : 1.f) * 12.0f * Gauss(y, 50, 13) * Gauss(back, 0, 0.12f);
+    x += (x < 0 ? -1.f : 1.f) * 15.0f * Gauss(y, 52, 14) * Gauss(back, 0, 0.15f) * (1 - 0.4f * Smooth(45, 30, y));
     return {x, y, z};
 }
 

@@ -273,7 +273,7 @@ MeshData Saddle(const ToothPlace& t) {
 
 // ---------------------------------------------------------------- gums
 struct GumSample {
-    float neckY = 0, depth = 8, incl = 0;
+    float neckY = 0, depth = 8, incl = 0, root = 13;
 };
 GumSample GumAt(bool upper, float s) {
     // Interpolate the tooth data of the jaw along the arch.
@@ -290,6 +290,7 @@ GumSample GumAt(bool upper, float s) {
     g.neckY = lo->neck.y + (hi->neck.y - lo->neck.y) * f;
     g.depth = lo->type->depth + (hi->type->depth - lo->type->depth) * f;
     g.incl = lo->type->incl + (hi->type->incl - lo->type->incl) * f;
+    g.root = lo->type->root + (hi->type->root - lo->type->root) * f;
     return g;
 }
 
@@ -309,20 +310,46 @@ struct GumPoint {
     vec3 p;
     float h;
 };
-GumPoint GumSurface(bool upper, float s, float beta, float end) {
+// Bulges over the roots on the outer side, strongest at the canines.
+float Eminence(bool upper, float s) {
+    float e = 0;
+    for (auto& t : Teeth()) {
+        if (t.upper != upper) continue;
+        float k = t.position == 3 ? 1.3f : (t.position >= 6 ? 0.5f : 0.8f);
+        float d = (s - t.archS) / (0.32f * t.type->width);
+        e += k * std::exp(-d * d);
+    }
+    return e;
+}
+
+// The gum's cross-section is a loop in the plane across the arch; t runs once around it:
+//   0.0-0.3 outer wall from the margin at the tooth neck up towards the roots' ends,
+//   0.3-0.5 over the top, 0.5-0.8 inner wall back down to the margin, 0.8-1.0 under the tooth.
+// o is the offset outwards from the arch line, h the height from the neck line towards the roots.
+GumPoint GumSurface(bool upper, float s, float t, float end) {
     GumSample g = GumAt(upper, s);
     const float a = upper ? 1.f : -1.f; // towards the roots
-    const float hw = g.depth / 2 + 1.6f;
-    const float H = (upper ? 21.0f : 22.0f);
-    float cb = std::cos(beta), sb = std::sin(beta);
-    float o = hw * (cb < 0 ? -1 : 1) * std::pow(std::fabs(cb), 0.55f);
-    float h = H / 2 - 1 + (H / 2) * (sb < 0 ? -1 : 1) * std::pow(std::fabs(sb), 0.55f);
-    if (sb < 0) {
-        // the margin side: scalloped, pointed papillae between the teeth
-        float pap = Papilla(upper, s);
-        float across = 1 - std::pow(std::clamp(std::fabs(o) / hw, 0.f, 1.f), 2.f);
-        const float margin = -0.8f - 2.8f * pap * across, k = std::pow(std::fabs(sb), 3.f);
-        h = margin * k + h * (1 - k);
+    const float hw = g.depth / 2 + 1.5f;              // full half width over the roots
+    const float m = 0.86f * g.depth / 2 + 0.35f;      // margin: hugging the tooth neck
+    const float H = (upper ? 19.5f : 20.0f), R = 3.5f;
+    const float hm = -0.8f - 2.2f * Papilla(upper, s); // papillae reach between the teeth
+    auto wall = [&](float h) { return m + (hw - m) * Smooth(hm, hm + 4.5f, h); };
+    float o, h;
+    t = t - std::floor(t);
+    if (t < 0.3f) {
+        h = hm + (H - R - hm) * (t / 0.3f);
+        o = wall(h) + 0.9f * Eminence(upper, s) * Smooth(hm + 1, hm + 4, h) * (1 - Smooth(H - 6, H - R, h));
+    } else if (t < 0.5f) {
+        float phi = kPi * (t - 0.3f) / 0.2f;
+        o = hw * std::cos(phi);
+        h = H - R + R * std::sin(phi);
+    } else if (t < 0.8f) {
+        h = H - R - (H - R - hm) * ((t - 0.5f) / 0.3f);
+        o = -wall(h);
+    } else {
+        float u = (t - 0.8f) / 0.2f;
+        o = -m + 2 * m * u;
+        h = hm + 2.5f * std::sin(kPi * u);
     }
     // the roots lean inwards with the crown inclination
     o -= std::max(0.0f, h) * std::tan(g.incl * kDeg) * 0.8f;
@@ -330,7 +357,7 @@ GumPoint GumSurface(bool upper, float s, float beta, float end) {
     float e = Smooth(end - 4.0f, end, std::fabs(s));
     float shrink = std::sqrt(std::max(0.0f, 1 - e * e));
     o *= shrink;
-    h = (H / 2 - 1) + (h - (H / 2 - 1)) * shrink;
+    h = H / 2 + (h - H / 2) * shrink;
     vec3 c = ArchPoint(upper, s);
     vec3 n = ArchOutward(upper, s);
     vec3 p = c + n * o;
@@ -341,12 +368,12 @@ GumPoint GumSurface(bool upper, float s, float beta, float end) {
 MeshData BuildGum(bool upper, const std::string& material) {
     MeshData m = One(material);
     const float E = ArchEnd(upper);
-    const int NS = 110, NB = 28;
+    const int NS = 120, NB = 36;
     GridSpec g;
     g.nu = NB;
     g.nv = NS;
     auto sAt = [&](int j) { return -E + 2 * E * j / NS; };
-    auto betaAt = [&](int i) { return 2 * kPi * i / NB + 0.35f; };
+    auto betaAt = [&](int i) { return float(i) / NB; };
     g.position = [&](int i, int j) { return GumSurface(upper, sAt(j), betaAt(i), E).p; };
     g.uv = [&](int i, int j, int) { return vec2(float(j) / NS, float(i) / NB); };
     g.slotOf = [](int, int) { return 0; };
@@ -371,7 +398,7 @@ MeshData BuildGum(bool upper, const std::string& material) {
         GridSpec pg;
         pg.nu = NR;
         pg.nv = NP;
-        auto inner = [&](float s) { return GumSurface(upper, s, kPi + 0.3f, E).p; };
+        auto inner = [&](float s) { return GumSurface(upper, s, 0.62f, E).p; };
         pg.position = [&](int i, int j) {
             float s = (E - 2.5f) * j / NP;
             vec3 a = inner(s), b = inner(-s);
@@ -380,7 +407,7 @@ MeshData BuildGum(bool upper, const std::string& material) {
             p.y += 9.0f * std::sin(kPi * r) * Smooth(0, 22, s);
             return p;
         };
-        pg.uv = [&](int i, int j, int) { return vec2(0.3f + 0.4f * i / NR, 0.62f + 0.3f * j / NP); };
+        pg.uv = [&](int i, int j, int) { return vec2(0.3f + 0.4f * i / NR, 0.1f + 0.04f * j / NP); };
         pg.slotOf = [](int, int) { return 0; };
         pg.outward = [](vec3) { return vec3(0, -1, 0); };
         AddGrid(m, pg);
@@ -792,7 +819,7 @@ SceneStats BuildScene(GlbWriter& w) {
                         float s = s0 + (s1 - s0) * j / 24;
                         float r = r0 + (r1 - r0) * i / 14;
                         if (half == 1) r = 1 - r;
-                        vec3 a = GumSurface(true, s, kPi + 0.3f, E).p, bb = GumSurface(true, -s, kPi + 0.3f, E).p;
+                        vec3 a = GumSurface(true, s, 0.62f, E).p, bb = GumSurface(true, -s, 0.62f, E).p;
                         vec3 p = glm::mix(a, bb, r);
                         p.y += 9.0f * std::sin(kPi * r) * Smooth(0, 22, s) - 0.6f;
                         return p;

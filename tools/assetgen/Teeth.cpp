@@ -165,7 +165,7 @@ const std::vector<ToothPlace>& Teeth() {
                 t.type = &TypeOf(t.upper, p);
                 float s = 0;
                 for (int k = 1; k < p; ++k) s += TypeOf(t.upper, k).width + 0.05f;
-                s += t.type->width / 2 + 0.02f;
+                s += t.type->width / 2 - (p == 1 ? 0.25f : 0.0f);
                 const bool right = (q == 1 || q == 4);
                 t.archS = right ? s : -s;
                 vec3 c = ArchPoint(t.upper, t.archS);
@@ -245,7 +245,7 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
     const ToothType& t = *tp.type;
     const float aMax = t.width / 2, bMax = t.depth / 2;
     const float aCej = aMax * (t.cusps <= 1 ? 0.72f : 0.74f), bCej = bMax * 0.86f;
-    float a = Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - 0.10f * Smooth(0.75f, 1, v));
+    float a = Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
     float b;
     if (t.cusps == 0) b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
     else if (t.cusps == 1) b = Lerp(bCej, bMax, Smooth(0, 0.35f, v)) * (1 - 0.5f * Smooth(0.35f, 1, v));

@@ -129,9 +129,11 @@ Image GumTexture(bool lower, int state, uint32_t seed) {
         for (int x = 0; x < 512; ++x) {
             float u = (x + 0.5f) / 512, v = (y + 0.5f) / 256;
             float n = Fbm2(u * 40, v * 14, seed, 5);
-            // v runs around the cross-section: the margin lies around v = 0.62..0.9 (the biting side)
-            float margin = std::exp(-std::pow((v - 0.76f) / 0.12f, 2.0f));
-            float alveolar = Smooth(0.5f, 0.05f, std::fabs(v - 0.25f));
+            // v runs around the cross-section: margins at 0 (outer) and 0.8 (inner), under the tooth
+            // in between, the movable mucosa high up on both walls
+            float margin = std::max({std::exp(-std::pow(v / 0.07f, 2.0f)), std::exp(-std::pow((v - 1) / 0.07f, 2.0f)),
+                                     std::exp(-std::pow((v - 0.8f) / 0.07f, 2.0f)), Smooth(0.78f, 0.84f, v)});
+            float alveolar = Smooth(0.12f, 0.3f, v) * Smooth(0.72f, 0.55f, v);
             vec3 base = glm::mix(vec3(0.86f, 0.52f, 0.55f), vec3(0.93f, 0.64f, 0.65f), n);
             base = glm::mix(base, vec3(0.78f, 0.36f, 0.42f), 0.35f * alveolar); // movable mucosa, darker
             // fine vessels
