@@ -79,7 +79,9 @@ GlyphSlot GlyphAtlas::Rasterise(uint32_t glyphIndex) {
     }
     shelfX_ += w + pad;
     shelfH_ = std::max(shelfH_, h + pad);
-    dirty_.back() = true;
+    // Marked at once, whatever font it belongs to: the renderer uploads the page before it draws.
+    page.Apply(false);
+    dirty_.back() = false;
     const float inv = 1.0f / static_cast<float>(pageSize_);
     slot.page = static_cast<int>(pages_.size()) - 1;
     slot.uv = Rect(px * inv, static_cast<float>(pageSize_ - (py + h)) * inv, w * inv, h * inv);
