@@ -446,24 +446,37 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
     };
     AddGrid(m, g);
     if (multi) {
+        // Each root is one smooth tube from inside the trunk to its apex, its thirds on their own slots.
         for (const RootAxis& r : RootsOf(t)) {
-            for (int part = 0; part < 3; ++part) {
-                float t0 = part / 3.0f, t1 = (part + 1) / 3.0f;
-                std::vector<vec3> path;
-                for (int k = 0; k <= 4; ++k) {
-                    float tt = t0 + (t1 - t0) * k / 4;
-                    vec3 p = glm::mix(r.top, r.apex, tt);
-                    p.x += std::sin(tt * kPi) * 0.3f * r.top.x; // slight curvature
-                    path.push_back(p);
-                }
-                float rad0 = r.radius;
-                AddTube(m, rootSlots[1 + part], path,
-                        [&, t0, t1](float s) {
-                            float tt = t0 + (t1 - t0) * s;
-                            return rad0 * (1 - 0.82f * std::pow(tt, 1.6f)) + 0.05f;
-                        },
-                        16, RootBox());
-            }
+            const int NRing = 12, NS = 16;
+            vec3 axis = glm::normalize(r.apex - r.top);
+            vec3 side = glm::normalize(glm::cross(axis, std::fabs(axis.x) < 0.9f ? vec3(1, 0, 0) : vec3(0, 0, 1)));
+            vec3 side2 = glm::cross(axis, side);
+            auto centre = [&](float tt) {
+                vec3 p = glm::mix(r.top + vec3(0, 1.2f, 0), r.apex, tt);
+                p.x += std::sin(tt * kPi) * 0.3f * r.top.x; // slight curvature
+                return p;
+            };
+            GridSpec rg;
+            rg.nu = NS;
+            rg.nv = NRing;
+            rg.position = [&](int i, int j) {
+                float tt = float(j) / NRing;
+                if (j == NRing) return r.apex;
+                float rad = r.radius * (1 - 0.8f * std::pow(tt, 1.6f)) + 0.05f;
+                float th = 2 * kPi * i / NS;
+                return centre(tt) + (side * std::cos(th) + side2 * std::sin(th)) * rad;
+            };
+            rg.slotOf = [&](int, int j) { return rootSlots[1 + std::min(2, j * 3 / NRing)]; };
+            rg.uv = [&](int i, int j, int) { return RootBox().At(float(i) / NS, 1 - float(j) / NRing); };
+            rg.outward = [&](vec3 p) {
+                vec3 d = p - r.top;
+                float along = glm::dot(d, axis);
+                vec3 c = centre(std::clamp(along / glm::length(r.apex - r.top), 0.0f, 1.0f));
+                vec3 o = p - c;
+                return glm::length(o) > 1e-4f ? o : axis;
+            };
+            AddGrid(m, rg);
         }
     }
     m.ComputeNormals(true);
