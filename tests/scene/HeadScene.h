@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Application.h"
 #include "engine/render/MeshRenderer.h"
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
@@ -55,7 +56,9 @@ inline Interface* LoadHeadScene(std::function<void()> beforeComponents = {}) {
 
 // Hands a findings string to the scene model as the 3D screen does and runs frames until the show
 // routine (and the morphs it started) are done.
+// Findings in the tests are written with the decimal point.
 inline void ShowFindings(Interface& itf, const std::string& findings, int nr = 0) {
+    engine::Application::SetNumberFormat({".", ","});
     Interface::SetBefund(nr == 0 ? findings : "", nr == 1 ? findings : "", nr == 2 ? findings : "");
     itf.ShowBefund(nr);
     for (int i = 0; i < 20 && itf.runningRoutines() > 0; ++i) engine::Engine::Frame(1.0f / 60.0f);
@@ -83,6 +86,7 @@ protected:
             dirty_ = false;
         }
         ASSERT_NE(itf_, nullptr);
+        engine::Application::SetNumberFormat({".", ","});
         itf_->SetGender(BG_Male);
         itf_->SetMode(BM_SolidHead);
         ShowFindings(*itf_, "");
