@@ -131,7 +131,8 @@ unsigned PrepareTexture(Texture2D& tex) {
     // Row 0 of our pixels is the bottom row, which is also GL's first row: no flip.
     const void* data = tex.pixels32().data();
     const bool mips = tex.mipmap();
-    if (g->width != tex.width() || g->height != tex.height() || g->hasMips != mips) {
+    const bool newStorage = g->width != tex.width() || g->height != tex.height() || g->hasMips != mips;
+    if (newStorage) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         ctx().stats.textureBytes -= g->bytes;
         g->bytes = static_cast<size_t>(tex.width()) * tex.height() * 4 * (mips ? 4 : 3) / 3;
@@ -142,7 +143,8 @@ unsigned PrepareTexture(Texture2D& tex) {
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex.width(), tex.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
-    if (mips && (tex.mipmapsDirty() || g->uploadedVersion == 0)) glGenerateMipmap(GL_TEXTURE_2D);
+    // New storage has no smaller levels yet; without them the texture would sample as incomplete.
+    if (mips && (tex.mipmapsDirty() || newStorage)) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter(tex, mips)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tex.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
     const GLint wrap = tex.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -9,18 +9,18 @@ using engine::Color32;
 
 TEST_F(RenderTest, PixelsReachTheScreenOnlyAfterApply) {
     AddCamera();
-    auto tex = std::make_shared<engine::Texture2D>(4, 4, false);
+    auto tex = std::make_shared<engine::Texture2D>(4, 4, true);
     tex->Fill({255, 0, 0, 255});
     tex->Apply();
-    AddQuad("Unlit/Texture", {1, 1, 1, 1}, {0, 0, 0}, 2, tex);
+    AddQuad("Unlit/Texture", {1, 1, 1, 1}, {0, 0, 0}, 0.3f, tex);  // small on screen: the smaller levels show
     EXPECT_EQ(Center(Render()), (Color32{255, 0, 0, 255}));
     tex->Fill({0, 0, 255, 255});
     EXPECT_EQ(Center(Render()), (Color32{255, 0, 0, 255})) << "painted but not applied";
     tex->Apply();
     EXPECT_EQ(Center(Render()), (Color32{0, 0, 255, 255}));
-    tex->Reinitialize(8, 2);  // a new size is a new upload
+    tex->Reinitialize(64, 64);  // a new size is a new upload, with new smaller levels even when not asked
     tex->Fill({0, 255, 0, 255});
-    tex->Apply();
+    tex->Apply(false);
     EXPECT_EQ(Center(Render()), (Color32{0, 255, 0, 255}));
 }
 
