@@ -28,7 +28,20 @@ std::vector<Color32> RasterizeDrawList(const DrawList& list, int width, int heig
                 if (c.texture && c.texture->width() > 0) {
                     const float u = c.uv.x + (static_cast<float>(px) + 0.5f - c.rect.x) / c.rect.width * c.uv.width;
                     const float v = c.uv.y + (c.rect.yMax() - (static_cast<float>(py) + 0.5f)) / c.rect.height * c.uv.height;
-                    const Color t = c.texture->GetPixelBilinear(u, v);
+                    const Texture2D& tx = *c.texture;
+                    Color t;
+                    if (tx.filterMode == FilterMode::Point) {
+                        // Nearest texel, wrapped or clamped as the texture says.
+                        auto pick = [&](float f, int n) {
+                            int i = static_cast<int>(std::floor(f * static_cast<float>(n)));
+                            if (tx.wrapMode == WrapMode::Clamp) return std::clamp(i, 0, n - 1);
+                            i %= n;
+                            return i < 0 ? i + n : i;
+                        };
+                        t = tx.GetPixel(pick(u, tx.width()), pick(v, tx.height()));
+                    } else {
+                        t = tx.GetPixelBilinear(u, v);
+                    }
                     if (c.alphaOnlyTexture) src.a *= t.a;
                     else src = src * t;
                 }
