@@ -299,3 +299,40 @@ TEST(GuiLayoutWindow, LaysOutItsContentsInsideItsPadding) {
 }
 
 } // namespace
+
+namespace {
+
+// The page frame of the 2D screens: an absolute scroll view whose content height is the bottom of
+// the last element laid out in the previous repaint, with a layout area inside it.
+TEST(GuiPageFrame, ContentHeightFromTheLastRepaintLetsThePageScrollToItsEnd) {
+    const float W = 600, H = 400;
+    Rect latest(0, 0, W - 40, H);
+    Vector2 scroll{0, 0};
+    int rows = 30;
+    GuiDriver gui([&] {
+        scroll = GUI::BeginScrollView(Rect(0, 0, W, H), scroll, Rect(0, 0, W - 40, latest.y + latest.height));
+        GUILayout::BeginArea(Rect(0, 0, W, latest.y + latest.height));
+        GUILayout::Space(50);   // the banner
+        GUILayout::Box("Kopf", {GUILayout::Width(W)});
+        GUILayout::BeginVertical();
+        for (int i = 0; i < rows; ++i) GUILayout::Button("Zeile " + std::to_string(i));
+        GUILayout::EndVertical();
+        if (Event::current().type == EventType::Repaint) latest = GUILayoutUtility::GetLastRect();
+        GUILayout::EndArea();
+        GUI::EndScrollView();
+    }, 800, 600);
+    gui.Frame(2);
+    const float contentBottom = latest.yMax();
+    EXPECT_GT(contentBottom, 30 * 30.0f);
+    EXPECT_GT(latest.y, 50) << "the content group starts below banner and header";
+    scroll.y = 1e6f;   // a finger dragged far down
+    gui.Frame();
+    EXPECT_NEAR(scroll.y, contentBottom - H, 0.5f) << "clamped to the content of the last repaint";
+    const Rect lastRow = gui.Find("Zeile 29")->rect;
+    EXPECT_LE(lastRow.yMax(), H + 0.5f) << "the last row is visible at the end";
+    rows = 5;   // content shrinks: the offset follows once the repaint has measured it
+    gui.Frame(2);
+    EXPECT_NEAR(scroll.y, std::max(0.0f, latest.yMax() - H), 0.5f);
+}
+
+} // namespace
