@@ -49,7 +49,7 @@ std::string PercentEncode(std::string_view v, bool form) {
 }
 } // namespace
 
-// --- process-wide state: the cookie jar and TLS session cache shared by all exchanges -------------
+// --- process-wide state: the cookie jar and DNS cache shared by all exchanges ----------------------
 // Deliberately never freed: detached workers may still be finishing while the process exits.
 struct HttpTransfer::Shared {
     CURLSH* share = nullptr;
@@ -204,7 +204,8 @@ void HttpTransfer::GlobalInit() {
         curl_share_setopt(s.share, CURLSHOPT_USERDATA, &s);
         curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        // TLS sessions are not shared: resuming them across worker threads races inside the TLS
+        // library (seen under ThreadSanitizer), and a full handshake on each exchange is fast enough.
     });
 }
 
