@@ -1,8 +1,8 @@
 // What a control shows: a text, an image, or both.
 //
 // GUIContent owns its text and image (keep it in fields, e.g. toolbar items). Controls take a
-// GUIContentRef, a cheap view that converts from a string, a string literal, a texture or a
-// GUIContent, so a call with unchanged text allocates nothing.
+// GUIContentRef, a cheap view of the text (plus a reference to the image) that converts from a
+// string, a string literal, a texture or a GUIContent, so a call with unchanged text allocates nothing.
 #pragma once
 
 #include "engine/assets/Texture2D.h"
@@ -25,18 +25,18 @@ struct GUIContent {
 
 struct GUIContentRef {
     std::string_view text;
-    const std::shared_ptr<Texture2D>* image = nullptr;  // points at the caller's holder for the call
+    std::shared_ptr<Texture2D> image;   // held for the call, so a texture loaded in the argument is safe
 
     GUIContentRef() = default;
     GUIContentRef(const char* t) : text(t ? t : "") {}
     GUIContentRef(std::string_view t) : text(t) {}
     GUIContentRef(const std::string& t) : text(t) {}
-    GUIContentRef(const std::shared_ptr<Texture2D>& img) : image(&img) {}
-    GUIContentRef(std::string_view t, const std::shared_ptr<Texture2D>& img) : text(t), image(&img) {}
-    GUIContentRef(const GUIContent& c) : text(c.text), image(&c.image) {}
+    GUIContentRef(std::shared_ptr<Texture2D> img) : image(std::move(img)) {}
+    GUIContentRef(std::string_view t, std::shared_ptr<Texture2D> img) : text(t), image(std::move(img)) {}
+    GUIContentRef(const GUIContent& c) : text(c.text), image(c.image) {}
 
-    Texture2D* imagePtr() const { return image && *image ? image->get() : nullptr; }
-    bool hasImage() const { return imagePtr() != nullptr; }
+    Texture2D* imagePtr() const { return image.get(); }
+    bool hasImage() const { return image != nullptr; }
 };
 
 } // namespace engine

@@ -192,7 +192,7 @@ void GUIStyle::Draw(const Rect& position, GUIContentRef content, bool isHover, b
     float wrap = 0;
     LayoutContent(position, content, imageRect, textRect, wrap);
     if (imageRect.width > 0 && imageRect.height > 0 && content.image)
-        DrawQuad(imageRect, Rect(0, 0, 1, 1), tint, *content.image);
+        DrawQuad(imageRect, Rect(0, 0, 1, 1), tint, content.image);
     if (textRect.width > 0 || textRect.height > 0 || (wrap == 0 && !content.text.empty())) {
         if (content.text.empty()) return;
         const Rect clipRect = padding.Remove(position);
