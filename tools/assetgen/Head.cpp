@@ -24,10 +24,10 @@ struct Station {
     float y, W, F, B, zc;
 };
 const Station kStations[] = {
-    {120, 74, 84, 97, 40}, {100, 76, 86, 100, 40}, {85, 76, 88, 100, 40}, {72, 75, 89, 98, 40},
+    {120, 74, 78, 97, 40}, {100, 76, 84, 100, 40}, {85, 76, 88, 100, 40}, {72, 75, 89, 98, 40},
     {60, 73, 85, 95, 40},  {45, 71, 83, 90, 40},   {30, 68, 81, 84, 40},  {15, 63, 80, 76, 40},
     {5, 60, 79, 70, 41},   {-8, 57, 78, 64, 42},   {-20, 53, 75, 58, 44}, {-32, 45, 68, 54, 46},
-    {-42, 43, 54, 52, 47}, {-52, 48, 45, 52, 48},  {-80, 50, 44, 53, 50}, {-110, 54, 46, 55, 50},
+    {-42, 42, 50, 52, 47}, {-52, 45, 42, 52, 48},  {-80, 46, 42, 52, 50}, {-110, 52, 45, 55, 50},
     {-130, 64, 50, 58, 50}, {-150, 82, 56, 62, 50}};
 constexpr float kTop = 162, kBottom = -150;
 
@@ -68,16 +68,17 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
     if (st.woman) W *= 1 - 0.06f * Smooth(40, 0, y) * Smooth(-60, -40, y);
     const float sn = std::sin(th), cs = std::cos(th);
     auto sp = [](float v, float e) { return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e); };
-    float x = W * sp(sn, 0.85f);
-    float z = s.zc - (cs > 0 ? s.F * sp(cs, 0.9f) : s.B * sp(cs, 0.9f));
+    // The back of the skull is round, the face a little flatter than a circle.
+    float x = W * sp(sn, 0.92f);
+    float z = s.zc - (cs > 0 ? s.F * sp(cs, 0.8f) * (0.93f + 0.07f * cs) : s.B * sp(cs, 0.95f));
     if (cs > 0 && y < 140 && y > -50) {
         const float ax = std::fabs(x);
         float f = 0; // forward push
         // nose
         float P = 0, wN = 6;
-        if (y > 40 && y < 66) P = 4 + 10 * (66 - y) / 26, wN = 6.0f + 2.5f * (66 - y) / 26;
-        else if (y >= 26 && y <= 40) P = 14 + 8 * std::sin(kPi * (40 - y) / 28), wN = 8.5f + 1.5f * (40 - y) / 14;
-        else if (y > 16 && y < 26) P = 20 * Smooth(16, 26, y), wN = 10.5f;
+        if (y > 40 && y < 66) P = 6 + 9 * (66 - y) / 26, wN = 6.0f + 2.5f * (66 - y) / 26;
+        else if (y >= 26 && y <= 40) P = 15 + 10 * std::sin(kPi * (40 - y) / 28), wN = 8.5f + 1.5f * (40 - y) / 14;
+        else if (y > 16 && y < 26) P = 24 * Smooth(16, 26, y), wN = 10.5f;
         f += st.nose * P * std::exp(-(x / wN) * (x / wN));
         f += st.nose * 6.0f * Gauss(ax, 11.5f, 4.0f) * Gauss(y, 24, 4.5f);
         // eye sockets, brow, cheek bones
@@ -93,7 +94,19 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
         f -= 3.0f * Gauss(y, 0, 1.4f) * lipW;
         f -= 2.0f * Gauss(y, -13, 3) * lipW;
         f += st.jaw * 5.0f * Gauss(y, -22, 8) * Gauss(x, 0, 16);
+        // nasolabial folds: a shallow crease from beside the nose to beyond the mouth corners
+        for (int sgn = -1; sgn <= 1; sgn += 2) {
+            float lx = sgn * (16 + (24 - y) * 0.35f); // the fold's x at height y
+            f -= 1.6f * Gauss(x, lx, 2.2f) * Smooth(-6, 4, y) * Smooth(26, 18, y);
+        }
+        // upper eyelids and the temples
+        f += 1.5f * Gauss(ax, 31, 8) * Gauss(y, 64, 2.5f);
         z -= f * Smooth(0, 0.35f, cs);
+    }
+    // the angle of the jaw and the hollow of the temples
+    {
+        const float side = std::fabs(th);
+        x += (x < 0 ? -1.f : 1.f) * (5.0f * Gauss(y, -16, 11) * Gauss(side, 1.35f, 0.35f) - 3.0f * Gauss(y, 74, 9) * Gauss(side, 1.15f, 0.25f));
     }
     // ears, a little behind the side
     float back = std::fabs(th) - (kPi / 2 + 0.3f);

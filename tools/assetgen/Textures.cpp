@@ -317,6 +317,17 @@ Image SkinTexture(bool woman, uint32_t seed) {
                 float bx = (th - s * 0.45f) / 0.2f, by = (wy - 71 - 2 * std::cos(bx)) / 1.8f;
                 if (bx * bx + by * by < 1) c = glm::mix(c, woman ? vec3(0.35f, 0.22f, 0.14f) : vec3(0.2f, 0.14f, 0.1f), 0.8f);
             }
+            // soft shading where light reaches less: eye sockets, under the nose, mouth corners, under the chin
+            float shade = 0;
+            for (int s = -1; s <= 1; s += 2) {
+                shade += 0.16f * std::exp(-std::pow((th - s * 0.42f) / 0.2f, 2.f) - std::pow((wy - 61) / 9, 2.f));
+                shade += 0.12f * std::exp(-std::pow((th - s * 0.36f) / 0.06f, 2.f) - std::pow((wy - 0.5f) / 3, 2.f));
+                shade += 0.08f * std::exp(-std::pow((th - s * 0.3f) / 0.05f, 2.f) - std::pow((wy - 12) / 10, 2.f));
+            }
+            shade += 0.12f * std::exp(-std::pow(th / 0.14f, 2.f) - std::pow((wy - 17) / 2.5f, 2.f));
+            shade += 0.18f * Smooth(-38, -50, wy) * Smooth(-75, -55, wy) * std::exp(-std::pow(th / 0.9f, 2.f));
+            c *= 1 - shade;
+            c = glm::mix(c, vec3(0.9f, 0.55f, 0.5f), 0.15f * std::exp(-std::pow(th / 0.08f, 2.f) - std::pow((wy - 28) / 6, 2.f)));
             // nostrils
             for (int s = -1; s <= 1; s += 2) {
                 float nx = (th - s * 0.1f) / 0.05f, ny = (wy - 20) / 2.0f;
