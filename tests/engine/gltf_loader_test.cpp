@@ -319,6 +319,43 @@ TEST_F(GltfLoader, TruncatedAndForeignBytesGiveClearErrors) {
     EXPECT_NE(missing.error.find("scene.glb"), std::string::npos);
 }
 
+TEST_F(GltfLoader, NodeMatricesAreConvertedLikeTranslationRotationScale) {
+    Fixture f;
+    // Translation (1, 2, 3), 90 degrees about +Y, scale 2, as one column-major matrix.
+    f.doc["nodes"][0].erase("translation");
+    f.doc["nodes"][0]["matrix"] = {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 1, 2, 3, 1};
+    GltfLoadResult r = Load(f.Text(), *scene);
+    ASSERT_TRUE(r.ok()) << r.error;
+    Transform* t = scene->FindAny("root")->transform();
+    EXPECT_NEAR(glm::distance(t->localPosition, Vector3(1, 2, -3)), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(t->localScale, Vector3(2)), 0, 1e-4f);
+    EXPECT_NEAR((t->localRotation * Vector3(0, 0, 1)).x, -1, 1e-4f);
+}
+
+// Bytes flipped anywhere in a valid file: every load either succeeds or names a reason, and never
+// takes the process down.
+TEST_F(GltfLoader, SurvivesCorruptedBytes) {
+    Fixture f;
+    const std::vector<uint8_t> good = f.Binary();
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int failures = 0;
+    for (int k = 0; k < 600; ++k) {
+        std::vector<uint8_t> b = good;
+        const int flips = 1 + static_cast<int>(next() % 3);
+        for (int i = 0; i < flips; ++i) b[next() % b.size()] = static_cast<uint8_t>(next() >> 24);
+        SetUp();
+        GltfLoadResult r = Load(b, *scene);
+        if (!r.ok()) {
+            ++failures;
+            EXPECT_NE(r.error.find("fixture.glb"), std::string::npos) << r.error;
+            EXPECT_EQ(scene->objectCount(), 0u);
+        }
+        TearDown();
+    }
+    EXPECT_GT(failures, 50) << "most damage is noticed";
+}
+
 TEST_F(GltfLoader, RegisteredSceneLoadsTheResourceThenRunsItsOwnSetUp) {
     bool ranThen = false;
     size_t objects = 0;
