@@ -442,11 +442,16 @@ void ESConnect::ReadGetStartSessionResponse(const HttpResponse& r) {
 void ESConnect::DoLogin(std::string_view loginName, std::string_view pw) {
     if (bAlreadyCallingEService) return;
     bAlreadyCallingEService = true;
-    SecureString command("login?sessionid=" + QueryEncode(sessionID) + "&user=" + QueryEncode(loginName) +
-                         "&password=");
-    // Built in a buffer that is zeroed afterwards: the password lives only as long as the encryption.
-    SecureString full(command.str() + QueryEncode(pw));
-    SendCommand(full.str(), &ESConnect::ReadGetLoginResponse);
+    const std::string prefix = "login?sessionid=" + QueryEncode(sessionID) + "&user=" + QueryEncode(loginName) +
+                               "&password=";
+    // One buffer, large enough from the start and zeroed afterwards: the password lives only as long
+    // as the encryption of this command.
+    std::string command;
+    command.reserve(prefix.size() + 3 * pw.size() + 1);
+    command += prefix;
+    AppendQueryEncoded(command, pw);
+    SendCommand(command, &ESConnect::ReadGetLoginResponse);
+    SecureZero(command.data(), command.capacity());
 }
 
 void ESConnect::ReadGetLoginResponse(const HttpResponse& r) {

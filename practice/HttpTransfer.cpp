@@ -29,10 +29,8 @@ std::string Trim(std::string_view s) {
     return std::string(s);
 }
 
-std::string PercentEncode(std::string_view v, bool form) {
+void PercentEncodeInto(std::string& out, std::string_view v, bool form) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(v.size());
     for (unsigned char c : v) {
         const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         if (alnum || c == '-' || c == '_' || c == '.' || (form ? c == '*' : c == '~')) {
@@ -45,6 +43,12 @@ std::string PercentEncode(std::string_view v, bool form) {
             out += kHex[c & 15];
         }
     }
+}
+
+std::string PercentEncode(std::string_view v, bool form) {
+    std::string out;
+    out.reserve(v.size());
+    PercentEncodeInto(out, v, form);
     return out;
 }
 } // namespace
@@ -306,6 +310,7 @@ bool HttpTransfer::WaitForCompletionAfter(uint64_t seen, std::chrono::millisecon
 
 std::string FormEncode(std::string_view v) { return PercentEncode(v, true); }
 std::string QueryEncode(std::string_view v) { return PercentEncode(v, false); }
+void AppendQueryEncoded(std::string& out, std::string_view v) { PercentEncodeInto(out, v, false); }
 
 bool IsHttpsUrl(std::string_view url) {
     return url.size() > 8 && EqualsIgnoreCase(url.substr(0, 8), "https://");

@@ -103,6 +103,9 @@ private:
 // characters stay, every other byte becomes %XX).
 std::string FormEncode(std::string_view value);
 std::string QueryEncode(std::string_view value);
+// Appends the query encoding of value to out (for buffers that are zeroed after use: with enough
+// capacity reserved beforehand, no copy of the value is left behind).
+void AppendQueryEncoded(std::string& out, std::string_view value);
 bool IsHttpsUrl(std::string_view url);
 
 } // namespace sarnevo
