@@ -2,6 +2,7 @@
 // areas, scroll views, windows · GUILayoutUtility
 #include "engine/gui/GUILayout.h"
 
+#include "engine/core/Log.h"
 #include "engine/gui/GUIState.h"
 #include "engine/gui/GUIText.h"
 #include "engine/platform/Screen.h"
@@ -173,9 +174,20 @@ Node EntryFromStyle(GUIContentRef content, const GUIStyle& style) {
     return n;
 }
 
+// Deeper nesting than any screen needs is a mistake (a Begin without End in a loop); such groups
+// are not laid out, which keeps the solver's recursion bounded.
+constexpr size_t kMaxGroupDepth = 200;
+
 int BeginLayoutGroup(NodeKind kind, const GUIStyle& style, GUILayoutOptions options) {
     State& s = S();
     PushIdScope();
+    if (s.groupStack.size() >= kMaxGroupDepth) {
+        static bool told = false;
+        if (!told) Log::Warning("GUI layout: groups nested deeper than 200, the inner ones are ignored (an End call missing?)");
+        told = true;
+        s.groupStack.push_back(-1);
+        return -1;
+    }
     if (s.passType == EventType::Layout) {
         const int parent = CurrentGroup();
         const int n = NewNode(kind, ReadOptions(options));
@@ -758,6 +770,10 @@ Vector2 BeginScrollView(Vector2 pos, bool alwaysH, bool alwaysV, GUILayoutOption
     GUISkin& sk = GUI::CurrentSkin();
     if (s.passType == EventType::Layout) {
         const int n = BeginLayoutGroup(NodeKind::ScrollView, GUIStyle::none(), o);
+        if (n < 0) {
+            GUI::BeginScrollView(Rect(0, 0, 1, 1), pos, Rect(0, 0, 1, 1));
+            return pos;
+        }
         Node& node = N(n);
         node.barW = std::max(0.0f, sk.verticalScrollbar.fixedWidth);
         node.barH = std::max(0.0f, sk.horizontalScrollbar.fixedHeight);

@@ -57,6 +57,10 @@ TEST(GuiRobustness, BadInputIsReportedAndNeverCrashes) {
              GUI::EndScrollView();
              GUILayout::EndArea();
          }, nullptr},
+        {"groups opened without end", [] {
+             for (int i = 0; i < 100000; ++i) GUILayout::BeginVertical();
+             GUILayout::Label("tief");
+         }, nullptr},
         {"a window that opens windows without end", [] { RecursiveWindow(0); }, nullptr},
         {"a screen that throws", [] {
              GUILayout::BeginVertical();
