@@ -12,6 +12,7 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -191,6 +192,12 @@ std::string SeriesPath(const std::string& screenshot, int frame) {
 bool Run(const RunOptions& o, std::string* error) {
     if (!IsOpen()) return Fail(error, "not open");
     if (o.frames < 0) return Fail(error, "frame count must not be negative");
+    if (!o.screenshot.empty()) {
+        // A series usually goes into a folder of its own; make it.
+        const std::filesystem::path dir = std::filesystem::path(o.screenshot).parent_path();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    }
     for (int f = 1; f <= o.frames; ++f) {
         if (o.script)
             for (const ScriptEvent& r : o.script->QueueFrame(f))

@@ -35,7 +35,7 @@ std::string RendererName();
 
 // A scripted run: N frames of fixed length with the script's input, the last frame (and every K-th
 // frame) written as PNG. The series goes next to the screenshot as "<stem>-<frame>.png"
-// ("out.png" -> "out-0010.png").
+// ("out.png" -> "out-0010.png"); the screenshot's folder is made when missing.
 struct RunOptions {
     int frames = 1;
     float frameTime = 1.0f / 60.0f;
