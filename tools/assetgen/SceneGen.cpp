@@ -361,7 +361,12 @@ GumPoint GumSurface(bool upper, float s, float t, float end) {
     vec3 c = ArchPoint(upper, s);
     vec3 n = ArchOutward(upper, s);
     vec3 p = c + n * o;
-    p.y = g.neckY + a * h;
+    // Near the teeth the gum follows each neck; towards the roots' ends it follows a smoothed line,
+    // so that long canine roots do not pull lobes out of its far edge.
+    float smoothNeck = 0;
+    for (int k = -4; k <= 4; ++k) smoothNeck += GumAt(upper, std::clamp(s + 3.0f * k, -end, end)).neckY / 9.0f;
+    const float blend = Smooth(3.0f, H - R, h);
+    p.y = g.neckY + (smoothNeck - g.neckY) * blend + a * (h + (upper ? 0.0f : 0.0f));
     return {p, h};
 }
 
