@@ -201,14 +201,14 @@ std::string ESConnect::ParticipantBody(std::string_view relayNumber) {
     return "[\"" + JsonInner(relayNumber) + "\"]";
 }
 
-HttpRequestSpec ESConnect::MakeRequest(std::string url, std::string body, bool form) {
-    HttpRequestSpec spec;
-    spec.url = std::move(url);
-    spec.body = std::move(body);
+HttpRequest ESConnect::MakeRequest(std::string url, std::string body, bool form) {
+    HttpRequest req;
+    req.url = std::move(url);
+    req.body = std::move(body);
     if (form) {
-        spec.headers = {"Content-Type: application/x-www-form-urlencoded"};
+        req.headers = {"Content-Type: application/x-www-form-urlencoded"};
     } else {
-        spec.headers = {"Content-Type: text/plain", "Accept: application/json"};
+        req.headers = {"Content-Type: text/plain", "Accept: application/json"};
     }
     // Host rewrite: a URL naming any relay host goes to the installation the current number chooses;
     // the Host header, the TLS server name and the certificate check stay those of the URL.
@@ -218,14 +218,14 @@ HttpRequestSpec ESConnect::MakeRequest(std::string url, std::string body, bool f
             if (i == *chosen) continue;
             const auto [fromHost, fromPort] = SplitHostPort(RelayHost(i));
             if (fromHost == toHost && fromPort == toPort) continue;
-            spec.connectTo.push_back(fromHost + ":" + fromPort + ":" + toHost + ":" + toPort);
+            req.connectTo.push_back(fromHost + ":" + fromPort + ":" + toHost + ":" + toPort);
         }
     }
-    spec.trustAnchors = x509Collection;
-    spec.userAgent = std::string("Sarnevo3D/") + SARNEVO_VERSION;
-    spec.connectTimeoutMs = connectTimeoutMs;
-    spec.totalTimeoutMs = totalTimeoutMs;
-    return spec;
+    req.trustAnchors = x509Collection;
+    req.userAgent = std::string("Sarnevo3D/") + SARNEVO_VERSION;
+    req.connectTimeoutMs = connectTimeoutMs;
+    req.totalTimeoutMs = totalTimeoutMs;
+    return req;
 }
 
 engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse callReadResponse) {

@@ -3,7 +3,8 @@
 // The link's conversation state is shared by the whole app; the search page polls the busy and error
 // flags in each GUI pass. HTTP exchanges run on worker threads; everything here runs on the main thread.
 //
-//   Contents: shared state · settings · operations (session, Part of the patient commands) · readers
+//   Contents: shared state · settings · component · session · patient commands · transport and
+//   envelope · readers
 #pragma once
 
 #include "engine/core/Component.h"
@@ -119,7 +120,7 @@ public:
     std::optional<Json> DecryptResponse(const HttpResponse& r);
     static std::string HandleErrors(const std::optional<Json>& obj, std::string_view problemcaller);
     // The connection rules of one request to url (host rewrite, trust anchors, limits).
-    static HttpRequestSpec MakeRequest(std::string url, std::string body, bool form);
+    static HttpRequest MakeRequest(std::string url, std::string body, bool form);
     static std::string ParticipantBody(std::string_view relayNumber);
     // A message text of the current language; the key itself (logged) when the tables lack it.
     static std::string Msg(std::string_view key);

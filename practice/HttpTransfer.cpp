@@ -213,58 +213,58 @@ void HttpTransfer::GlobalInit() {
     });
 }
 
-std::shared_ptr<HttpTransfer> HttpTransfer::Start(HttpRequestSpec spec, std::atomic<SSLCheckState>* verdict) {
+std::shared_ptr<HttpTransfer> HttpTransfer::Start(HttpRequest req, std::atomic<SSLCheckState>* verdict) {
     GlobalInit();
     std::shared_ptr<HttpTransfer> t(new HttpTransfer());
     Shared::Get().inFlight.fetch_add(1);
     // Detached: the worker owns a reference and finishes even if the caller lets go early.
-    std::thread(Run, t, std::move(spec), verdict).detach();
+    std::thread(Run, t, std::move(req), verdict).detach();
     return t;
 }
 
 HttpTransfer::~HttpTransfer() = default;
 
-void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequestSpec spec, std::atomic<SSLCheckState>* verdict) {
+void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std::atomic<SSLCheckState>* verdict) {
     Shared& shared = Shared::Get();
     HttpResponse response;
-    WorkerContext ctx{verdict, spec.trustAnchors.get(), &self->cancel_, &response};
+    WorkerContext ctx{verdict, req.trustAnchors.get(), &self->cancel_, &response};
     tCurrent = &ctx;
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     std::unique_ptr<curl_slist, CurlDeleter> headers, connectTo;
-    for (auto& h : spec.headers) headers.reset(curl_slist_append(headers.release(), h.c_str()));
+    for (auto& h : req.headers) headers.reset(curl_slist_append(headers.release(), h.c_str()));
     // libcurl would otherwise wait for a 100 Continue before larger bodies.
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
-    for (auto& c : spec.connectTo) connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
+    for (auto& c : req.connectTo) connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
 
     CURLcode rc = CURLE_FAILED_INIT;
     if (curl) {
         CURL* h = curl.get();
-        curl_easy_setopt(h, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, spec.body.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         if (connectTo) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
         curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-        curl_easy_setopt(h, CURLOPT_USERAGENT, spec.userAgent.c_str());
+        curl_easy_setopt(h, CURLOPT_USERAGENT, req.userAgent.c_str());
         curl_easy_setopt(h, CURLOPT_SHARE, shared.share);
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // cookie engine on, jar in the share
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback);
-        if (spec.trustAnchors && spec.trustAnchors->store()) {
+        if (req.trustAnchors && req.trustAnchors->store()) {
             // The callback brings the whole store; libcurl need not read the bundle again.
             curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
             curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
         }
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, spec.connectTimeoutMs);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, spec.totalTimeoutMs);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, req.totalTimeoutMs);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &ctx);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);

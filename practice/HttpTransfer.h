@@ -52,7 +52,7 @@ private:
     X509_STORE* store_ = nullptr;
 };
 
-struct HttpRequestSpec {
+struct HttpRequest {
     std::string url;
     std::string body;
     std::vector<std::string> headers;   // "Name: value"
@@ -68,7 +68,7 @@ public:
     // Call once on the main thread before any transfer starts (libcurl's global set-up is not thread safe).
     static void GlobalInit();
     // Starts the exchange at once. sslVerdict receives the certificate verdict of the handshake.
-    static std::shared_ptr<HttpTransfer> Start(HttpRequestSpec spec, std::atomic<SSLCheckState>* sslVerdict);
+    static std::shared_ptr<HttpTransfer> Start(HttpRequest req, std::atomic<SSLCheckState>* sslVerdict);
 
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -92,7 +92,7 @@ public:
 
 private:
     HttpTransfer() = default;
-    static void Run(std::shared_ptr<HttpTransfer> self, HttpRequestSpec spec, std::atomic<SSLCheckState>* verdict);
+    static void Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std::atomic<SSLCheckState>* verdict);
     std::atomic<bool> done_{false};
     std::atomic<bool> cancel_{false};
     std::optional<HttpResponse> response_;
