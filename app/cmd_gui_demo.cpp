@@ -81,17 +81,19 @@ public:
 
     void OnGUI() override {
         // The product's dark grey behind everything, then the canvas fitted into the screen.
-        GUI::DrawTexture(Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())), bg);
+        GUI::DrawTexture(
+            Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())), bg);
         const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
         const bool landscape = W >= H;
         canvasW = landscape ? 1248 : 780;
         canvasH = landscape ? 780 : 1248;
         const float s = std::min(W / canvasW, H / canvasH);
-        GUI::matrix = glm::translate(Matrix4x4(1.0f), Vector3((W - s * canvasW) / 2, (H - s * canvasH) / 2, 0)) *
-                      glm::scale(Matrix4x4(1.0f), Vector3(s, s, 1));
+        GUI::matrix =
+            glm::translate(Matrix4x4(1.0f), Vector3((W - s * canvasW) / 2, (H - s * canvasH) / 2, 0)) *
+            glm::scale(Matrix4x4(1.0f), Vector3(s, s, 1));
 
         GUISkin& skin = GUI::CurrentSkin();
-        GUIStyle headerStyle = skin.box;   // a copy: the skin keeps its own box
+        GUIStyle headerStyle = skin.box; // a copy: the skin keeps its own box
         headerStyle.normal.background = header;
         headerStyle.border = {};
         headerStyle.normal.textColor = Color::white();
@@ -102,7 +104,8 @@ public:
         headerStyle.margin = {};
 
         GUILayout::BeginArea(Rect(0, 0, canvasW, canvasH));
-        Rect title = GUILayoutUtility::GetRect(GUIContentRef("Sarnevo 3D · Steuerelemente der Oberfläche"), headerStyle);
+        Rect title = GUILayoutUtility::GetRect(GUIContentRef("Sarnevo 3D · Steuerelemente der Oberfläche"),
+                                               headerStyle);
         title.y = 0;
         title.height = std::max(48.0f, title.height);
         GUI::Box(title, "Sarnevo 3D · Steuerelemente der Oberfläche", headerStyle);
@@ -125,17 +128,21 @@ public:
         }
         GUILayout::EndArea();
 
-        const Rect win = landscape ? Rect(canvasW - 410, canvasH - 236, 396, 222) : Rect(canvasW - 410, canvasH - 236, 396, 222);
-        GUI::Window(0, win, [this](int) { LoginWindow(); }, "Anmeldung am Praxisserver");
+        const Rect win = landscape ? Rect(canvasW - 410, canvasH - 236, 396, 222)
+                                   : Rect(canvasW - 410, canvasH - 236, 396, 222);
+        GUI::Window(
+            0, win, [this](int) { LoginWindow(); }, "Anmeldung am Praxisserver");
     }
 
     void Column1(float w) {
         GUILayout::BeginVertical(GUI::CurrentSkin().box, {GUILayout::Width(w)});
         GUILayout::Label("<size=20><b>Beschriftungen</b></size>");
         GUILayout::Label("Label: Zähne, Brücken, Kronen – Größe, Weiß, Fuß");
-        GUILayout::Label("Rich text: <b>fett</b>, <i>kursiv</i>, <color=#4FC3F7>farbig</color>, <size=24>groß</size>");
-        GUILayout::Label("Umgebrochen: Dieser längere Text bricht an der Breite der Spalte um, so wie die Beschreibung "
-                         "eines Bildes in der Galerie oder der Hinweis, dass keine Verbindung zum Server besteht.");
+        GUILayout::Label(
+            "Rich text: <b>fett</b>, <i>kursiv</i>, <color=#4FC3F7>farbig</color>, <size=24>groß</size>");
+        GUILayout::Label(
+            "Umgebrochen: Dieser längere Text bricht an der Breite der Spalte um, so wie die Beschreibung "
+            "eines Bildes in der Galerie oder der Hinweis, dass keine Verbindung zum Server besteht.");
         GUILayout::Label("Marker: Kronen ■■□■□ (3 von 5 in 3D)");
         GUILayout::Box("Box mit Titel\nund zweiter Zeile", {GUILayout::Height(70)});
         GUIStyle left = GUI::CurrentSkin().label;
@@ -195,10 +202,12 @@ public:
         GUILayout::BeginHorizontal();
         GUILayout::Label("Deckkraft", {GUILayout::Width(w * 0.4f)});
         slider = GUILayout::HorizontalSlider(slider, 0, 1);
-        GUILayout::Label(std::to_string(static_cast<int>(std::lround(slider * 100))) + " %", {GUILayout::Width(56)});
+        GUILayout::Label(std::to_string(static_cast<int>(std::lround(slider * 100))) + " %",
+                         {GUILayout::Width(56)});
         GUILayout::EndHorizontal();
         scroll = GUILayout::BeginScrollView(scroll, {GUILayout::Height(150)});
-        for (int i = 1; i <= 12; ++i) GUILayout::Label("Ergebnis " + std::to_string(i) + ": Schröder, Jürgen  #10" + std::to_string(i));
+        for (int i = 1; i <= 12; ++i)
+            GUILayout::Label("Ergebnis " + std::to_string(i) + ": Schröder, Jürgen  #10" + std::to_string(i));
         GUILayout::EndScrollView();
         GUILayout::EndVertical();
     }
@@ -235,14 +244,18 @@ int Run(const Args& args) {
     const float dpi = cl.GetFloat("--dpi", 160, 50, 1000);
     const std::string out = cl.Get("-o");
     if (!cl.ok() || out.empty()) {
-        std::fprintf(stderr, "sarnevo gui-demo: %s\nusage: sarnevo gui-demo [--size 1248x780] [--dpi 160] [--software] -o out.png\n",
+        std::fprintf(stderr,
+                     "sarnevo gui-demo: %s\nusage: sarnevo gui-demo [--size 1248x780] [--dpi 160] "
+                     "[--software] -o out.png\n",
                      cl.ok() ? "an output file (-o) is needed" : cl.error().c_str());
         return 2;
     }
     std::string error;
     bool gpu = !cl.Has("--software") && Headless::Open(width, height, dpi, &error);
     if (!gpu) {
-        if (!cl.Has("--software")) std::fprintf(stderr, "sarnevo gui-demo: no headless renderer (%s); drawing on the CPU\n", error.c_str());
+        if (!cl.Has("--software"))
+            std::fprintf(stderr, "sarnevo gui-demo: no headless renderer (%s); drawing on the CPU\n",
+                         error.c_str());
         Screen::SetMetrics(width, height, dpi);
         Engine::AddHook(Engine::Stage::Input, [] { Input::BeginFrame(); });
     }
@@ -259,7 +272,8 @@ int Run(const Args& args) {
         const Vector2 c = plus->screenRect.center();
         const Vector2 p(c.x, static_cast<float>(Screen::height()) - c.y);
         Input::QueueTouch(1, TouchPhase::Began, p);
-        for (int i = 0; i < 5; ++i) Engine::Frame(dt);
+        for (int i = 0; i < 5; ++i)
+            Engine::Frame(dt);
         Input::QueueTouch(1, TouchPhase::Ended, p);
         Engine::Frame(dt);
     }
@@ -287,7 +301,8 @@ int Run(const Args& args) {
         std::fprintf(stderr, "sarnevo gui-demo: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %zu draw commands, %zu controls\n", out.c_str(), CurrentDrawList().commands.size(), GUIDebug::LastRepaint().size());
+    std::printf("%s: %zu draw commands, %zu controls\n", out.c_str(), CurrentDrawList().commands.size(),
+                GUIDebug::LastRepaint().size());
     return 0;
 }
 

@@ -28,8 +28,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -39,14 +43,15 @@ struct Page {
     std::vector<std::string> buttons, labels;
     Vector2 scroll{0, 0};
     float contentHeight = 780;
-    bool scrolled = true;   // false: one tall area, everything drawn (no clipping saves work)
+    bool scrolled = true; // false: one tall area, everything drawn (no clipping saves work)
 
     Page() {
         for (int i = 0; i < 200; ++i) {
             buttons.push_back("Galerie " + std::to_string(i) + " – Brücken und Kronen");
-            labels.push_back("Beschreibung " + std::to_string(i) +
-                             ": Eine vollkeramische Krone ersetzt die verlorene Zahnhartsubstanz und schützt den "
-                             "Zahn dauerhaft. Größe, Farbe und Form werden genau angepasst.");
+            labels.push_back(
+                "Beschreibung " + std::to_string(i) +
+                ": Eine vollkeramische Krone ersetzt die verlorene Zahnhartsubstanz und schützt den "
+                "Zahn dauerhaft. Größe, Farbe und Form werden genau angepasst.");
         }
     }
 
@@ -54,7 +59,8 @@ struct Page {
         const float W = 1248, H = 780;
         const float s = static_cast<float>(Screen::width()) / W;
         GUI::matrix = glm::scale(Matrix4x4(1.0f), Vector3(s, s, 1));
-        if (scrolled) scroll = GUI::BeginScrollView(Rect(0, 0, W, H), scroll, Rect(0, 0, W - 40, contentHeight));
+        if (scrolled)
+            scroll = GUI::BeginScrollView(Rect(0, 0, W, H), scroll, Rect(0, 0, W - 40, contentHeight));
         GUILayout::BeginArea(Rect(0, 0, W - 40, scrolled ? contentHeight : 40000));
         for (size_t i = 0; i < buttons.size(); ++i) {
             GUILayout::BeginHorizontal();
@@ -80,14 +86,16 @@ void Run(benchmark::State& state, bool scrolled) {
     page.scrolled = scrolled;
     page.scroll = {0, 3000};
     const int cb = GUIPasses::AddCallback([&] { page.OnGUI(); });
-    for (int i = 0; i < 3; ++i) Frame();   // shapes the texts, fills the atlases, sizes the buffers
+    for (int i = 0; i < 3; ++i)
+        Frame(); // shapes the texts, fills the atlases, sizes the buffers
     long allocations = 0;
     for (auto _ : state) {
         const long before = gAllocations.load(std::memory_order_relaxed);
         Frame();
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
     }
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["draw commands"] = static_cast<double>(CurrentDrawList().commands.size());
     GUIPasses::RemoveCallback(cb);
     if (allocations != 0) state.SkipWithError("heap allocations in steady state");
@@ -95,12 +103,16 @@ void Run(benchmark::State& state, bool scrolled) {
 
 // Budget: Layout + Repaint under 1 ms; 0 allocations per frame. The page as screens show it: a
 // scroll view over the content, what is outside the view is culled.
-void BM_PageOf200ButtonsAnd200WrappedLabels_Scrolled(benchmark::State& state) { Run(state, true); }
+void BM_PageOf200ButtonsAnd200WrappedLabels_Scrolled(benchmark::State& state) {
+    Run(state, true);
+}
 BENCHMARK(BM_PageOf200ButtonsAnd200WrappedLabels_Scrolled)->Unit(benchmark::kMicrosecond);
 
 // Budget: 2.5 ms; 0 allocations. A stress case no screen reaches (a page 16,000 units tall with
 // nothing culled): about 35,000 glyph quads, each a draw command holding a texture reference.
-void BM_PageOf200ButtonsAnd200WrappedLabels_AllDrawn(benchmark::State& state) { Run(state, false); }
+void BM_PageOf200ButtonsAnd200WrappedLabels_AllDrawn(benchmark::State& state) {
+    Run(state, false);
+}
 BENCHMARK(BM_PageOf200ButtonsAnd200WrappedLabels_AllDrawn)->Unit(benchmark::kMicrosecond);
 
 } // namespace

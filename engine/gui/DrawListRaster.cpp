@@ -26,8 +26,10 @@ std::vector<Color32> RasterizeDrawList(const DrawList& list, int width, int heig
             for (int px = px0; px < px1; ++px) {
                 Color src = c.color;
                 if (c.texture && c.texture->width() > 0) {
-                    const float u = c.uv.x + (static_cast<float>(px) + 0.5f - c.rect.x) / c.rect.width * c.uv.width;
-                    const float v = c.uv.y + (c.rect.yMax() - (static_cast<float>(py) + 0.5f)) / c.rect.height * c.uv.height;
+                    const float u =
+                        c.uv.x + (static_cast<float>(px) + 0.5f - c.rect.x) / c.rect.width * c.uv.width;
+                    const float v = c.uv.y + (c.rect.yMax() - (static_cast<float>(py) + 0.5f)) /
+                                                 c.rect.height * c.uv.height;
                     const Texture2D& tx = *c.texture;
                     Color t;
                     if (tx.filterMode == FilterMode::Point) {
@@ -42,17 +44,22 @@ std::vector<Color32> RasterizeDrawList(const DrawList& list, int width, int heig
                     } else {
                         t = tx.GetPixelBilinear(u, v);
                     }
-                    if (c.alphaOnlyTexture) src.a *= t.a;
-                    else src = src * t;
+                    if (c.alphaOnlyTexture)
+                        src.a *= t.a;
+                    else
+                        src = src * t;
                 }
                 const float a = std::clamp(src.a, 0.0f, 1.0f);
                 if (a <= 0) continue;
-                Color& d = img[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
-                d = {src.r * a + d.r * (1 - a), src.g * a + d.g * (1 - a), src.b * a + d.b * (1 - a), a + d.a * (1 - a)};
+                Color& d =
+                    img[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
+                d = {src.r * a + d.r * (1 - a), src.g * a + d.g * (1 - a), src.b * a + d.b * (1 - a),
+                     a + d.a * (1 - a)};
             }
     }
     std::vector<Color32> out(img.size());
-    for (size_t i = 0; i < img.size(); ++i) out[i] = Color32::From(img[i]);
+    for (size_t i = 0; i < img.size(); ++i)
+        out[i] = Color32::From(img[i]);
     return out;
 }
 

@@ -48,7 +48,8 @@ const GlyphSlot& GlyphAtlas::Get(uint32_t glyphIndex) {
 GlyphSlot GlyphAtlas::Rasterise(uint32_t glyphIndex) {
     GlyphSlot slot;
     if (!face_) return slot;
-    if (!face_->size || face_->size->metrics.y_ppem != pixelSize_) FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixelSize_));
+    if (!face_->size || face_->size->metrics.y_ppem != pixelSize_)
+        FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixelSize_));
     if (FT_Load_Glyph(face_, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return slot;
     const FT_Bitmap& bm = face_->glyph->bitmap;
     const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
@@ -71,11 +72,12 @@ GlyphSlot GlyphAtlas::Rasterise(uint32_t glyphIndex) {
         shelfX_ = shelfY_ = shelfH_ = 0;
     }
     Texture2D& page = *pages_.back();
-    const int px = shelfX_ + 1, py = shelfY_ + 1;  // top-down position on the page
+    const int px = shelfX_ + 1, py = shelfY_ + 1; // top-down position on the page
     for (int r = 0; r < h; ++r) {
         const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-        const int ty = pageSize_ - 1 - (py + r);   // texture rows run bottom to top
-        for (int c = 0; c < w; ++c) page.SetPixel32(px + c, ty, {255, 255, 255, row[c]});
+        const int ty = pageSize_ - 1 - (py + r); // texture rows run bottom to top
+        for (int c = 0; c < w; ++c)
+            page.SetPixel32(px + c, ty, {255, 255, 255, row[c]});
     }
     shelfX_ += w + pad;
     shelfH_ = std::max(shelfH_, h + pad);
@@ -147,13 +149,15 @@ GlyphAtlas& FontFace::Atlas(int pixelSize) {
 }
 
 void FontFace::ApplyChanges() {
-    for (auto& [size, atlas] : atlases_) atlas->ApplyChanges();
+    for (auto& [size, atlas] : atlases_)
+        atlas->ApplyChanges();
 }
 
 // ---- Font -------------------------------------------------------------------------------------
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& regular, const std::filesystem::path& bold,
-                                 const std::filesystem::path& italic, const std::filesystem::path& boldItalic) {
+                                 const std::filesystem::path& italic,
+                                 const std::filesystem::path& boldItalic) {
     auto font = std::make_shared<Font>();
     font->id_ = NextFontId();
     font->name = regular.stem().string();

@@ -25,9 +25,9 @@ namespace engine {
 
 // Where a glyph sits in its atlas and how to place it, in pixels of its size.
 struct GlyphSlot {
-    int page = -1;        // -1: nothing to draw (space, missing bitmap)
-    Rect uv;              // bottom-left corner and size in texture coordinates
-    float left = 0, top = 0;   // bitmap offset from the pen position (top: up from the baseline)
+    int page = -1;           // -1: nothing to draw (space, missing bitmap)
+    Rect uv;                 // bottom-left corner and size in texture coordinates
+    float left = 0, top = 0; // bitmap offset from the pen position (top: up from the baseline)
     float width = 0, height = 0;
 };
 
@@ -61,7 +61,7 @@ public:
 
     // Metrics per unit of font size.
     float ascent() const { return ascent_; }
-    float descent() const { return descent_; }   // positive, below the baseline
+    float descent() const { return descent_; } // positive, below the baseline
     float lineSpacing() const { return lineSpacing_; }
     float unitsPerEm() const { return upem_; }
     hb_font_t* hbFont() const { return hb_; }
@@ -83,7 +83,8 @@ public:
     // DejaVu Sans with its bold, oblique and bold oblique faces, loaded once. Missing faces fall back to
     // the regular one; when even that is missing the font draws nothing and says so in the log.
     static std::shared_ptr<Font> Default();
-    static std::shared_ptr<Font> Load(const std::filesystem::path& regular, const std::filesystem::path& bold = {},
+    static std::shared_ptr<Font> Load(const std::filesystem::path& regular,
+                                      const std::filesystem::path& bold = {},
                                       const std::filesystem::path& italic = {},
                                       const std::filesystem::path& boldItalic = {});
 

@@ -43,8 +43,12 @@ void PopIdScope() {
     if (s.ids.size() > 1) s.ids.pop_back();
 }
 
-bool IsLayout() { return S().event.type == EventType::Layout && S().passType == EventType::Layout; }
-bool IsRepaint() { return S().passType == EventType::Repaint; }
+bool IsLayout() {
+    return S().event.type == EventType::Layout && S().passType == EventType::Layout;
+}
+bool IsRepaint() {
+    return S().passType == EventType::Repaint;
+}
 
 static Rect Intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -59,7 +63,8 @@ void PushClip(const Rect& localClip, Vector2 originLocal, bool clip) {
     ClipFrame f;
     f.offset = cur.offset + originLocal;
     if (clip) {
-        const Rect r(localClip.x + cur.offset.x, localClip.y + cur.offset.y, localClip.width, localClip.height);
+        const Rect r(localClip.x + cur.offset.x, localClip.y + cur.offset.y, localClip.width,
+                     localClip.height);
         f.clipGui = cur.clipped ? Intersect(cur.clipGui, r) : r;
         f.clipped = true;
     } else {
@@ -74,8 +79,12 @@ void PopClip() {
     if (s.clips.size() > 1) s.clips.pop_back();
 }
 
-Vector2 CurrentOffset() { return S().clips.empty() ? Vector2(0, 0) : S().clips.back().offset; }
-Vector2 ToRoot(Vector2 local) { return local + CurrentOffset(); }
+Vector2 CurrentOffset() {
+    return S().clips.empty() ? Vector2(0, 0) : S().clips.back().offset;
+}
+Vector2 ToRoot(Vector2 local) {
+    return local + CurrentOffset();
+}
 
 Vector2 ToPixels(Vector2 p) {
     // The GUI matrix is affine in the plane (scale, translation, perhaps rotation): the 2D part is enough.
@@ -103,7 +112,9 @@ float PixelScale() {
     return sx > 1e-6f && std::isfinite(sx) ? sx : 1.0f;
 }
 
-bool PointerBlocked() { return S().pointerWindow != S().currentWindow; }
+bool PointerBlocked() {
+    return S().pointerWindow != S().currentWindow;
+}
 
 bool MouseOver(const Rect& localRect) {
     State& s = S();
@@ -122,18 +133,21 @@ Color Tint(Color c) {
 
 // ==== Drawing ====================================================================================
 
-void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::shared_ptr<Texture2D>& tex, bool alphaOnly,
-              const Rect* extraClipLocal) {
+void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::shared_ptr<Texture2D>& tex,
+              bool alphaOnly, const Rect* extraClipLocal) {
     if (!IsRepaint() || !(localRect.width > 0) || !(localRect.height > 0) || color.a <= 0) return;
-    if (!std::isfinite(localRect.x) || !std::isfinite(localRect.y) || !std::isfinite(localRect.width) || !std::isfinite(localRect.height))
+    if (!std::isfinite(localRect.x) || !std::isfinite(localRect.y) || !std::isfinite(localRect.width) ||
+        !std::isfinite(localRect.height))
         return;
     State& s = S();
     const ClipFrame& f = s.clips.back();
-    const Rect rootRect(localRect.x + f.offset.x, localRect.y + f.offset.y, localRect.width, localRect.height);
+    const Rect rootRect(localRect.x + f.offset.x, localRect.y + f.offset.y, localRect.width,
+                        localRect.height);
     bool clipped = f.clipped;
     Rect clip = f.clipGui;
     if (extraClipLocal) {
-        const Rect e(extraClipLocal->x + f.offset.x, extraClipLocal->y + f.offset.y, extraClipLocal->width, extraClipLocal->height);
+        const Rect e(extraClipLocal->x + f.offset.x, extraClipLocal->y + f.offset.y, extraClipLocal->width,
+                     extraClipLocal->height);
         clip = clipped ? Intersect(clip, e) : e;
         clipped = true;
     }
@@ -144,7 +158,8 @@ void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::sha
         if (c.clip.width <= 0 || c.clip.height <= 0) return;
         if (Intersect(c.rect, c.clip).width <= 0 || Intersect(c.rect, c.clip).height <= 0) return;
         // Fully inside: no clip needed, which keeps the renderer's batches long.
-        if (c.rect.x >= c.clip.x && c.rect.y >= c.clip.y && c.rect.xMax() <= c.clip.xMax() && c.rect.yMax() <= c.clip.yMax())
+        if (c.rect.x >= c.clip.x && c.rect.y >= c.clip.y && c.rect.xMax() <= c.clip.xMax() &&
+            c.rect.yMax() <= c.clip.yMax())
             c.clip = Rect();
     }
     c.uv = uv;
@@ -154,13 +169,16 @@ void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::sha
     CurrentDrawList().Add(std::move(c));
 }
 
-void DrawSliced(const Rect& r, const std::shared_ptr<Texture2D>& tex, const RectOffset& border, float ppu, Color color) {
+void DrawSliced(const Rect& r, const std::shared_ptr<Texture2D>& tex, const RectOffset& border, float ppu,
+                Color color) {
     if (!tex || !IsRepaint()) return;
     const ClipFrame& f = S().clips.back();
     if (f.clipped) {
         // Scrolled out of view: skip the nine pieces at once.
         const Rect root(r.x + f.offset.x, r.y + f.offset.y, r.width, r.height);
-        if (root.xMax() <= f.clipGui.x || root.x >= f.clipGui.xMax() || root.yMax() <= f.clipGui.y || root.y >= f.clipGui.yMax()) return;
+        if (root.xMax() <= f.clipGui.x || root.x >= f.clipGui.xMax() || root.yMax() <= f.clipGui.y ||
+            root.y >= f.clipGui.yMax())
+            return;
     }
     if (border == RectOffset()) {
         DrawQuad(r, Rect(0, 0, 1, 1), color, tex);
@@ -179,7 +197,8 @@ void DrawSliced(const Rect& r, const std::shared_ptr<Texture2D>& tex, const Rect
         bt *= k;
         bb *= k;
     }
-    const float tw = static_cast<float>(std::max(1, tex->width())), th = static_cast<float>(std::max(1, tex->height()));
+    const float tw = static_cast<float>(std::max(1, tex->width())),
+                th = static_cast<float>(std::max(1, tex->height()));
     const float p = ppu > 0 ? ppu : 1;
     const float xs[4] = {r.x, r.x + bl, r.xMax() - br, r.xMax()};
     const float ys[4] = {r.y, r.y + bt, r.yMax() - bb, r.yMax()};
@@ -193,7 +212,8 @@ void DrawSliced(const Rect& r, const std::shared_ptr<Texture2D>& tex, const Rect
         }
 }
 
-void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, Color color, const Rect* clipLocal) {
+void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, Color color,
+              const Rect* clipLocal) {
     if (!IsRepaint() || color.a <= 0) return;
     State& s = S();
     const float scale = PixelScale();
@@ -205,7 +225,8 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
     bool clipped = f.clipped;
     Rect clip = f.clipGui;
     if (clipLocal) {
-        const Rect e(clipLocal->x + f.offset.x, clipLocal->y + f.offset.y, clipLocal->width, clipLocal->height);
+        const Rect e(clipLocal->x + f.offset.x, clipLocal->y + f.offset.y, clipLocal->width,
+                     clipLocal->height);
         clip = clipped ? Intersect(clip, e) : e;
         clipped = true;
     }
@@ -220,7 +241,9 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
         // A text block wholly outside the clip (scrolled out of view) costs nothing more.
         const float left = std::min(r.x, r.x + (r.width - size.x) * ax) + f.offset.x;
         const Rect block = ToPixels(Rect(left - 4, top - 4, std::max(size.x, r.width) + 8, size.y + 8));
-        if (block.xMax() <= clipPx.x || block.x >= clipPx.xMax() || block.yMax() <= clipPx.y || block.y >= clipPx.yMax()) return;
+        if (block.xMax() <= clipPx.x || block.x >= clipPx.xMax() || block.yMax() <= clipPx.y ||
+            block.y >= clipPx.yMax())
+            return;
     }
     s.lineOrigins.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -234,8 +257,12 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
         const Rect pr(o.x + q.rect.x, o.y + q.rect.y, q.rect.width, q.rect.height);
         DrawCommand c;
         if (clipped) {
-            if (pr.xMax() <= clipPx.x || pr.x >= clipPx.xMax() || pr.yMax() <= clipPx.y || pr.y >= clipPx.yMax()) continue;
-            if (!(pr.x >= clipPx.x && pr.y >= clipPx.y && pr.xMax() <= clipPx.xMax() && pr.yMax() <= clipPx.yMax())) c.clip = clipPx;
+            if (pr.xMax() <= clipPx.x || pr.x >= clipPx.xMax() || pr.yMax() <= clipPx.y ||
+                pr.y >= clipPx.yMax())
+                continue;
+            if (!(pr.x >= clipPx.x && pr.y >= clipPx.y && pr.xMax() <= clipPx.xMax() &&
+                  pr.yMax() <= clipPx.yMax()))
+                c.clip = clipPx;
         }
         c.rect = pr;
         c.uv = q.uv;
@@ -256,7 +283,8 @@ void Record(const char* kind, int id, const Rect& localRect, std::string_view te
     r.kind = kind;
     r.text = std::string(text);
     r.id = id;
-    r.rect = Rect(localRect.x + CurrentOffset().x, localRect.y + CurrentOffset().y, localRect.width, localRect.height);
+    r.rect = Rect(localRect.x + CurrentOffset().x, localRect.y + CurrentOffset().y, localRect.width,
+                  localRect.height);
     r.screenRect = ToPixels(r.rect);
     const ClipFrame& f = s.clips.back();
     if (f.clipped) {
@@ -305,28 +333,40 @@ int GetControlID(FocusType) {
     return h == 0 ? 1 : static_cast<int>(h);
 }
 
-Vector2 GUIToScreenPoint(Vector2 guiPoint) { return ToPixels(ToRoot(guiPoint)); }
-Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return PixelsToRoot(screenPoint) - CurrentOffset(); }
+Vector2 GUIToScreenPoint(Vector2 guiPoint) {
+    return ToPixels(ToRoot(guiPoint));
+}
+Vector2 ScreenToGUIPoint(Vector2 screenPoint) {
+    return PixelsToRoot(screenPoint) - CurrentOffset();
+}
 } // namespace GUIUtility
 
-Vector2 Event::mousePosition() const { return PixelsToRoot(screenPosition) - CurrentOffset(); }
+Vector2 Event::mousePosition() const {
+    return PixelsToRoot(screenPosition) - CurrentOffset();
+}
 void Event::Use() {
     if (type != EventType::Repaint && type != EventType::Layout) type = EventType::Used;
 }
-Event& Event::current() { return S().event; }
+Event& Event::current() {
+    return S().event;
+}
 
 // ==== Static controls ============================================================================
 
 namespace GUI {
 
-void Label(const Rect& r, GUIContentRef c) { Label(r, c, CurrentSkin().label); }
+void Label(const Rect& r, GUIContentRef c) {
+    Label(r, c, CurrentSkin().label);
+}
 void Label(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (!IsRepaint()) return;
     style.Draw(r, c, false, false, false, false);
     Record("Label", 0, r, c.text);
 }
 
-void Box(const Rect& r, GUIContentRef c) { Box(r, c, CurrentSkin().box); }
+void Box(const Rect& r, GUIContentRef c) {
+    Box(r, c, CurrentSkin().box);
+}
 void Box(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (!IsRepaint()) return;
     style.Draw(r, c, false, false, false, false);
@@ -339,8 +379,10 @@ void DrawTexture(const Rect& r, const std::shared_ptr<Texture2D>& image, ScaleMo
     const float ra = r.height > 0 ? r.width / r.height : ia;
     Rect dst = r, uv(0, 0, 1, 1);
     if (mode == ScaleMode::ScaleToFit) {
-        if (ra > ia) dst = Rect(r.x + (r.width - r.height * ia) / 2, r.y, r.height * ia, r.height);
-        else dst = Rect(r.x, r.y + (r.height - r.width / ia) / 2, r.width, r.width / ia);
+        if (ra > ia)
+            dst = Rect(r.x + (r.width - r.height * ia) / 2, r.y, r.height * ia, r.height);
+        else
+            dst = Rect(r.x, r.y + (r.height - r.width / ia) / 2, r.width, r.width / ia);
     } else if (mode == ScaleMode::ScaleAndCrop) {
         if (ra > ia) {
             const float v = ia / ra;
@@ -385,7 +427,9 @@ bool ButtonBehavior(const Rect& r, int id) {
 }
 } // namespace
 
-bool Button(const Rect& r, GUIContentRef c) { return Button(r, c, CurrentSkin().button); }
+bool Button(const Rect& r, GUIContentRef c) {
+    return Button(r, c, CurrentSkin().button);
+}
 bool Button(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     const int id = GUIUtility::GetControlID(FocusType::Passive);
     const bool pressed = ButtonBehavior(r, id);
@@ -396,7 +440,9 @@ bool Button(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     return pressed;
 }
 
-bool RepeatButton(const Rect& r, GUIContentRef c) { return RepeatButton(r, c, CurrentSkin().button); }
+bool RepeatButton(const Rect& r, GUIContentRef c) {
+    return RepeatButton(r, c, CurrentSkin().button);
+}
 bool RepeatButton(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     const int id = GUIUtility::GetControlID(FocusType::Passive);
     ButtonBehavior(r, id);
@@ -408,7 +454,9 @@ bool RepeatButton(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     return false;
 }
 
-bool Toggle(const Rect& r, bool value, GUIContentRef c) { return Toggle(r, value, c, CurrentSkin().toggle); }
+bool Toggle(const Rect& r, bool value, GUIContentRef c) {
+    return Toggle(r, value, c, CurrentSkin().toggle);
+}
 bool Toggle(const Rect& r, bool value, GUIContentRef c, const GUIStyle& style) {
     const int id = GUIUtility::GetControlID(FocusType::Passive);
     if (ButtonBehavior(r, id)) {
@@ -448,17 +496,21 @@ int Toolbar(const Rect& r, int selected, std::span<const GUIContent> contents, c
 // ==== Text fields ================================================================================
 
 namespace {
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 size_t PrevBoundary(const std::string& s, size_t i) {
     if (i == 0) return 0;
     --i;
-    while (i > 0 && IsContinuation(static_cast<unsigned char>(s[i]))) --i;
+    while (i > 0 && IsContinuation(static_cast<unsigned char>(s[i])))
+        --i;
     return i;
 }
 size_t NextBoundary(const std::string& s, size_t i) {
     if (i >= s.size()) return s.size();
     ++i;
-    while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i])))
+        ++i;
     return i;
 }
 
@@ -484,11 +536,14 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
         maskBytes = s.scratch.size();
         const size_t n = TextUtf8::Length(text);
         s.scratch.resize(maskBytes * n);
-        for (size_t i = 1; i < n; ++i) std::copy_n(s.scratch.begin(), maskBytes, s.scratch.begin() + static_cast<long>(i * maskBytes));
+        for (size_t i = 1; i < n; ++i)
+            std::copy_n(s.scratch.begin(), maskBytes, s.scratch.begin() + static_cast<long>(i * maskBytes));
         shown = s.scratch;
     }
     auto toShown = [&](size_t b) { return mask ? TextUtf8::CodePointIndex(text, b) * maskBytes : b; };
-    auto fromShown = [&](size_t b) { return mask ? TextUtf8::ByteOffset(text, b / std::max<size_t>(maskBytes, 1)) : b; };
+    auto fromShown = [&](size_t b) {
+        return mask ? TextUtf8::ByteOffset(text, b / std::max<size_t>(maskBytes, 1)) : b;
+    };
     const Rect inner = style.padding.Remove(r);
 
     auto caretFromPointer = [&]() {
@@ -548,7 +603,8 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
             e.Use();
             break;
         case KeyCode::Delete:
-            if (!eraseSelection() && ed.caret < text.size()) text.erase(ed.caret, NextBoundary(text, ed.caret) - ed.caret);
+            if (!eraseSelection() && ed.caret < text.size())
+                text.erase(ed.caret, NextBoundary(text, ed.caret) - ed.caret);
             textChanged = true;
             e.Use();
             break;
@@ -590,7 +646,8 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
         size_t room = s.scratch2.size();
         if (maxLength >= 0) {
             const size_t have = TextUtf8::Length(text);
-            const size_t allowed = have >= static_cast<size_t>(maxLength) ? 0 : static_cast<size_t>(maxLength) - have;
+            const size_t allowed =
+                have >= static_cast<size_t>(maxLength) ? 0 : static_cast<size_t>(maxLength) - have;
             room = TextUtf8::ByteOffset(s.scratch2, allowed);
         }
         if (room > 0) {
@@ -612,7 +669,8 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
             // The mask text follows the edit.
             s.scratch.clear();
             const size_t n = TextUtf8::Length(text);
-            for (size_t i = 0; i < n; ++i) TextUtf8::Append(s.scratch, mask);
+            for (size_t i = 0; i < n; ++i)
+                TextUtf8::Append(s.scratch, mask);
             shown = s.scratch;
         } else {
             shown = text;
@@ -631,16 +689,19 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
             if (cx - ed.scroll < 0) ed.scroll = cx;
             ed.scroll = std::clamp(ed.scroll, 0.0f, std::max(0.0f, textW - inner.width + 2));
             scroll = ed.scroll;
-            s.keyboardTaken = true;   // still shown: keep the focus
+            s.keyboardTaken = true; // still shown: keep the focus
         }
         const bool fits = textW <= inner.width;
         TextAnchor anchor = style.alignment;
-        if (!fits || focused) anchor = static_cast<TextAnchor>(static_cast<int>(anchor) / 3 * 3);  // left, same row
-        const Rect textRect(inner.x - scroll, inner.y, fits && !focused ? inner.width : std::max(textW, inner.width), inner.height);
+        if (!fits || focused)
+            anchor = static_cast<TextAnchor>(static_cast<int>(anchor) / 3 * 3); // left, same row
+        const Rect textRect(inner.x - scroll, inner.y,
+                            fits && !focused ? inner.width : std::max(textW, inner.width), inner.height);
         const float lh = run.Size(0).y;
         const float ty = inner.y + (inner.height - lh) * AnchorY(anchor);
         if (focused && ed.caret != ed.anchor) {
-            const float a = run.CaretX(toShown(std::min(ed.caret, ed.anchor))), b = run.CaretX(toShown(std::max(ed.caret, ed.anchor)));
+            const float a = run.CaretX(toShown(std::min(ed.caret, ed.anchor))),
+                        b = run.CaretX(toShown(std::max(ed.caret, ed.anchor)));
             const Rect sel(inner.x - scroll + a, ty, b - a, lh);
             DrawQuad(sel, Rect(0, 0, 1, 1), Tint(Color(0.26f, 0.52f, 0.96f, 0.45f)), nullptr, false, &inner);
         }
@@ -656,7 +717,9 @@ bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle
 }
 } // namespace
 
-bool TextField(const Rect& r, std::string& text, int maxLength) { return DoTextField(r, text, maxLength, CurrentSkin().textField, 0); }
+bool TextField(const Rect& r, std::string& text, int maxLength) {
+    return DoTextField(r, text, maxLength, CurrentSkin().textField, 0);
+}
 bool TextField(const Rect& r, std::string& text, int maxLength, const GUIStyle& style) {
     return DoTextField(r, text, maxLength, style, 0);
 }
@@ -670,13 +733,15 @@ bool PasswordField(const Rect& r, std::string& pw, char32_t mask, int maxLength,
 // ==== Slider =====================================================================================
 
 namespace {
-float sliderGrab = 0;   // pointer offset inside the thumb while one is dragged
+float sliderGrab = 0; // pointer offset inside the thumb while one is dragged
 }
 
 float HorizontalSlider(const Rect& r, float value, float left, float right) {
-    return HorizontalSlider(r, value, left, right, CurrentSkin().horizontalSlider, CurrentSkin().horizontalSliderThumb);
+    return HorizontalSlider(r, value, left, right, CurrentSkin().horizontalSlider,
+                            CurrentSkin().horizontalSliderThumb);
 }
-float HorizontalSlider(const Rect& r, float value, float left, float right, const GUIStyle& slider, const GUIStyle& thumb) {
+float HorizontalSlider(const Rect& r, float value, float left, float right, const GUIStyle& slider,
+                       const GUIStyle& thumb) {
     const int id = GUIUtility::GetControlID(FocusType::Passive);
     if (!std::isfinite(value)) value = left;
     const float lo = std::min(left, right), hi = std::max(left, right);
@@ -734,7 +799,9 @@ float HorizontalSlider(const Rect& r, float value, float left, float right, cons
 
 // ==== Groups and scroll views ====================================================================
 
-void BeginGroup(const Rect& r) { BeginGroup(r, GUIContentRef{}, GUIStyle::none()); }
+void BeginGroup(const Rect& r) {
+    BeginGroup(r, GUIContentRef{}, GUIStyle::none());
+}
 void BeginGroup(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (IsRepaint() && !style.isNone()) style.Draw(r, c, false, false, false, false);
     PushIdScope();
@@ -749,24 +816,28 @@ namespace {
 float barGrab = 0;
 
 // One scroll bar; returns the new offset along its axis.
-float ScrollBar(const Rect& bar, float offset, float visible, float content, bool vertical, const GUIStyle& barStyle,
-                const GUIStyle& thumbStyle) {
+float ScrollBar(const Rect& bar, float offset, float visible, float content, bool vertical,
+                const GUIStyle& barStyle, const GUIStyle& thumbStyle) {
     const int id = GUIUtility::GetControlID(FocusType::Passive);
     const float len = vertical ? bar.height : bar.width;
     const float maxOffset = std::max(0.0f, content - visible);
     const float thumbLen = content > 0 ? std::clamp(len * visible / content, std::min(24.0f, len), len) : len;
     const float travel = len - thumbLen;
     const float pos = maxOffset > 0 ? offset / maxOffset * travel : 0;
-    const Rect thumb = vertical ? Rect(bar.x, bar.y + pos, bar.width, thumbLen) : Rect(bar.x + pos, bar.y, thumbLen, bar.height);
+    const Rect thumb = vertical ? Rect(bar.x, bar.y + pos, bar.width, thumbLen)
+                                : Rect(bar.x + pos, bar.y, thumbLen, bar.height);
     Event& e = S().event;
     auto along = [&](Vector2 p) { return vertical ? p.y - bar.y : p.x - bar.x; };
-    auto offsetAt = [&](float thumbStart) { return travel > 0 ? std::clamp(thumbStart / travel, 0.0f, 1.0f) * maxOffset : 0; };
+    auto offsetAt = [&](float thumbStart) {
+        return travel > 0 ? std::clamp(thumbStart / travel, 0.0f, 1.0f) * maxOffset : 0;
+    };
     switch (e.type) {
     case EventType::MouseDown:
         if (GUI::enabled && MouseOver(bar)) {
             GUIUtility::hotControl = id;
             const float a = along(e.mousePosition());
-            if (a >= pos && a < pos + thumbLen) barGrab = a - pos;
+            if (a >= pos && a < pos + thumbLen)
+                barGrab = a - pos;
             else {
                 barGrab = thumbLen / 2;
                 offset = offsetAt(a - barGrab);
@@ -797,13 +868,15 @@ float ScrollBar(const Rect& bar, float offset, float visible, float content, boo
 }
 } // namespace
 
-Vector2 BeginScrollView(const Rect& position, Vector2 scroll, const Rect& viewRect, bool alwaysH, bool alwaysV) {
+Vector2 BeginScrollView(const Rect& position, Vector2 scroll, const Rect& viewRect, bool alwaysH,
+                        bool alwaysV) {
     GUISkin& sk = CurrentSkin();
-    return BeginScrollView(position, scroll, viewRect, alwaysH, alwaysV, sk.horizontalScrollbar, sk.verticalScrollbar);
+    return BeginScrollView(position, scroll, viewRect, alwaysH, alwaysV, sk.horizontalScrollbar,
+                           sk.verticalScrollbar);
 }
 
-Vector2 BeginScrollView(const Rect& position, Vector2 scroll, const Rect& viewRect, bool alwaysH, bool alwaysV,
-                        const GUIStyle& hStyle, const GUIStyle& vStyle) {
+Vector2 BeginScrollView(const Rect& position, Vector2 scroll, const Rect& viewRect, bool alwaysH,
+                        bool alwaysV, const GUIStyle& hStyle, const GUIStyle& vStyle) {
     PushIdScope();
     GUISkin& sk = CurrentSkin();
     const float hBar = std::max(0.0f, hStyle.fixedHeight), vBar = std::max(0.0f, vStyle.fixedWidth);
@@ -825,12 +898,13 @@ Vector2 BeginScrollView(const Rect& position, Vector2 scroll, const Rect& viewRe
         e.Use();
     }
     if (needV && vBar > 0)
-        scroll.y = ScrollBar(Rect(position.xMax() - vBar, position.y, vBar, visH), scroll.y, visH, viewRect.height, true, vStyle,
-                             sk.verticalScrollbarThumb);
+        scroll.y = ScrollBar(Rect(position.xMax() - vBar, position.y, vBar, visH), scroll.y, visH,
+                             viewRect.height, true, vStyle, sk.verticalScrollbarThumb);
     if (needH && hBar > 0)
-        scroll.x = ScrollBar(Rect(position.x, position.yMax() - hBar, visW, hBar), scroll.x, visW, viewRect.width, false, hStyle,
-                             sk.horizontalScrollbarThumb);
-    PushClip(Rect(position.x, position.y, visW, visH), Vector2(position.x - viewRect.x - scroll.x, position.y - viewRect.y - scroll.y));
+        scroll.x = ScrollBar(Rect(position.x, position.yMax() - hBar, visW, hBar), scroll.x, visW,
+                             viewRect.width, false, hStyle, sk.horizontalScrollbarThumb);
+    PushClip(Rect(position.x, position.y, visW, visH),
+             Vector2(position.x - viewRect.x - scroll.x, position.y - viewRect.y - scroll.y));
     return scroll;
 }
 
@@ -842,7 +916,8 @@ void EndScrollView() {
 // ==== Windows ====================================================================================
 
 namespace {
-Rect QueueWindow(int id, const Rect& r, WindowFunction func, GUIContentRef title, const GUIStyle& style, bool layout) {
+Rect QueueWindow(int id, const Rect& r, WindowFunction func, GUIContentRef title, const GUIStyle& style,
+                 bool layout) {
     State& s = S();
     if (s.windowCount >= s.windows.size()) s.windows.emplace_back();
     WindowCall& w = s.windows[s.windowCount++];
@@ -869,11 +944,13 @@ Rect Window(int id, const Rect& r, WindowFunction func, GUIContentRef title, con
 } // namespace GUI
 
 namespace gui_detail {
-Rect QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction func, GUIContentRef title, const GUIStyle& style);
+Rect QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction func, GUIContentRef title,
+                       const GUIStyle& style);
 void RunWindows();
 } // namespace gui_detail
 
-Rect gui_detail::QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction func, GUIContentRef title, const GUIStyle& style) {
+Rect gui_detail::QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction func, GUIContentRef title,
+                                   const GUIStyle& style) {
     State& s = S();
     if (s.windowCount >= s.windows.size()) s.windows.emplace_back();
     WindowCall& w = s.windows[s.windowCount++];
@@ -912,7 +989,8 @@ void gui_detail::RunWindows() {
             if (!w.title.empty()) {
                 const Rect titleRect(r.x, r.y, r.width, static_cast<float>(std::max(w.style.padding.top, 1)));
                 TextRun& run = w.style.Run(w.title);
-                DrawText(run, titleRect, 0, TextAnchor::MiddleCenter, Tint(w.style.normal.textColor), &titleRect);
+                DrawText(run, titleRect, 0, TextAnchor::MiddleCenter, Tint(w.style.normal.textColor),
+                         &titleRect);
             }
             Record("Window", w.id, r, w.title);
             s.shownThisPass.push_back({w.id, ToPixels(r)});
@@ -927,7 +1005,8 @@ void gui_detail::RunWindows() {
         GUI::WindowFunction fn = std::move(w.func);
         const int id = w.id;
         if (fn) fn(id);
-        while (static_cast<int>(s.groupStack.size()) > groupDepth + 1) s.groupStack.pop_back();
+        while (static_cast<int>(s.groupStack.size()) > groupDepth + 1)
+            s.groupStack.pop_back();
         EndRoot();
         // The window takes presses on its background, so nothing below reacts to them.
         if (s.event.type == EventType::MouseDown && MouseOver(Rect(0, 0, r.width, r.height))) s.event.Use();

@@ -47,8 +47,8 @@ void Label(const Rect& position, GUIContentRef content);
 void Label(const Rect& position, GUIContentRef content, const GUIStyle& style);
 void Box(const Rect& position, GUIContentRef content);
 void Box(const Rect& position, GUIContentRef content, const GUIStyle& style);
-void DrawTexture(const Rect& position, const std::shared_ptr<Texture2D>& image, ScaleMode mode = ScaleMode::StretchToFill,
-                 bool alphaBlend = true);
+void DrawTexture(const Rect& position, const std::shared_ptr<Texture2D>& image,
+                 ScaleMode mode = ScaleMode::StretchToFill, bool alphaBlend = true);
 
 // True in the pass that sees the release inside the control that received the press.
 bool Button(const Rect& position, GUIContentRef content);
@@ -67,11 +67,12 @@ int Toolbar(const Rect& position, int selected, std::span<const GUIContent> cont
 bool TextField(const Rect& position, std::string& text, int maxLength = -1);
 bool TextField(const Rect& position, std::string& text, int maxLength, const GUIStyle& style);
 bool PasswordField(const Rect& position, std::string& password, char32_t maskChar = U'*', int maxLength = -1);
-bool PasswordField(const Rect& position, std::string& password, char32_t maskChar, int maxLength, const GUIStyle& style);
+bool PasswordField(const Rect& position, std::string& password, char32_t maskChar, int maxLength,
+                   const GUIStyle& style);
 
 float HorizontalSlider(const Rect& position, float value, float leftValue, float rightValue);
-float HorizontalSlider(const Rect& position, float value, float leftValue, float rightValue, const GUIStyle& slider,
-                       const GUIStyle& thumb);
+float HorizontalSlider(const Rect& position, float value, float leftValue, float rightValue,
+                       const GUIStyle& slider, const GUIStyle& thumb);
 
 // Groups translate and clip what is drawn inside them.
 void BeginGroup(const Rect& position);
@@ -80,10 +81,11 @@ void EndGroup();
 
 // A scrolled view of viewRect shown in position. Scroll bars appear only when the view is larger
 // than the position (or always when asked); the offset returned is kept inside the content.
-Vector2 BeginScrollView(const Rect& position, Vector2 scrollPosition, const Rect& viewRect, bool alwaysShowHorizontal = false,
-                        bool alwaysShowVertical = false);
-Vector2 BeginScrollView(const Rect& position, Vector2 scrollPosition, const Rect& viewRect, bool alwaysShowHorizontal,
-                        bool alwaysShowVertical, const GUIStyle& horizontalScrollbar, const GUIStyle& verticalScrollbar);
+Vector2 BeginScrollView(const Rect& position, Vector2 scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal = false, bool alwaysShowVertical = false);
+Vector2 BeginScrollView(const Rect& position, Vector2 scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical,
+                        const GUIStyle& horizontalScrollbar, const GUIStyle& verticalScrollbar);
 void EndScrollView();
 
 // A window drawn over the screen's other controls. func draws its contents in coordinates of the
@@ -99,17 +101,17 @@ int GetControlID(FocusType focus = FocusType::Passive);
 // The control being pressed (0: none) and the control with keyboard focus (0: none).
 extern int hotControl;
 extern int keyboardControl;
-Vector2 GUIToScreenPoint(Vector2 guiPoint);    // pixels, origin top left
+Vector2 GUIToScreenPoint(Vector2 guiPoint); // pixels, origin top left
 Vector2 ScreenToGUIPoint(Vector2 screenPoint);
 } // namespace GUIUtility
 
 // What the last Repaint drew, control by control; the test driver reads it.
 struct ControlRecord {
-    std::string kind;   // "Label", "Button", "TextField", ...
+    std::string kind; // "Label", "Button", "TextField", ...
     std::string text;
     int id = 0;
-    Rect rect;          // GUI root coordinates
-    Rect screenRect;    // pixels, origin top left
+    Rect rect;       // GUI root coordinates
+    Rect screenRect; // pixels, origin top left
     bool on = false;
     int window = -1;
 };

@@ -25,7 +25,7 @@ struct GUIContent {
 
 struct GUIContentRef {
     std::string_view text;
-    std::shared_ptr<Texture2D> image;   // held for the call, so a texture loaded in the argument is safe
+    std::shared_ptr<Texture2D> image; // held for the call, so a texture loaded in the argument is safe
 
     GUIContentRef() = default;
     GUIContentRef(const char* t) : text(t ? t : "") {}

@@ -15,7 +15,8 @@ namespace engine {
 using namespace gui_detail;
 
 namespace gui_detail {
-Rect QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction func, GUIContentRef title, const GUIStyle& style);
+Rect QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction func, GUIContentRef title,
+                       const GUIStyle& style);
 }
 
 namespace {
@@ -37,14 +38,30 @@ Limits ReadOptions(GUILayoutOptions options) {
     for (const GUILayoutOption& o : options) {
         const float v = std::isfinite(o.value) ? std::max(0.0f, o.value) : 0.0f;
         switch (o.type) {
-        case GUILayoutOption::Type::FixedWidth: l.fixW = v; break;
-        case GUILayoutOption::Type::FixedHeight: l.fixH = v; break;
-        case GUILayoutOption::Type::MinWidth: l.minW = v; break;
-        case GUILayoutOption::Type::MaxWidth: l.maxW = v; break;
-        case GUILayoutOption::Type::MinHeight: l.minH = v; break;
-        case GUILayoutOption::Type::MaxHeight: l.maxH = v; break;
-        case GUILayoutOption::Type::StretchWidth: l.stretchW = o.value != 0; break;
-        case GUILayoutOption::Type::StretchHeight: l.stretchH = o.value != 0; break;
+        case GUILayoutOption::Type::FixedWidth:
+            l.fixW = v;
+            break;
+        case GUILayoutOption::Type::FixedHeight:
+            l.fixH = v;
+            break;
+        case GUILayoutOption::Type::MinWidth:
+            l.minW = v;
+            break;
+        case GUILayoutOption::Type::MaxWidth:
+            l.maxW = v;
+            break;
+        case GUILayoutOption::Type::MinHeight:
+            l.minH = v;
+            break;
+        case GUILayoutOption::Type::MaxHeight:
+            l.maxH = v;
+            break;
+        case GUILayoutOption::Type::StretchWidth:
+            l.stretchW = o.value != 0;
+            break;
+        case GUILayoutOption::Type::StretchHeight:
+            l.stretchH = o.value != 0;
+            break;
         }
     }
     return l;
@@ -99,8 +116,10 @@ void AddChild(int parent, int child) {
     if (parent < 0) return;
     Node& p = s.nodes[static_cast<size_t>(parent)];
     s.nodes[static_cast<size_t>(child)].parent = parent;
-    if (p.lastChild < 0) p.firstChild = child;
-    else s.nodes[static_cast<size_t>(p.lastChild)].next = child;
+    if (p.lastChild < 0)
+        p.firstChild = child;
+    else
+        s.nodes[static_cast<size_t>(p.lastChild)].next = child;
     p.lastChild = child;
 }
 
@@ -110,7 +129,8 @@ int CurrentGroup() {
     if (!s.groupStack.empty()) return s.groupStack.back();
     if (s.passType == EventType::Layout) {
         const Vector2 a = PixelsToRoot({0, 0});
-        const Vector2 b = PixelsToRoot({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+        const Vector2 b =
+            PixelsToRoot({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
         s.topLevelRoot = BeginRoot(Rect(0, 0, std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
     } else {
         s.topLevelRoot = BeginRoot(Rect());
@@ -146,7 +166,7 @@ Rect EntryRect(Node proto, const Limits& l) {
         return kDummy;
     }
     const int n = NextChild(NodeKind::Entry);
-    if (n < 0) return Rect();   // the layout changed inside this pass; the next Layout pass catches up
+    if (n < 0) return Rect(); // the layout changed inside this pass; the next Layout pass catches up
     return s.nodes[static_cast<size_t>(n)].rect;
 }
 
@@ -159,7 +179,8 @@ Node EntryFromStyle(GUIContentRef content, const GUIStyle& style) {
     n.stretchH = style.fixedHeight > 0 ? false : style.stretchHeight;
     n.margin = style.margin;
     const bool hasImg = content.hasImage() && style.imagePosition != ImagePosition::TextOnly;
-    const bool hasText = style.imagePosition != ImagePosition::ImageOnly && (!content.text.empty() || !hasImg);
+    const bool hasText =
+        style.imagePosition != ImagePosition::ImageOnly && (!content.text.empty() || !hasImg);
     if (style.wordWrap && style.fixedHeight <= 0 && hasText && !content.text.empty()) {
         n.wraps = true;
         n.wrap.run = &style.Run(content.text);
@@ -169,7 +190,8 @@ Node EntryFromStyle(GUIContentRef content, const GUIStyle& style) {
             n.wrap.imageH = static_cast<float>(content.imagePtr()->height());
         }
         n.wrap.imagePosition = style.imagePosition;
-        if (style.fixedWidth <= 0) n.minW = std::min(size.x, static_cast<float>(style.padding.horizontal()) + 40.0f);
+        if (style.fixedWidth <= 0)
+            n.minW = std::min(size.x, static_cast<float>(style.padding.horizontal()) + 40.0f);
     }
     return n;
 }
@@ -183,7 +205,9 @@ int BeginLayoutGroup(NodeKind kind, const GUIStyle& style, GUILayoutOptions opti
     PushIdScope();
     if (s.groupStack.size() >= kMaxGroupDepth) {
         static bool told = false;
-        if (!told) Log::Warning("GUI layout: groups nested deeper than 200, the inner ones are ignored (an End call missing?)");
+        if (!told)
+            Log::Warning("GUI layout: groups nested deeper than 200, the inner ones are ignored (an End call "
+                         "missing?)");
         told = true;
         s.groupStack.push_back(-1);
         return -1;
@@ -211,25 +235,46 @@ int BeginLayoutGroup(NodeKind kind, const GUIStyle& style, GUILayoutOptions opti
 
 void EndLayoutGroup() {
     State& s = S();
-    if (s.groupStack.size() > 1 || (s.groupStack.size() == 1 && s.groupStack.back() != s.topLevelRoot)) s.groupStack.pop_back();
+    if (s.groupStack.size() > 1 || (s.groupStack.size() == 1 && s.groupStack.back() != s.topLevelRoot))
+        s.groupStack.pop_back();
     PopIdScope();
 }
 
 // ==== Solving ====================================================================================
 
-Node& N(int i) { return S().nodes[static_cast<size_t>(i)]; }
+Node& N(int i) {
+    return S().nodes[static_cast<size_t>(i)];
+}
 
-bool IsRootLike(const Node& n) { return n.kind == NodeKind::Root || n.kind == NodeKind::ScrollView; }
-bool IsVertical(const Node& n) { return n.kind == NodeKind::Vertical || IsRootLike(n); }
-bool Styled(const Node& n) { return n.styled || IsRootLike(n); }
+bool IsRootLike(const Node& n) {
+    return n.kind == NodeKind::Root || n.kind == NodeKind::ScrollView;
+}
+bool IsVertical(const Node& n) {
+    return n.kind == NodeKind::Vertical || IsRootLike(n);
+}
+bool Styled(const Node& n) {
+    return n.styled || IsRootLike(n);
+}
 
 // Main-axis margins of a child: before and after, in the group's direction.
-float MBefore(const Node& c, bool vertical) { return static_cast<float>(vertical ? c.margin.top : c.margin.left); }
-float MAfter(const Node& c, bool vertical) { return static_cast<float>(vertical ? c.margin.bottom : c.margin.right); }
-float CBefore(const Node& c, bool vertical) { return static_cast<float>(vertical ? c.margin.left : c.margin.top); }
-float CAfter(const Node& c, bool vertical) { return static_cast<float>(vertical ? c.margin.right : c.margin.bottom); }
-float PBefore(const Node& g, bool horizontalAxis) { return static_cast<float>(horizontalAxis ? g.padding.left : g.padding.top); }
-float PAfter(const Node& g, bool horizontalAxis) { return static_cast<float>(horizontalAxis ? g.padding.right : g.padding.bottom); }
+float MBefore(const Node& c, bool vertical) {
+    return static_cast<float>(vertical ? c.margin.top : c.margin.left);
+}
+float MAfter(const Node& c, bool vertical) {
+    return static_cast<float>(vertical ? c.margin.bottom : c.margin.right);
+}
+float CBefore(const Node& c, bool vertical) {
+    return static_cast<float>(vertical ? c.margin.left : c.margin.top);
+}
+float CAfter(const Node& c, bool vertical) {
+    return static_cast<float>(vertical ? c.margin.right : c.margin.bottom);
+}
+float PBefore(const Node& g, bool horizontalAxis) {
+    return static_cast<float>(horizontalAxis ? g.padding.left : g.padding.top);
+}
+float PAfter(const Node& g, bool horizontalAxis) {
+    return static_cast<float>(horizontalAxis ? g.padding.right : g.padding.bottom);
+}
 
 // Sizes along one axis: min, max, stretch, hard max.
 struct AxisSize {
@@ -237,14 +282,15 @@ struct AxisSize {
     bool stretch;
 };
 AxisSize SizeOf(const Node& c, bool horizontalAxis) {
-    return horizontalAxis ? AxisSize{c.minW, c.maxW, c.hardMaxW, c.stretchW} : AxisSize{c.minH, c.maxH, c.hardMaxH, c.stretchH};
+    return horizontalAxis ? AxisSize{c.minW, c.maxW, c.hardMaxW, c.stretchW}
+                          : AxisSize{c.minH, c.maxH, c.hardMaxH, c.stretchH};
 }
 
 // Measures a group along an axis from its children; for a plain group, margins of the outer
 // children become the group's own.
 void MeasureGroup(int gi, bool horizontalAxis) {
     Node& g = N(gi);
-    const bool mainAxis = IsVertical(g) != horizontalAxis;   // the axis children follow each other on
+    const bool mainAxis = IsVertical(g) != horizontalAxis; // the axis children follow each other on
     const bool vertical = IsVertical(g);
     const bool styled = Styled(g);
     float mn = 0, mx = 0;
@@ -255,7 +301,8 @@ void MeasureGroup(int gi, bool horizontalAxis) {
         for (int c = g.firstChild; c >= 0; c = N(c).next) {
             const Node& ch = N(c);
             const AxisSize a = SizeOf(ch, horizontalAxis);
-            if (count == 0) first = MBefore(ch, vertical);
+            if (count == 0)
+                first = MBefore(ch, vertical);
             else {
                 const float gap = std::max(prevAfter, MBefore(ch, vertical));
                 mn += gap;
@@ -269,7 +316,8 @@ void MeasureGroup(int gi, bool horizontalAxis) {
             ++count;
         }
         if (styled) {
-            const float b = std::max(PBefore(g, horizontalAxis), first), e = std::max(PAfter(g, horizontalAxis), last);
+            const float b = std::max(PBefore(g, horizontalAxis), first),
+                        e = std::max(PAfter(g, horizontalAxis), last);
             mn += b + e;
             mx += b + e;
         } else if (count > 0) {
@@ -293,8 +341,10 @@ void MeasureGroup(int gi, bool horizontalAxis) {
         for (int c = g.firstChild; c >= 0; c = N(c).next) {
             const Node& ch = N(c);
             const AxisSize a = SizeOf(ch, horizontalAxis);
-            const float b = styled ? std::max(PBefore(g, horizontalAxis), CBefore(ch, vertical)) : CBefore(ch, vertical) - minBefore;
-            const float e = styled ? std::max(PAfter(g, horizontalAxis), CAfter(ch, vertical)) : CAfter(ch, vertical) - minAfter;
+            const float b = styled ? std::max(PBefore(g, horizontalAxis), CBefore(ch, vertical))
+                                   : CBefore(ch, vertical) - minBefore;
+            const float e = styled ? std::max(PAfter(g, horizontalAxis), CAfter(ch, vertical))
+                                   : CAfter(ch, vertical) - minAfter;
             mn = std::max(mn, a.mn + b + e);
             mx = std::max(mx, a.mx + b + e);
             stretch = stretch || a.stretch;
@@ -333,15 +383,19 @@ void Distribute(int gi, bool horizontalAxis, float available, std::vector<float>
         if (a.stretch) ++stretchers;
     }
     float t = 1, extra = 0;
-    if (available <= sumMin) t = 0;
-    else if (available < sumMax) t = (available - sumMin) / (sumMax - sumMin);
-    else extra = available - sumMax;
+    if (available <= sumMin)
+        t = 0;
+    else if (available < sumMax)
+        t = (available - sumMin) / (sumMax - sumMin);
+    else
+        extra = available - sumMax;
     // Stretching children share what is left; a child that reaches its hard maximum gives back.
     for (int c = N(gi).firstChild; c >= 0; c = N(c).next) {
         const AxisSize a = SizeOf(N(c), horizontalAxis);
         const float mx = std::max(a.mn, a.mx);
         float v = a.mn + (mx - a.mn) * t;
-        if (a.stretch && stretchers > 0) v = std::min(v + extra / static_cast<float>(stretchers), std::max(a.hard, a.mn));
+        if (a.stretch && stretchers > 0)
+            v = std::min(v + extra / static_cast<float>(stretchers), std::max(a.hard, a.mn));
         out.push_back(v);
     }
 }
@@ -369,7 +423,8 @@ void SetHorizontal(int i, float x, float w);
 void SetVertical(int i, float y, float h);
 
 void CalcWidth(int i) {
-    for (int c = N(i).firstChild; c >= 0; c = N(c).next) CalcWidth(c);
+    for (int c = N(i).firstChild; c >= 0; c = N(c).next)
+        CalcWidth(c);
     Node& n = N(i);
     const Limits& l = limits()[static_cast<size_t>(i)];
     switch (n.kind) {
@@ -400,10 +455,12 @@ void LayoutChildrenHorizontally(int i, float x, float w) {
         const bool styled = Styled(n);
         for (int c = n.firstChild; c >= 0; c = N(c).next) {
             Node& ch = N(c);
-            const float b = styled ? std::max(static_cast<float>(n.padding.left), static_cast<float>(ch.margin.left))
-                                   : static_cast<float>(ch.margin.left - N(i).margin.left);
-            const float e = styled ? std::max(static_cast<float>(n.padding.right), static_cast<float>(ch.margin.right))
-                                   : static_cast<float>(ch.margin.right - N(i).margin.right);
+            const float b =
+                styled ? std::max(static_cast<float>(n.padding.left), static_cast<float>(ch.margin.left))
+                       : static_cast<float>(ch.margin.left - N(i).margin.left);
+            const float e =
+                styled ? std::max(static_cast<float>(n.padding.right), static_cast<float>(ch.margin.right))
+                       : static_cast<float>(ch.margin.right - N(i).margin.right);
             const float avail = w - b - e;
             const float cw = ch.stretchW ? std::clamp(avail, ch.minW, std::max(ch.minW, ch.hardMaxW))
                                          : std::clamp(avail, ch.minW, std::max(ch.minW, ch.maxW));
@@ -416,8 +473,10 @@ void LayoutChildrenHorizontally(int i, float x, float w) {
     float gaps = 0, first = 0, last = 0, prevAfter = 0;
     int count = 0;
     for (int c = n.firstChild; c >= 0; c = N(c).next) {
-        if (count == 0) first = static_cast<float>(N(c).margin.left);
-        else gaps += std::max(prevAfter, static_cast<float>(N(c).margin.left));
+        if (count == 0)
+            first = static_cast<float>(N(c).margin.left);
+        else
+            gaps += std::max(prevAfter, static_cast<float>(N(c).margin.left));
         prevAfter = static_cast<float>(N(c).margin.right);
         last = prevAfter;
         ++count;
@@ -427,7 +486,7 @@ void LayoutChildrenHorizontally(int i, float x, float w) {
         b = std::max(static_cast<float>(n.padding.left), first);
         e = std::max(static_cast<float>(n.padding.right), last);
     }
-    if (SizeBuffer::Depth() >= SizeBuffer::Pool().size()) return;   // nested absurdly deep: leave as is
+    if (SizeBuffer::Depth() >= SizeBuffer::Pool().size()) return; // nested absurdly deep: leave as is
     SizeBuffer buf;
     std::vector<float>& sizes = buf.v;
     Distribute(i, true, w - b - e - gaps, sizes);
@@ -460,7 +519,8 @@ void SetHorizontal(int i, float x, float w) {
 }
 
 void CalcHeight(int i) {
-    for (int c = N(i).firstChild; c >= 0; c = N(c).next) CalcHeight(c);
+    for (int c = N(i).firstChild; c >= 0; c = N(c).next)
+        CalcHeight(c);
     Node& n = N(i);
     const Limits& l = limits()[static_cast<size_t>(i)];
     switch (n.kind) {
@@ -493,10 +553,12 @@ void LayoutChildrenVertically(int i, float y, float h) {
     if (!IsVertical(n)) {
         for (int c = n.firstChild; c >= 0; c = N(c).next) {
             Node& ch = N(c);
-            const float b = styled ? std::max(static_cast<float>(n.padding.top), static_cast<float>(ch.margin.top))
-                                   : static_cast<float>(ch.margin.top - N(i).margin.top);
-            const float e = styled ? std::max(static_cast<float>(n.padding.bottom), static_cast<float>(ch.margin.bottom))
-                                   : static_cast<float>(ch.margin.bottom - N(i).margin.bottom);
+            const float b =
+                styled ? std::max(static_cast<float>(n.padding.top), static_cast<float>(ch.margin.top))
+                       : static_cast<float>(ch.margin.top - N(i).margin.top);
+            const float e =
+                styled ? std::max(static_cast<float>(n.padding.bottom), static_cast<float>(ch.margin.bottom))
+                       : static_cast<float>(ch.margin.bottom - N(i).margin.bottom);
             const float avail = h - b - e;
             const float chh = ch.stretchH ? std::clamp(avail, ch.minH, std::max(ch.minH, ch.hardMaxH))
                                           : std::clamp(avail, ch.minH, std::max(ch.minH, ch.maxH));
@@ -507,8 +569,10 @@ void LayoutChildrenVertically(int i, float y, float h) {
     float gaps = 0, first = 0, last = 0, prevAfter = 0;
     int count = 0;
     for (int c = n.firstChild; c >= 0; c = N(c).next) {
-        if (count == 0) first = static_cast<float>(N(c).margin.top);
-        else gaps += std::max(prevAfter, static_cast<float>(N(c).margin.top));
+        if (count == 0)
+            first = static_cast<float>(N(c).margin.top);
+        else
+            gaps += std::max(prevAfter, static_cast<float>(N(c).margin.top));
         prevAfter = static_cast<float>(N(c).margin.bottom);
         last = prevAfter;
         ++count;
@@ -535,7 +599,8 @@ void LayoutChildrenVertically(int i, float y, float h) {
 
 // Natural height of a scroll view's content at its current width.
 float ContentHeight(int i) {
-    for (int c = N(i).firstChild; c >= 0; c = N(c).next) CalcHeight(c);
+    for (int c = N(i).firstChild; c >= 0; c = N(c).next)
+        CalcHeight(c);
     MeasureGroup(i, false);
     return N(i).maxH;
 }
@@ -589,7 +654,8 @@ void LayoutBeginPass() {
         s.roots.clear();
         limits().clear();
     } else {
-        for (Node& n : s.nodes) n.cursor = -1;
+        for (Node& n : s.nodes)
+            n.cursor = -1;
     }
 }
 
@@ -633,29 +699,65 @@ void EndRoot() {
 
 namespace GUILayout {
 
-GUILayoutOption Width(float w) { return {GUILayoutOption::Type::FixedWidth, w}; }
-GUILayoutOption Height(float h) { return {GUILayoutOption::Type::FixedHeight, h}; }
-GUILayoutOption MinWidth(float w) { return {GUILayoutOption::Type::MinWidth, w}; }
-GUILayoutOption MaxWidth(float w) { return {GUILayoutOption::Type::MaxWidth, w}; }
-GUILayoutOption MinHeight(float h) { return {GUILayoutOption::Type::MinHeight, h}; }
-GUILayoutOption MaxHeight(float h) { return {GUILayoutOption::Type::MaxHeight, h}; }
-GUILayoutOption ExpandWidth(bool e) { return {GUILayoutOption::Type::StretchWidth, e ? 1.0f : 0.0f}; }
-GUILayoutOption ExpandHeight(bool e) { return {GUILayoutOption::Type::StretchHeight, e ? 1.0f : 0.0f}; }
+GUILayoutOption Width(float w) {
+    return {GUILayoutOption::Type::FixedWidth, w};
+}
+GUILayoutOption Height(float h) {
+    return {GUILayoutOption::Type::FixedHeight, h};
+}
+GUILayoutOption MinWidth(float w) {
+    return {GUILayoutOption::Type::MinWidth, w};
+}
+GUILayoutOption MaxWidth(float w) {
+    return {GUILayoutOption::Type::MaxWidth, w};
+}
+GUILayoutOption MinHeight(float h) {
+    return {GUILayoutOption::Type::MinHeight, h};
+}
+GUILayoutOption MaxHeight(float h) {
+    return {GUILayoutOption::Type::MaxHeight, h};
+}
+GUILayoutOption ExpandWidth(bool e) {
+    return {GUILayoutOption::Type::StretchWidth, e ? 1.0f : 0.0f};
+}
+GUILayoutOption ExpandHeight(bool e) {
+    return {GUILayoutOption::Type::StretchHeight, e ? 1.0f : 0.0f};
+}
 
-void Label(GUIContentRef c, GUILayoutOptions o) { Label(c, GUI::CurrentSkin().label, o); }
-void Label(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) { GUI::Label(GUILayoutUtility::GetRect(c, s, o), c, s); }
-void Box(GUIContentRef c, GUILayoutOptions o) { Box(c, GUI::CurrentSkin().box, o); }
-void Box(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) { GUI::Box(GUILayoutUtility::GetRect(c, s, o), c, s); }
-bool Button(GUIContentRef c, GUILayoutOptions o) { return Button(c, GUI::CurrentSkin().button, o); }
-bool Button(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) { return GUI::Button(GUILayoutUtility::GetRect(c, s, o), c, s); }
-bool RepeatButton(GUIContentRef c, GUILayoutOptions o) { return RepeatButton(c, GUI::CurrentSkin().button, o); }
+void Label(GUIContentRef c, GUILayoutOptions o) {
+    Label(c, GUI::CurrentSkin().label, o);
+}
+void Label(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
+    GUI::Label(GUILayoutUtility::GetRect(c, s, o), c, s);
+}
+void Box(GUIContentRef c, GUILayoutOptions o) {
+    Box(c, GUI::CurrentSkin().box, o);
+}
+void Box(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
+    GUI::Box(GUILayoutUtility::GetRect(c, s, o), c, s);
+}
+bool Button(GUIContentRef c, GUILayoutOptions o) {
+    return Button(c, GUI::CurrentSkin().button, o);
+}
+bool Button(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
+    return GUI::Button(GUILayoutUtility::GetRect(c, s, o), c, s);
+}
+bool RepeatButton(GUIContentRef c, GUILayoutOptions o) {
+    return RepeatButton(c, GUI::CurrentSkin().button, o);
+}
 bool RepeatButton(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
     return GUI::RepeatButton(GUILayoutUtility::GetRect(c, s, o), c, s);
 }
-bool Toggle(bool v, GUIContentRef c, GUILayoutOptions o) { return Toggle(v, c, GUI::CurrentSkin().toggle, o); }
-bool Toggle(bool v, GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) { return GUI::Toggle(GUILayoutUtility::GetRect(c, s, o), v, c, s); }
+bool Toggle(bool v, GUIContentRef c, GUILayoutOptions o) {
+    return Toggle(v, c, GUI::CurrentSkin().toggle, o);
+}
+bool Toggle(bool v, GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
+    return GUI::Toggle(GUILayoutUtility::GetRect(c, s, o), v, c, s);
+}
 
-int Toolbar(int sel, std::span<const GUIContent> contents, GUILayoutOptions o) { return Toolbar(sel, contents, GUI::CurrentSkin().button, o); }
+int Toolbar(int sel, std::span<const GUIContent> contents, GUILayoutOptions o) {
+    return Toolbar(sel, contents, GUI::CurrentSkin().button, o);
+}
 int Toolbar(int sel, std::span<const GUIContent> contents, const GUIStyle& s, GUILayoutOptions o) {
     // As wide as its widest item times the count, as tall as its tallest item.
     Node proto;
@@ -669,11 +771,14 @@ int Toolbar(int sel, std::span<const GUIContent> contents, const GUIStyle& s, GU
     proto.minH = proto.maxH = h;
     proto.stretchW = s.stretchWidth;
     proto.margin = s.margin;
-    const Rect r = S().passType == EventType::Layout ? EntryRect(proto, ReadOptions(o)) : EntryRect(proto, {});
+    const Rect r =
+        S().passType == EventType::Layout ? EntryRect(proto, ReadOptions(o)) : EntryRect(proto, {});
     return GUI::Toolbar(r, sel, contents, s);
 }
 
-bool TextField(std::string& text, int maxLength, GUILayoutOptions o) { return TextField(text, maxLength, GUI::CurrentSkin().textField, o); }
+bool TextField(std::string& text, int maxLength, GUILayoutOptions o) {
+    return TextField(text, maxLength, GUI::CurrentSkin().textField, o);
+}
 namespace {
 // A field is as wide as its text would like, but never insists on it: long texts scroll inside.
 Rect FieldRect(std::string_view text, const GUIStyle& s, GUILayoutOptions o) {
@@ -709,8 +814,10 @@ void Space(float pixels) {
         const int parent = CurrentGroup();
         const int n = NewNode(NodeKind::Space);
         Node& node = N(n);
-        if (parent >= 0 && N(parent).kind == NodeKind::Horizontal) node.minW = node.maxW = pixels;
-        else node.minH = node.maxH = pixels;
+        if (parent >= 0 && N(parent).kind == NodeKind::Horizontal)
+            node.minW = node.maxW = pixels;
+        else
+            node.minH = node.maxH = pixels;
         AddChild(parent, n);
         return;
     }
@@ -723,8 +830,10 @@ void FlexibleSpace() {
         const int parent = CurrentGroup();
         const int n = NewNode(NodeKind::Flexible);
         Node& node = N(n);
-        if (parent >= 0 && N(parent).kind == NodeKind::Horizontal) node.stretchW = true;
-        else node.stretchH = true;
+        if (parent >= 0 && N(parent).kind == NodeKind::Horizontal)
+            node.stretchW = true;
+        else
+            node.stretchH = true;
         AddChild(parent, n);
         return;
     }
@@ -737,20 +846,34 @@ void DrawGroupBackground(int n, GUIContentRef content, const GUIStyle& style) {
 }
 } // namespace
 
-void BeginVertical(GUILayoutOptions o) { BeginVertical(GUIContentRef{}, GUIStyle::none(), o); }
-void BeginVertical(const GUIStyle& s, GUILayoutOptions o) { BeginVertical(GUIContentRef{}, s, o); }
+void BeginVertical(GUILayoutOptions o) {
+    BeginVertical(GUIContentRef{}, GUIStyle::none(), o);
+}
+void BeginVertical(const GUIStyle& s, GUILayoutOptions o) {
+    BeginVertical(GUIContentRef{}, s, o);
+}
 void BeginVertical(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
     DrawGroupBackground(BeginLayoutGroup(NodeKind::Vertical, s, o), c, s);
 }
-void EndVertical() { EndLayoutGroup(); }
-void BeginHorizontal(GUILayoutOptions o) { BeginHorizontal(GUIContentRef{}, GUIStyle::none(), o); }
-void BeginHorizontal(const GUIStyle& s, GUILayoutOptions o) { BeginHorizontal(GUIContentRef{}, s, o); }
+void EndVertical() {
+    EndLayoutGroup();
+}
+void BeginHorizontal(GUILayoutOptions o) {
+    BeginHorizontal(GUIContentRef{}, GUIStyle::none(), o);
+}
+void BeginHorizontal(const GUIStyle& s, GUILayoutOptions o) {
+    BeginHorizontal(GUIContentRef{}, s, o);
+}
 void BeginHorizontal(GUIContentRef c, const GUIStyle& s, GUILayoutOptions o) {
     DrawGroupBackground(BeginLayoutGroup(NodeKind::Horizontal, s, o), c, s);
 }
-void EndHorizontal() { EndLayoutGroup(); }
+void EndHorizontal() {
+    EndLayoutGroup();
+}
 
-void BeginArea(const Rect& r) { BeginArea(r, GUIContentRef{}, GUIStyle::none()); }
+void BeginArea(const Rect& r) {
+    BeginArea(r, GUIContentRef{}, GUIStyle::none());
+}
 void BeginArea(const Rect& r, GUIContentRef c, const GUIStyle& s) {
     GUI::BeginGroup(r, c, s);
     const int n = BeginRoot(Rect(0, 0, r.width, r.height));
@@ -759,12 +882,16 @@ void BeginArea(const Rect& r, GUIContentRef c, const GUIStyle& s) {
 void EndArea() {
     State& s = S();
     // Close groups left open inside the area, so one screen's mistake does not shift the next.
-    while (s.groupStack.size() > 1 && s.groupStack.back() >= 0 && N(s.groupStack.back()).kind != NodeKind::Root) s.groupStack.pop_back();
+    while (s.groupStack.size() > 1 && s.groupStack.back() >= 0 &&
+           N(s.groupStack.back()).kind != NodeKind::Root)
+        s.groupStack.pop_back();
     EndRoot();
     GUI::EndGroup();
 }
 
-Vector2 BeginScrollView(Vector2 pos, GUILayoutOptions o) { return BeginScrollView(pos, false, false, o); }
+Vector2 BeginScrollView(Vector2 pos, GUILayoutOptions o) {
+    return BeginScrollView(pos, false, false, o);
+}
 Vector2 BeginScrollView(Vector2 pos, bool alwaysH, bool alwaysV, GUILayoutOptions o) {
     State& s = S();
     GUISkin& sk = GUI::CurrentSkin();
@@ -796,7 +923,8 @@ void EndScrollView() {
 Rect Window(int id, const Rect& r, GUI::WindowFunction f, GUIContentRef title, GUILayoutOptions o) {
     return Window(id, r, std::move(f), title, GUI::CurrentSkin().window, o);
 }
-Rect Window(int id, const Rect& r, GUI::WindowFunction f, GUIContentRef title, const GUIStyle& style, GUILayoutOptions) {
+Rect Window(int id, const Rect& r, GUI::WindowFunction f, GUIContentRef title, const GUIStyle& style,
+            GUILayoutOptions) {
     return QueueLayoutWindow(id, r, std::move(f), title, style);
 }
 
@@ -807,11 +935,14 @@ Rect Window(int id, const Rect& r, GUI::WindowFunction f, GUIContentRef title, c
 namespace GUILayoutUtility {
 
 Rect GetRect(GUIContentRef content, const GUIStyle& style, GUILayoutOptions options) {
-    if (S().passType == EventType::Layout) return EntryRect(EntryFromStyle(content, style), ReadOptions(options));
+    if (S().passType == EventType::Layout)
+        return EntryRect(EntryFromStyle(content, style), ReadOptions(options));
     return EntryRect(Node{}, {});
 }
 
-Rect GetRect(float width, float height, GUILayoutOptions options) { return GetRect(width, height, GUIStyle::none(), options); }
+Rect GetRect(float width, float height, GUILayoutOptions options) {
+    return GetRect(width, height, GUIStyle::none(), options);
+}
 
 Rect GetRect(float width, float height, const GUIStyle& style, GUILayoutOptions options) {
     if (S().passType != EventType::Layout) return EntryRect(Node{}, {});

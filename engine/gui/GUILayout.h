@@ -14,7 +14,16 @@
 namespace engine {
 
 struct GUILayoutOption {
-    enum class Type { FixedWidth, FixedHeight, MinWidth, MaxWidth, MinHeight, MaxHeight, StretchWidth, StretchHeight };
+    enum class Type {
+        FixedWidth,
+        FixedHeight,
+        MinWidth,
+        MaxWidth,
+        MinHeight,
+        MaxHeight,
+        StretchWidth,
+        StretchHeight
+    };
     Type type;
     float value;
 };
@@ -42,11 +51,14 @@ bool RepeatButton(GUIContentRef content, const GUIStyle& style, GUILayoutOptions
 bool Toggle(bool value, GUIContentRef content, GUILayoutOptions options = {});
 bool Toggle(bool value, GUIContentRef content, const GUIStyle& style, GUILayoutOptions options = {});
 int Toolbar(int selected, std::span<const GUIContent> contents, GUILayoutOptions options = {});
-int Toolbar(int selected, std::span<const GUIContent> contents, const GUIStyle& style, GUILayoutOptions options = {});
+int Toolbar(int selected, std::span<const GUIContent> contents, const GUIStyle& style,
+            GUILayoutOptions options = {});
 bool TextField(std::string& text, int maxLength = -1, GUILayoutOptions options = {});
 bool TextField(std::string& text, int maxLength, const GUIStyle& style, GUILayoutOptions options = {});
-bool PasswordField(std::string& password, char32_t maskChar = U'*', int maxLength = -1, GUILayoutOptions options = {});
-bool PasswordField(std::string& password, char32_t maskChar, int maxLength, const GUIStyle& style, GUILayoutOptions options = {});
+bool PasswordField(std::string& password, char32_t maskChar = U'*', int maxLength = -1,
+                   GUILayoutOptions options = {});
+bool PasswordField(std::string& password, char32_t maskChar, int maxLength, const GUIStyle& style,
+                   GUILayoutOptions options = {});
 float HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutOptions options = {});
 
 void Space(float pixels);
@@ -68,13 +80,15 @@ void EndArea();
 
 // A scroll view that takes the space the layout gives it; its content is laid out inside.
 Vector2 BeginScrollView(Vector2 scrollPosition, GUILayoutOptions options = {});
-Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical, GUILayoutOptions options = {});
+Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                        GUILayoutOptions options = {});
 void EndScrollView();
 
 // A window whose contents are laid out automatically inside its padding.
-Rect Window(int id, const Rect& screenRect, GUI::WindowFunction func, GUIContentRef title, GUILayoutOptions options = {});
-Rect Window(int id, const Rect& screenRect, GUI::WindowFunction func, GUIContentRef title, const GUIStyle& style,
+Rect Window(int id, const Rect& screenRect, GUI::WindowFunction func, GUIContentRef title,
             GUILayoutOptions options = {});
+Rect Window(int id, const Rect& screenRect, GUI::WindowFunction func, GUIContentRef title,
+            const GUIStyle& style, GUILayoutOptions options = {});
 } // namespace GUILayout
 
 namespace GUILayoutUtility {

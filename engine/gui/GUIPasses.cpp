@@ -79,9 +79,9 @@ void Collect() {
             break;
         }
     }
-    static const KeyCode keys[] = {KeyCode::Escape, KeyCode::Return, KeyCode::Backspace, KeyCode::Delete, KeyCode::Left,
-                                   KeyCode::Right,  KeyCode::Home,   KeyCode::End,       KeyCode::Tab,    KeyCode::Up,
-                                   KeyCode::Down};
+    static const KeyCode keys[] = {KeyCode::Escape, KeyCode::Return, KeyCode::Backspace, KeyCode::Delete,
+                                   KeyCode::Left,   KeyCode::Right,  KeyCode::Home,      KeyCode::End,
+                                   KeyCode::Tab,    KeyCode::Up,     KeyCode::Down};
     for (KeyCode k : keys)
         if (Input::GetKeyDown(k)) {
             Event e;
@@ -118,7 +118,7 @@ void RunPass(EventType type) {
 void RunPass(const Event& ev) {
     State& s = S();
     Driver& d = D();
-    if (s.inPass) return;   // a control must not start passes from inside one
+    if (s.inPass) return; // a control must not start passes from inside one
     s.inPass = true;
     s.event.type = ev.type;
     s.event.screenPosition = ev.screenPosition;
@@ -185,7 +185,8 @@ void RunPass(const Event& ev) {
         s.shownWindows.swap(s.shownThisPass);
         GUI::DefaultSkin();
         // Upload the glyphs rasterised in this pass.
-        for (const auto& f : {Font::Default()}) f->ApplyChanges();
+        for (const auto& f : {Font::Default()})
+            f->ApplyChanges();
         if (GUI::skin && GUI::skin->font) GUI::skin->font->ApplyChanges();
         d.records.swap(d.recording);
         TextCache::Collect(static_cast<uint64_t>(Time::frameCount()));
@@ -232,8 +233,12 @@ void Reset() {
 
 } // namespace GUIPasses
 
-const std::vector<ControlRecord>& GUIDebug::LastRepaint() { return D().records; }
-void GUIDebug::SetRecording(bool on) { S().recording = on; }
+const std::vector<ControlRecord>& GUIDebug::LastRepaint() {
+    return D().records;
+}
+void GUIDebug::SetRecording(bool on) {
+    S().recording = on;
+}
 
 namespace GUI {
 void Install() {
@@ -247,7 +252,9 @@ void Uninstall() {
     Engine::RemoveHook(d.hook);
     d.hook = 0;
 }
-bool installed() { return D().hook != 0; }
+bool installed() {
+    return D().hook != 0;
+}
 } // namespace GUI
 
 } // namespace engine

@@ -8,8 +8,20 @@
 namespace engine {
 
 GUIStyle* GUISkin::FindStyle(std::string_view n) {
-    GUIStyle* all[] = {&box, &button, &label, &textField, &textArea, &toggle, &window, &horizontalSlider, &horizontalSliderThumb,
-                       &horizontalScrollbar, &horizontalScrollbarThumb, &verticalScrollbar, &verticalScrollbarThumb, &scrollView};
+    GUIStyle* all[] = {&box,
+                       &button,
+                       &label,
+                       &textField,
+                       &textArea,
+                       &toggle,
+                       &window,
+                       &horizontalSlider,
+                       &horizontalSliderThumb,
+                       &horizontalScrollbar,
+                       &horizontalScrollbarThumb,
+                       &verticalScrollbar,
+                       &verticalScrollbarThumb,
+                       &scrollView};
     for (GUIStyle* s : all)
         if (s->name == n) return s;
     for (GUIStyle& s : customStyles)
@@ -17,7 +29,9 @@ GUIStyle* GUISkin::FindStyle(std::string_view n) {
     return nullptr;
 }
 
-const GUIStyle* GUISkin::FindStyle(std::string_view n) const { return const_cast<GUISkin*>(this)->FindStyle(n); }
+const GUIStyle* GUISkin::FindStyle(std::string_view n) const {
+    return const_cast<GUISkin*>(this)->FindStyle(n);
+}
 
 const GUIStyle& GUISkin::GetStyle(std::string_view n) const {
     if (const GUIStyle* s = FindStyle(n)) return *s;
@@ -28,16 +42,16 @@ const GUIStyle& GUISkin::GetStyle(std::string_view n) const {
 // ==== Generated art ==============================================================================
 
 namespace {
-constexpr float kPPU = 2;   // art is drawn at twice the GUI unit so corners stay smooth on dense screens
+constexpr float kPPU = 2; // art is drawn at twice the GUI unit so corners stay smooth on dense screens
 
 struct Paint {
     Color fill;
     Color stroke = Color::clear();
-    float strokeWidth = 0;   // units
+    float strokeWidth = 0; // units
     // Optional second fill for the top band (window title bar), height in units.
     Color topFill = Color::clear();
     float topBand = 0;
-    float insetY = 0;   // transparent rows above and below the shape, units
+    float insetY = 0; // transparent rows above and below the shape, units
 };
 
 // Signed distance to a rounded rectangle centred at the origin (half size hx, hy, radius r).
@@ -64,7 +78,8 @@ std::shared_ptr<Texture2D> Rounded(float w, float h, float radius, const Paint& 
     for (int y = 0; y < th; ++y)
         for (int x = 0; x < tw; ++x) {
             const float ux = (static_cast<float>(x) + 0.5f) / kPPU - hx;
-            const float uyTop = (static_cast<float>(th - 1 - y) + 0.5f) / kPPU;   // from the top, texture rows run upwards
+            const float uyTop =
+                (static_cast<float>(th - 1 - y) + 0.5f) / kPPU; // from the top, texture rows run upwards
             const float uy = uyTop - hy;
             const float d = RoundedDist(ux, uy, hx, hy - p.insetY, radius);
             const float cover = std::clamp(0.5f - d / aa, 0.0f, 1.0f);
@@ -94,7 +109,8 @@ std::shared_ptr<Texture2D> CheckBox(float size, const Paint& p, bool check, cons
     const int n = tex->width();
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            const float ux = (static_cast<float>(x) + 0.5f) / kPPU, uy = (static_cast<float>(n - 1 - y) + 0.5f) / kPPU;
+            const float ux = (static_cast<float>(x) + 0.5f) / kPPU,
+                        uy = (static_cast<float>(n - 1 - y) + 0.5f) / kPPU;
             const float d = std::min(SegDist(ux, uy, size * 0.25f, size * 0.52f, size * 0.43f, size * 0.70f),
                                      SegDist(ux, uy, size * 0.43f, size * 0.70f, size * 0.76f, size * 0.32f));
             const float cover = std::clamp(1.4f - d * kPPU * 0.5f, 0.0f, 1.0f);
@@ -107,7 +123,9 @@ std::shared_ptr<Texture2D> CheckBox(float size, const Paint& p, bool check, cons
     return tex;
 }
 
-RectOffset Border(int b) { return {b, b, b, b}; }
+RectOffset Border(int b) {
+    return {b, b, b, b};
+}
 
 const Color kText{0.93f, 0.93f, 0.94f};
 const Color kTextDim{0.80f, 0.80f, 0.82f};
@@ -121,7 +139,9 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
     skin->name = "Default";
     // Rounded shapes: radius 8 units; a texture of 2r + 2 units keeps a one-unit stretchable centre.
     const float r = 8, side = 2 * r + 2;
-    auto surface = [&](Color fill, Color stroke, const char* n) { return Rounded(side, side, r, {fill, stroke, 1}, n); };
+    auto surface = [&](Color fill, Color stroke, const char* n) {
+        return Rounded(side, side, r, {fill, stroke, 1}, n);
+    };
     auto withBackgrounds = [&](GUIStyle& s) {
         s.border = Border(static_cast<int>(r) + 1);
         s.backgroundPixelsPerUnit = kPPU;
@@ -131,7 +151,8 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
     GUIStyle& box = skin->box;
     withBackgrounds(box);
     box.normal = {surface({0.235f, 0.235f, 0.25f}, {0.31f, 0.31f, 0.33f}, "GUI box"), kText};
-    box.hover = box.active = box.focused = box.onNormal = box.onHover = box.onActive = box.onFocused = box.normal;
+    box.hover = box.active = box.focused = box.onNormal = box.onHover = box.onActive = box.onFocused =
+        box.normal;
     box.padding = {8, 8, 6, 6};
     box.margin = Border(4);
     box.alignment = TextAnchor::UpperCenter;
@@ -141,7 +162,8 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
     GUIStyle& button = skin->button;
     withBackgrounds(button);
     button.normal = {surface({0.29f, 0.30f, 0.33f}, {0.36f, 0.37f, 0.40f}, "GUI button"), kText};
-    button.hover = {surface({0.34f, 0.35f, 0.39f}, {0.42f, 0.43f, 0.47f}, "GUI button hover"), Color::white()};
+    button.hover = {surface({0.34f, 0.35f, 0.39f}, {0.42f, 0.43f, 0.47f}, "GUI button hover"),
+                    Color::white()};
     button.active = {surface(kAccentDown, kAccentDown, "GUI button active"), Color::white()};
     button.focused = button.normal;
     button.onNormal = {surface(kAccent, kAccent, "GUI button on"), Color::white()};
@@ -184,13 +206,19 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
     GUIStyle& toggle = skin->toggle;
     const float cb = 22;
     toggle.backgroundFixedWidth = cb;
-    toggle.normal = {CheckBox(cb, {{0.13f, 0.13f, 0.14f}, {0.45f, 0.45f, 0.49f}, 1.5f}, false, "GUI toggle"), kText};
-    toggle.hover = {CheckBox(cb, {{0.15f, 0.15f, 0.16f}, {0.60f, 0.60f, 0.64f}, 1.5f}, false, "GUI toggle hover"), Color::white()};
-    toggle.active = {CheckBox(cb, {{0.10f, 0.10f, 0.11f}, kAccentHover, 1.5f}, false, "GUI toggle active"), Color::white()};
+    toggle.normal = {CheckBox(cb, {{0.13f, 0.13f, 0.14f}, {0.45f, 0.45f, 0.49f}, 1.5f}, false, "GUI toggle"),
+                     kText};
+    toggle.hover = {
+        CheckBox(cb, {{0.15f, 0.15f, 0.16f}, {0.60f, 0.60f, 0.64f}, 1.5f}, false, "GUI toggle hover"),
+        Color::white()};
+    toggle.active = {CheckBox(cb, {{0.10f, 0.10f, 0.11f}, kAccentHover, 1.5f}, false, "GUI toggle active"),
+                     Color::white()};
     toggle.focused = toggle.normal;
     toggle.onNormal = {CheckBox(cb, {kAccent, kAccent, 1}, true, "GUI toggle on"), kText};
-    toggle.onHover = {CheckBox(cb, {kAccentHover, kAccentHover, 1}, true, "GUI toggle on hover"), Color::white()};
-    toggle.onActive = {CheckBox(cb, {kAccentDown, kAccentDown, 1}, true, "GUI toggle on active"), Color::white()};
+    toggle.onHover = {CheckBox(cb, {kAccentHover, kAccentHover, 1}, true, "GUI toggle on hover"),
+                      Color::white()};
+    toggle.onActive = {CheckBox(cb, {kAccentDown, kAccentDown, 1}, true, "GUI toggle on active"),
+                       Color::white()};
     toggle.onFocused = toggle.onNormal;
     toggle.padding = {static_cast<int>(cb) + 10, 4, 4, 4};
     toggle.margin = Border(4);
@@ -203,8 +231,10 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
     const float wr = 10, band = 32;
     Paint wp{{0.21f, 0.21f, 0.225f}, {0.36f, 0.36f, 0.39f}, 1, {0.27f, 0.27f, 0.295f}, band};
     window.normal = {Rounded(2 * wr + 2, band + wr + 2, wr, wp, "GUI window"), Color::white()};
-    window.hover = window.active = window.focused = window.onNormal = window.onHover = window.onActive = window.onFocused = window.normal;
-    window.border = {static_cast<int>(wr) + 1, static_cast<int>(wr) + 1, static_cast<int>(band) + 1, static_cast<int>(wr) + 1};
+    window.hover = window.active = window.focused = window.onNormal = window.onHover = window.onActive =
+        window.onFocused = window.normal;
+    window.border = {static_cast<int>(wr) + 1, static_cast<int>(wr) + 1, static_cast<int>(band) + 1,
+                     static_cast<int>(wr) + 1};
     window.backgroundPixelsPerUnit = kPPU;
     window.padding = {10, 10, static_cast<int>(band) + 6, 10};
     window.alignment = TextAnchor::UpperCenter;
@@ -215,7 +245,7 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
     // Slider: a thin track with a round thumb.
     GUIStyle& slider = skin->horizontalSlider;
     Paint track{{0.36f, 0.36f, 0.40f}};
-    track.insetY = 9;   // a 6-unit track in the middle of the 24-unit row
+    track.insetY = 9; // a 6-unit track in the middle of the 24-unit row
     slider.normal = {Rounded(16, 24, 3, track, "GUI slider"), kText};
     slider.hover = slider.active = slider.focused = slider.normal;
     slider.border = {4, 4, 0, 0};
@@ -237,15 +267,19 @@ std::shared_ptr<GUISkin> GUISkin::CreateDefault() {
         s.hover = s.active = s.focused = s.normal;
         s.border = Border(5);
         s.backgroundPixelsPerUnit = kPPU;
-        if (vertical) s.fixedWidth = 10;
-        else s.fixedHeight = 10;
+        if (vertical)
+            s.fixedWidth = 10;
+        else
+            s.fixedHeight = 10;
     };
     bar(skin->verticalScrollbar, true, {0.14f, 0.14f, 0.15f, 0.9f}, "GUI scroll bar");
     bar(skin->horizontalScrollbar, false, {0.14f, 0.14f, 0.15f, 0.9f}, "GUI scroll bar");
     bar(skin->verticalScrollbarThumb, true, {0.46f, 0.46f, 0.50f}, "GUI scroll thumb");
     bar(skin->horizontalScrollbarThumb, false, {0.46f, 0.46f, 0.50f}, "GUI scroll thumb");
-    skin->verticalScrollbarThumb.hover = {Rounded(10, 10, 5, {{0.58f, 0.58f, 0.62f}}, "GUI scroll thumb hover"), kTextDim};
-    skin->verticalScrollbarThumb.active = {Rounded(10, 10, 5, {kAccent}, "GUI scroll thumb active"), kTextDim};
+    skin->verticalScrollbarThumb.hover = {
+        Rounded(10, 10, 5, {{0.58f, 0.58f, 0.62f}}, "GUI scroll thumb hover"), kTextDim};
+    skin->verticalScrollbarThumb.active = {Rounded(10, 10, 5, {kAccent}, "GUI scroll thumb active"),
+                                           kTextDim};
     skin->horizontalScrollbarThumb.hover = skin->verticalScrollbarThumb.hover;
     skin->horizontalScrollbarThumb.active = skin->verticalScrollbarThumb.active;
 

@@ -12,7 +12,7 @@ namespace engine {
 class GUISkin {
 public:
     std::string name;
-    std::shared_ptr<Font> font;   // for styles without a font of their own
+    std::shared_ptr<Font> font; // for styles without a font of their own
 
     GUIStyle box{"box"}, button{"button"}, label{"label"}, textField{"textField"}, textArea{"textArea"},
         toggle{"toggle"}, window{"window"}, horizontalSlider{"horizontalSlider"},

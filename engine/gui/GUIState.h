@@ -17,7 +17,7 @@ namespace engine {
 class GUISkin;
 class TextRun;
 struct ControlRecord;
-}
+} // namespace engine
 
 namespace engine::gui_detail {
 
@@ -42,23 +42,23 @@ constexpr float kImageTextGap = 4;
 struct Node {
     NodeKind kind = NodeKind::Entry;
     int parent = -1, firstChild = -1, lastChild = -1, next = -1;
-    int cursor = -1;   // replay: the child visited last
+    int cursor = -1; // replay: the child visited last
     float minW = 0, maxW = 0, minH = 0, maxH = 0;
     float hardMaxW = kInf, hardMaxH = kInf;
     bool stretchW = false, stretchH = false;
     bool fixedW = false, fixedH = false;
-    bool styled = false;   // groups: the style draws or pads, so margins of children stay inside
+    bool styled = false; // groups: the style draws or pads, so margins of children stay inside
     RectOffset margin, padding;
     bool wraps = false;
     WrapInfo wrap;
-    float barW = 0, barH = 0;   // scroll views: the width of the vertical and height of the horizontal bar
+    float barW = 0, barH = 0; // scroll views: the width of the vertical and height of the horizontal bar
     bool needV = false, needH = false;
-    Vector2 content{0, 0};       // scroll views: size of the content
+    Vector2 content{0, 0}; // scroll views: size of the content
     float contentMinW = 0;
-    Rect rect;                   // result, in the coordinates of the enclosing root or scroll content
+    Rect rect; // result, in the coordinates of the enclosing root or scroll content
 };
 
-struct LayoutOption;  // GUILayoutOption, declared in GUILayout.h
+struct LayoutOption; // GUILayoutOption, declared in GUILayout.h
 
 // ---- Pass state ---------------------------------------------------------------------------------
 
@@ -69,8 +69,8 @@ struct IdScope {
 };
 
 struct ClipFrame {
-    Vector2 offset{0, 0};   // origin of the current group in GUI root coordinates
-    Rect clipGui;           // clip in GUI root coordinates
+    Vector2 offset{0, 0}; // origin of the current group in GUI root coordinates
+    Rect clipGui;         // clip in GUI root coordinates
     bool clipped = false;
 };
 
@@ -88,14 +88,14 @@ struct WindowCall {
 
 struct WindowShown {
     int id;
-    Rect screenRect;   // pixels, origin top left
+    Rect screenRect; // pixels, origin top left
 };
 
 struct TextEdit {
-    int id = 0;             // the field being edited (keyboard control when it was set)
-    size_t caret = 0;       // byte offset
-    size_t anchor = 0;      // other end of the selection
-    float scroll = 0;       // horizontal scroll of the text inside the field, GUI units
+    int id = 0;        // the field being edited (keyboard control when it was set)
+    size_t caret = 0;  // byte offset
+    size_t anchor = 0; // other end of the selection
+    float scroll = 0;  // horizontal scroll of the text inside the field, GUI units
     bool dragging = false;
 };
 
@@ -119,16 +119,16 @@ struct State {
     std::vector<WindowCall> windows;
     size_t windowCount = 0;
     std::vector<WindowShown> shownWindows, shownThisPass;
-    int currentWindow = -1;       // window whose function runs, -1: the screen
-    int pointerWindow = -1;       // topmost window under the pointer for this event, -1: none
+    int currentWindow = -1; // window whose function runs, -1: the screen
+    int pointerWindow = -1; // topmost window under the pointer for this event, -1: none
 
     // Pointer
     bool pointerPresent = false;
     Vector2 pointerPx{0, 0};
-    bool keyboardTaken = false;   // a control took keyboard focus in this pass
+    bool keyboardTaken = false; // a control took keyboard focus in this pass
 
     TextEdit edit;
-    std::string scratch;          // reused text buffers
+    std::string scratch; // reused text buffers
     std::string scratch2;
 
     std::vector<Vector2> lineOrigins;
@@ -154,8 +154,8 @@ bool IsRepaint();
 void PushClip(const Rect& localRect, Vector2 contentOffset, bool clip = true);
 void PopClip();
 Vector2 CurrentOffset();
-Vector2 ToRoot(Vector2 local);           // local GUI point -> GUI root
-Vector2 ToPixels(Vector2 rootPoint);     // GUI root point -> screen pixels (top left)
+Vector2 ToRoot(Vector2 local);       // local GUI point -> GUI root
+Vector2 ToPixels(Vector2 rootPoint); // GUI root point -> screen pixels (top left)
 Rect ToPixels(const Rect& rootRect);
 Vector2 PixelsToRoot(Vector2 px);
 float PixelScale();
@@ -165,20 +165,22 @@ bool MouseOver(const Rect& localRect);
 bool PointerBlocked();
 
 // Drawing (Repaint passes only).
-void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::shared_ptr<Texture2D>& tex, bool alphaOnly = false,
-              const Rect* extraClipLocal = nullptr);
-void DrawSliced(const Rect& localRect, const std::shared_ptr<Texture2D>& tex, const RectOffset& border, float ppu, Color color);
-void DrawText(TextRun& run, const Rect& localRect, float wrapWidth, TextAnchor anchor, Color color, const Rect* clipLocal);
+void DrawQuad(const Rect& localRect, const Rect& uv, Color color, const std::shared_ptr<Texture2D>& tex,
+              bool alphaOnly = false, const Rect* extraClipLocal = nullptr);
+void DrawSliced(const Rect& localRect, const std::shared_ptr<Texture2D>& tex, const RectOffset& border,
+                float ppu, Color color);
+void DrawText(TextRun& run, const Rect& localRect, float wrapWidth, TextAnchor anchor, Color color,
+              const Rect* clipLocal);
 
 // Records what a control drew, for the test driver.
 void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on = false);
 
-Color Tint(Color c);   // GUI::color and disabled state applied
+Color Tint(Color c); // GUI::color and disabled state applied
 
 // Layout passes
 void LayoutBeginPass();
-void LayoutEndPass();   // after a Layout pass: computes every root
-int BeginRoot(const Rect& rect);   // returns the node
+void LayoutEndPass();            // after a Layout pass: computes every root
+int BeginRoot(const Rect& rect); // returns the node
 void EndRoot();
 
 } // namespace engine::gui_detail

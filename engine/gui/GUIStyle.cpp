@@ -128,8 +128,9 @@ void GUIStyle::LayoutContent(const Rect& position, GUIContentRef content, Rect& 
     const float blockW = img.x + kImageTextGap + textW;
     const float bx = c.x + std::max(0.0f, (c.width - blockW) * ax);
     imageRect = Rect(bx, c.y + (c.height - img.y) * ay, img.x, img.y);
-    textRect = Rect(bx + img.x + kImageTextGap, c.y, std::max(textW, c.xMax() - (bx + img.x + kImageTextGap)) , c.height);
-    if (ax > 0) textRect.width = textW;   // centred or right: the block already sits where the text goes
+    textRect = Rect(bx + img.x + kImageTextGap, c.y, std::max(textW, c.xMax() - (bx + img.x + kImageTextGap)),
+                    c.height);
+    if (ax > 0) textRect.width = textW; // centred or right: the block already sits where the text goes
     textWrapWidth = wrap;
 }
 
@@ -139,10 +140,14 @@ Vector2 GUIStyle::CalcSize(GUIContentRef content) const {
     Vector2 t{0, 0}, img = hasImg ? ImageSize(content) : Vector2(0, 0);
     if (hasText) t = Run(content.text).Size(0);
     Vector2 size;
-    if (!hasImg) size = t;
-    else if (!hasText) size = img;
-    else if (imagePosition == ImagePosition::ImageAbove) size = {std::max(img.x, t.x), img.y + kImageTextGap + t.y};
-    else size = {img.x + kImageTextGap + t.x, std::max(img.y, t.y)};
+    if (!hasImg)
+        size = t;
+    else if (!hasText)
+        size = img;
+    else if (imagePosition == ImagePosition::ImageAbove)
+        size = {std::max(img.x, t.x), img.y + kImageTextGap + t.y};
+    else
+        size = {img.x + kImageTextGap + t.x, std::max(img.y, t.y)};
     size.x += static_cast<float>(padding.horizontal());
     size.y += static_cast<float>(padding.vertical());
     if (fixedWidth > 0) size.x = fixedWidth;
@@ -171,7 +176,8 @@ void GUIStyle::CalcMinMaxWidth(GUIContentRef content, float& minWidth, float& ma
     const Vector2 s = CalcSize(content);
     maxWidth = s.x;
     minWidth = s.x;
-    if (wordWrap && fixedWidth <= 0) minWidth = std::min(s.x, static_cast<float>(padding.horizontal()) + 40.0f);
+    if (wordWrap && fixedWidth <= 0)
+        minWidth = std::min(s.x, static_cast<float>(padding.horizontal()) + 40.0f);
 }
 
 void GUIStyle::Draw(const Rect& position, GUIContentRef content, bool isHover, bool isActive, bool on,
@@ -207,7 +213,8 @@ void GUIStyle::Draw(const Rect& position, GUIContentRef content, int controlId, 
     const int hot = GUIUtility::hotControl;
     const bool isHover = over && (hot == 0 || hot == controlId) && GUI::enabled;
     const bool isActive = hot == controlId && controlId != 0;
-    Draw(position, content, isHover, isActive, on, controlId != 0 && GUIUtility::keyboardControl == controlId);
+    Draw(position, content, isHover, isActive, on,
+         controlId != 0 && GUIUtility::keyboardControl == controlId);
 }
 
 } // namespace engine

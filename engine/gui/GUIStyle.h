@@ -15,7 +15,7 @@ namespace engine {
 class TextRun;
 
 struct GUIStyleState {
-    std::shared_ptr<Texture2D> background;   // nullptr: no background in this state
+    std::shared_ptr<Texture2D> background; // nullptr: no background in this state
     Color textColor = Color::black();
 };
 
@@ -30,16 +30,16 @@ public:
     std::string name;
     // Plain states; the on* states are used while a toggle is on.
     GUIStyleState normal, hover, active, focused, onNormal, onHover, onActive, onFocused;
-    RectOffset border;    // part of the background that is not stretched, in GUI units
-    RectOffset margin;    // space kept around the control by automatic layout
-    RectOffset padding;   // space between the control's edge and its content
-    float backgroundPixelsPerUnit = 1;   // texture pixels per GUI unit of the border (sharp corners on 2x art)
+    RectOffset border;                 // part of the background that is not stretched, in GUI units
+    RectOffset margin;                 // space kept around the control by automatic layout
+    RectOffset padding;                // space between the control's edge and its content
+    float backgroundPixelsPerUnit = 1; // texture pixels per GUI unit of the border (sharp corners on 2x art)
     // > 0: the background is a square of this size at the left edge, centred vertically (a
     // toggle's check box) instead of filling the rectangle.
     float backgroundFixedWidth = 0;
 
-    std::shared_ptr<Font> font;   // nullptr: the skin's font, else DejaVu Sans
-    int fontSize = 0;             // 0: kDefaultFontSize
+    std::shared_ptr<Font> font; // nullptr: the skin's font, else DejaVu Sans
+    int fontSize = 0;           // 0: kDefaultFontSize
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = false;
@@ -47,7 +47,7 @@ public:
     TextClipping clipping = TextClipping::Overflow;
     ImagePosition imagePosition = ImagePosition::ImageLeft;
     Vector2 contentOffset{0, 0};
-    float fixedWidth = 0, fixedHeight = 0;   // 0: sized by content
+    float fixedWidth = 0, fixedHeight = 0; // 0: sized by content
     bool stretchWidth = true, stretchHeight = false;
 
     // The style that draws nothing and has no size of its own.
@@ -64,7 +64,8 @@ public:
     float lineHeight() const;
 
     // Draws background, image and text with explicit state flags.
-    void Draw(const Rect& position, GUIContentRef content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
+    void Draw(const Rect& position, GUIContentRef content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
     // Draws with the state the GUI knows for this control (hover, pressed, focus).
     void Draw(const Rect& position, GUIContentRef content, int controlId, bool on = false) const;
     void Draw(const Rect& position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const {
@@ -78,7 +79,8 @@ public:
     const GUIStyleState& StateFor(bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
 
     // Where image and text go inside a rectangle (shared by drawing, sizing and text fields).
-    void LayoutContent(const Rect& position, GUIContentRef content, Rect& imageRect, Rect& textRect, float& textWrapWidth) const;
+    void LayoutContent(const Rect& position, GUIContentRef content, Rect& imageRect, Rect& textRect,
+                       float& textWrapWidth) const;
 };
 
 } // namespace engine

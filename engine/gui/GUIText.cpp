@@ -23,9 +23,12 @@ char32_t Next(std::string_view s, size_t& i) {
     }
     int n = 0;
     char32_t cp = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) n = 1, cp = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) n = 2, cp = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) n = 3, cp = b0 & 0x07, min = 0x10000;
+    if ((b0 & 0xE0) == 0xC0)
+        n = 1, cp = b0 & 0x1F, min = 0x80;
+    else if ((b0 & 0xF0) == 0xE0)
+        n = 2, cp = b0 & 0x0F, min = 0x800;
+    else if ((b0 & 0xF8) == 0xF0)
+        n = 3, cp = b0 & 0x07, min = 0x10000;
     else {
         ++i;
         return 0xFFFD;
@@ -70,13 +73,15 @@ void Append(std::string& out, char32_t cp) {
 
 size_t Length(std::string_view s) {
     size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++n) Next(s, i);
+    for (size_t i = 0; i < s.size(); ++n)
+        Next(s, i);
     return n;
 }
 
 size_t ByteOffset(std::string_view s, size_t codePoint) {
     size_t i = 0;
-    for (size_t n = 0; n < codePoint && i < s.size(); ++n) Next(s, i);
+    for (size_t n = 0; n < codePoint && i < s.size(); ++n)
+        Next(s, i);
     return i;
 }
 
@@ -102,7 +107,8 @@ std::string Sanitize(std::string_view s) {
     if (IsValid(s)) return std::string(s);
     std::string out;
     out.reserve(s.size() + 8);
-    for (size_t i = 0; i < s.size();) Append(out, Next(s, i));
+    for (size_t i = 0; i < s.size();)
+        Append(out, Next(s, i));
     return out;
 }
 } // namespace TextUtf8
@@ -124,16 +130,18 @@ bool ParseHex(std::string_view h, Color& out) {
 }
 
 bool ParseColorValue(std::string_view v, Color& out) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') return ParseHex(v.substr(1), out);
     struct Named {
         const char* name;
         Color c;
     };
-    static const Named names[] = {{"white", {1, 1, 1}},      {"black", {0, 0, 0}},      {"red", {1, 0, 0}},
-                                  {"green", {0, 0.5f, 0}},   {"blue", {0, 0, 1}},       {"yellow", {1, 0.92f, 0.016f}},
-                                  {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}}, {"orange", {1, 0.65f, 0}},
-                                  {"cyan", {0, 1, 1}},       {"magenta", {1, 0, 1}},    {"lime", {0, 1, 0}}};
+    static const Named names[] = {
+        {"white", {1, 1, 1}},         {"black", {0, 0, 0}},         {"red", {1, 0, 0}},
+        {"green", {0, 0.5f, 0}},      {"blue", {0, 0, 1}},          {"yellow", {1, 0.92f, 0.016f}},
+        {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}}, {"orange", {1, 0.65f, 0}},
+        {"cyan", {0, 1, 1}},          {"magenta", {1, 0, 1}},       {"lime", {0, 1, 0}}};
     for (auto& n : names)
         if (v == n.name) {
             out = n.c;
@@ -143,7 +151,8 @@ bool ParseColorValue(std::string_view v, Color& out) {
 }
 } // namespace
 
-TextRun::TextRun(std::string_view text, std::shared_ptr<Font> font, float size, FontStyle style, bool richText)
+TextRun::TextRun(std::string_view text, std::shared_ptr<Font> font, float size, FontStyle style,
+                 bool richText)
     : source_(text), font_(std::move(font)), size_(size), style_(style), rich_(richText) {
     Parse();
     Shape();
@@ -166,7 +175,10 @@ void TextRun::Parse() {
         const bool b = bold > 0 || style_ == FontStyle::Bold || style_ == FontStyle::BoldAndItalic;
         const bool it = italic > 0 || style_ == FontStyle::Italic || style_ == FontStyle::BoldAndItalic;
         Span sp{};
-        sp.style = b && it ? FontStyle::BoldAndItalic : b ? FontStyle::Bold : it ? FontStyle::Italic : FontStyle::Normal;
+        sp.style = b && it ? FontStyle::BoldAndItalic
+                   : b     ? FontStyle::Bold
+                   : it    ? FontStyle::Italic
+                           : FontStyle::Normal;
         sp.size = sizes.empty() ? size_ : sizes.back();
         sp.hasColor = !colors.empty();
         if (sp.hasColor) sp.color = colors.back();
@@ -175,27 +187,36 @@ void TextRun::Parse() {
     auto startSpan = [&]() {
         Span sp = current();
         sp.start = sp.end = static_cast<uint32_t>(visible_.size());
-        if (!spans_.empty() && spans_.back().start == spans_.back().end) spans_.back() = sp;
-        else spans_.push_back(sp);
+        if (!spans_.empty() && spans_.back().start == spans_.back().end)
+            spans_.back() = sp;
+        else
+            spans_.push_back(sp);
     };
     startSpan();
     bool badUtf8 = false;
     for (size_t i = 0; i < s.size();) {
         if (rich_ && s[i] == '<') {
             const size_t close = s.find('>', i + 1);
-            std::string_view tag = close != std::string_view::npos ? s.substr(i + 1, close - i - 1) : std::string_view();
+            std::string_view tag =
+                close != std::string_view::npos ? s.substr(i + 1, close - i - 1) : std::string_view();
             // Only something shaped like a tag counts as one: "1 < 2 > 0" is plain text.
             const bool looksLikeTag = !tag.empty() && tag.size() <= 40 &&
                                       (std::isalpha(static_cast<unsigned char>(tag[0])) || tag[0] == '/') &&
                                       tag.find_first_of(" \t\n<") == std::string_view::npos;
             if (looksLikeTag) {
                 bool ok = true;
-                if (tag == "b") ++bold;
-                else if (tag == "i") ++italic;
-                else if (tag == "/b") ok = bold > 0 && (--bold, true);
-                else if (tag == "/i") ok = italic > 0 && (--italic, true);
-                else if (tag == "/size") ok = !sizes.empty() && (sizes.pop_back(), true);
-                else if (tag == "/color") ok = !colors.empty() && (colors.pop_back(), true);
+                if (tag == "b")
+                    ++bold;
+                else if (tag == "i")
+                    ++italic;
+                else if (tag == "/b")
+                    ok = bold > 0 && (--bold, true);
+                else if (tag == "/i")
+                    ok = italic > 0 && (--italic, true);
+                else if (tag == "/size")
+                    ok = !sizes.empty() && (sizes.pop_back(), true);
+                else if (tag == "/color")
+                    ok = !colors.empty() && (colors.pop_back(), true);
                 else if (tag.starts_with("size=")) {
                     float v = 0;
                     auto val = tag.substr(5);
@@ -243,10 +264,12 @@ void TextRun::Shape() {
         uint32_t segStart = sp.start;
         while (segStart <= sp.end) {
             uint32_t segEnd = segStart;
-            while (segEnd < sp.end && v[segEnd] != '\n') ++segEnd;
+            while (segEnd < sp.end && v[segEnd] != '\n')
+                ++segEnd;
             if (segEnd > segStart) {
                 hb_buffer_clear_contents(buf);
-                hb_buffer_add_utf8(buf, v.data(), static_cast<int>(v.size()), segStart, static_cast<int>(segEnd - segStart));
+                hb_buffer_add_utf8(buf, v.data(), static_cast<int>(v.size()), segStart,
+                                   static_cast<int>(segEnd - segStart));
                 hb_buffer_guess_segment_properties(buf);
                 hb_shape(face->hbFont(), buf, nullptr, 0);
                 unsigned n = 0;
@@ -335,7 +358,8 @@ const std::vector<TextLine>& TextRun::Lines(float wrapWidth) {
                 close(start, b);
                 start = b;
                 x = 0;
-                for (uint32_t k = start; k < i; ++k) x += glyphs_[k].advance;
+                for (uint32_t k = start; k < i; ++k)
+                    x += glyphs_[k].advance;
             } else {
                 close(start, i);
                 start = i;
@@ -348,7 +372,8 @@ const std::vector<TextLine>& TextRun::Lines(float wrapWidth) {
     }
     close(start, n);
     size2_ = {0, 0};
-    for (auto& l : lines_) size2_.x = std::max(size2_.x, l.width);
+    for (auto& l : lines_)
+        size2_.x = std::max(size2_.x, l.width);
     size2_.y = lines_.back().y + lines_.back().height;
     return lines_;
 }
@@ -448,7 +473,8 @@ uint64_t Hash(std::string_view text, const Font* font, float size, FontStyle sty
         h = (h ^ w) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
-    for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    for (; i < text.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
     auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(reinterpret_cast<uintptr_t>(font));
     uint32_t bits;
@@ -460,7 +486,8 @@ uint64_t Hash(std::string_view text, const Font* font, float size, FontStyle sty
 }
 } // namespace
 
-TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float size, FontStyle style, bool richText) {
+TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float size, FontStyle style,
+             bool richText) {
     Cache& c = cache();
     // A control asks for its text several times in a row (size, then height, then drawing): the
     // last run answers without hashing.
@@ -473,15 +500,19 @@ TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float siz
     if (it == c.runs.end() || !it->second->Matches(text, font.get(), size, style, richText)) {
         auto run = std::make_unique<TextRun>(text, font, size, style, richText);
         if (!run->error().empty()) Log::Warning("GUI text: " + run->error());
-        if (it == c.runs.end()) it = c.runs.emplace(h, std::move(run)).first;
-        else it->second = std::move(run);
+        if (it == c.runs.end())
+            it = c.runs.emplace(h, std::move(run)).first;
+        else
+            it->second = std::move(run);
     }
     it->second->lastUsed = c.frame;
     c.last = it->second.get();
     return *it->second;
 }
 
-void SetFrame(uint64_t frame) { cache().frame = frame; }
+void SetFrame(uint64_t frame) {
+    cache().frame = frame;
+}
 
 void Collect(uint64_t frame) {
     Cache& c = cache();
@@ -491,7 +522,9 @@ void Collect(uint64_t frame) {
     std::erase_if(c.runs, [&](auto& kv) { return kv.second->lastUsed + 300 < frame; });
 }
 
-size_t size() { return cache().runs.size(); }
+size_t size() {
+    return cache().runs.size();
+}
 void Clear() {
     cache().last = nullptr;
     cache().runs.clear();

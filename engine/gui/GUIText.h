@@ -24,26 +24,26 @@ namespace engine {
 
 struct ShapedGlyph {
     uint32_t glyph = 0;
-    uint32_t cluster = 0;        // byte offset into the visible text
-    float advance = 0, xOffset = 0, yOffset = 0;  // GUI units
-    float size = 0;              // font size in GUI units
+    uint32_t cluster = 0;                        // byte offset into the visible text
+    float advance = 0, xOffset = 0, yOffset = 0; // GUI units
+    float size = 0;                              // font size in GUI units
     Color color;
-    uint8_t face = 0;            // FontStyle of the face
+    uint8_t face = 0; // FontStyle of the face
     bool newline = false, space = false, breakAfter = false, hasColor = false;
 };
 
 struct TextLine {
-    uint32_t first = 0, last = 0;   // glyph range [first, last)
+    uint32_t first = 0, last = 0; // glyph range [first, last)
     float width = 0, height = 0, ascent = 0, y = 0;
 };
 
 struct GlyphQuad {
-    Rect rect;            // pixels, relative to the line's origin on the left of the text block
+    Rect rect; // pixels, relative to the line's origin on the left of the text block
     Rect uv;
     Color color;
     bool hasColor = false;
     uint32_t line = 0;
-    GlyphAtlas* atlas = nullptr;   // owned by the face, which outlives the run
+    GlyphAtlas* atlas = nullptr; // owned by the face, which outlives the run
     int page = 0;
 };
 
@@ -52,15 +52,15 @@ public:
     TextRun(std::string_view text, std::shared_ptr<Font> font, float size, FontStyle style, bool richText);
 
     const std::string& source() const { return source_; }
-    const std::string& visible() const { return visible_; }   // the text without markup, valid UTF-8
-    const std::string& error() const { return error_; }       // empty when the text was read cleanly
+    const std::string& visible() const { return visible_; } // the text without markup, valid UTF-8
+    const std::string& error() const { return error_; }     // empty when the text was read cleanly
     const std::vector<ShapedGlyph>& glyphs() const { return glyphs_; }
     float baseSize() const { return size_; }
     const Font* font() const { return font_.get(); }
 
     // Lines for a wrap width (<= 0: break only at line breaks). The last result is kept.
     const std::vector<TextLine>& Lines(float wrapWidth);
-    Vector2 Size(float wrapWidth);   // widest line, total height
+    Vector2 Size(float wrapWidth); // widest line, total height
     // Glyph quads at a pixel scale for the last Lines() call.
     const std::vector<GlyphQuad>& Quads(float wrapWidth, float pixelScale);
 
@@ -102,7 +102,8 @@ private:
 
 namespace TextCache {
 // The cached run for these settings, shaped on first use.
-TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float size, FontStyle style, bool richText);
+TextRun& Get(std::string_view text, const std::shared_ptr<Font>& font, float size, FontStyle style,
+             bool richText);
 // Drops runs unused for a while; called once per frame by the GUI.
 void Collect(uint64_t frame);
 void SetFrame(uint64_t frame);

@@ -13,15 +13,27 @@ struct RectOffset {
     constexpr int horizontal() const { return left + right; }
     constexpr int vertical() const { return top + bottom; }
     Rect Remove(const Rect& r) const {
-        return {r.x + left, r.y + top, r.width - static_cast<float>(horizontal()), r.height - static_cast<float>(vertical())};
+        return {r.x + left, r.y + top, r.width - static_cast<float>(horizontal()),
+                r.height - static_cast<float>(vertical())};
     }
     Rect Add(const Rect& r) const {
-        return {r.x - left, r.y - top, r.width + static_cast<float>(horizontal()), r.height + static_cast<float>(vertical())};
+        return {r.x - left, r.y - top, r.width + static_cast<float>(horizontal()),
+                r.height + static_cast<float>(vertical())};
     }
     bool operator==(const RectOffset&) const = default;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 enum class ImagePosition { ImageLeft, ImageAbove, ImageOnly, TextOnly };
 enum class TextClipping { Overflow, Clip };
@@ -29,7 +41,11 @@ enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 enum class FocusType { Passive, Keyboard };
 
 // 0, 0.5 or 1: where an anchor puts content along each axis.
-inline float AnchorX(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
-inline float AnchorY(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+inline float AnchorX(TextAnchor a) {
+    return static_cast<float>(static_cast<int>(a) % 3) * 0.5f;
+}
+inline float AnchorY(TextAnchor a) {
+    return static_cast<float>(static_cast<int>(a) / 3) * 0.5f;
+}
 
 } // namespace engine

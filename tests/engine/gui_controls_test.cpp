@@ -18,7 +18,7 @@ const Vector2 kInside(200, 125), kOutside(600, 400), kOtherInside(120, 110);
 
 struct PressCase {
     const char* name;
-    std::vector<std::pair<char, Vector2>> steps;   // 'd' down, 'm' move, 'u' up
+    std::vector<std::pair<char, Vector2>> steps; // 'd' down, 'm' move, 'u' up
     int presses;
 };
 
@@ -41,13 +41,17 @@ TEST(GuiButton, ReportsAPressOnReleaseInsideTheControlThatGotTheDown) {
             }
         });
         for (auto [kind, at] : c.steps) {
-            if (kind == 'd') gui.Down(at);
-            else if (kind == 'm') gui.Move(at);
-            else gui.Up(at);
+            if (kind == 'd')
+                gui.Down(at);
+            else if (kind == 'm')
+                gui.Move(at);
+            else
+                gui.Up(at);
         }
         gui.Frame(2);
         EXPECT_EQ(presses, c.presses) << c.name;
-        for (EventType t : passes) EXPECT_EQ(t, EventType::Used) << c.name << ": reported outside the release pass";
+        for (EventType t : passes)
+            EXPECT_EQ(t, EventType::Used) << c.name << ": reported outside the release pass";
         EXPECT_EQ(GUIUtility::hotControl, 0) << c.name << ": the press must be released";
     }
 }
@@ -55,7 +59,7 @@ TEST(GuiButton, ReportsAPressOnReleaseInsideTheControlThatGotTheDown) {
 TEST(GuiButton, HotControlFollowsThePressAndAButtonOnTopOfAnotherTakesIt) {
     int back = 0, front = 0;
     GuiDriver gui([&] {
-        if (GUI::Button(kButton, "front")) ++front;   // called first: it gets the event first
+        if (GUI::Button(kButton, "front")) ++front; // called first: it gets the event first
         if (GUI::Button(kButton, "back")) ++back;
     });
     gui.Down(kInside);
@@ -81,10 +85,10 @@ TEST(GuiRepeatButton, ReportsHeldOncePerFrameWhilePressedAndInside) {
     GuiDriver gui([&] {
         if (GUI::RepeatButton(kButton, "+")) ++held;
     });
-    gui.Down(kInside);     // frame 1 of holding
-    gui.Frame(4);          // frames 2..5
+    gui.Down(kInside); // frame 1 of holding
+    gui.Frame(4);      // frames 2..5
     EXPECT_EQ(held, 5);
-    gui.Move(kOutside);    // still pressed, but the pointer left
+    gui.Move(kOutside); // still pressed, but the pointer left
     gui.Frame(2);
     EXPECT_EQ(held, 5);
     gui.Move(kInside);
@@ -123,19 +127,23 @@ TEST(GuiWindow, TakesThePointerBeforeTheControlsItCoversAndPlacesItsContents) {
     int under = 0, inWindow = 0;
     Rect returned;
     GuiDriver gui([&] {
-        if (GUI::Button(Rect(100, 100, 600, 100), "unter")) ++under;   // partly below the window
-        returned = GUI::Window(0, Rect(50, 50, 400, 200), [&](int) {
-            if (GUI::Button(Rect(10, 40, 100, 30), "im Fenster")) ++inWindow;
-        }, "Anmeldung");
+        if (GUI::Button(Rect(100, 100, 600, 100), "unter")) ++under; // partly below the window
+        returned = GUI::Window(
+            0, Rect(50, 50, 400, 200),
+            [&](int) {
+                if (GUI::Button(Rect(10, 40, 100, 30), "im Fenster")) ++inWindow;
+            },
+            "Anmeldung");
     });
     EXPECT_EQ(returned, Rect(50, 50, 400, 200));
-    EXPECT_EQ(gui.RectOf("im Fenster"), Rect(60, 90, 100, 30)) << "window contents are placed relative to the window";
+    EXPECT_EQ(gui.RectOf("im Fenster"), Rect(60, 90, 100, 30))
+        << "window contents are placed relative to the window";
     ASSERT_NE(gui.Find("Anmeldung", "Window"), nullptr);
     gui.Press("im Fenster");
     EXPECT_EQ(inWindow, 1);
-    gui.Tap({300, 150});   // the button below, where the window covers it
+    gui.Tap({300, 150}); // the button below, where the window covers it
     EXPECT_EQ(under, 0);
-    gui.Tap({600, 150});   // the same button beside the window
+    gui.Tap({600, 150}); // the same button beside the window
     EXPECT_EQ(under, 1);
 }
 
@@ -162,17 +170,28 @@ TEST(GuiTextField, EditsWithCaretKeysAndLengthLimit) {
         {"insert after moving right", "abc", -1, {K::Home, K::Right, std::string("X")}, "aXbc"},
         {"left moves over a multi-byte character", "aß", -1, {K::End, K::Left, std::string("-")}, "a-ß"},
         {"line breaks and control characters are dropped", "", 10, {std::string("a\nb\tc\x01")}, "abc"},
-        {"invalid bytes are not inserted", "", 10, {std::string("a\xff" "b")}, "ab"},
+        {"invalid bytes are not inserted",
+         "",
+         10,
+         {std::string("a\xff"
+                      "b")},
+         "ab"},
         {"backspace at the start does nothing", "x", -1, {K::Home, K::Backspace}, "x"},
     };
     for (const EditCase& c : cases) {
         std::string text = c.initial;
-        GuiDriver gui([&] { GUILayout::BeginArea(Rect(0, 0, 600, 400)); GUILayout::TextField(text, c.maxLength, {GUILayout::Width(400)}); GUILayout::EndArea(); });
+        GuiDriver gui([&] {
+            GUILayout::BeginArea(Rect(0, 0, 600, 400));
+            GUILayout::TextField(text, c.maxLength, {GUILayout::Width(400)});
+            GUILayout::EndArea();
+        });
         gui.Tap(gui.Controls().front().screenRect.center());
         ASSERT_NE(GUIUtility::keyboardControl, 0) << c.name;
         for (const auto& a : c.actions) {
-            if (std::holds_alternative<KeyCode>(a)) gui.Key(std::get<KeyCode>(a));
-            else gui.TypeText(std::get<std::string>(a));
+            if (std::holds_alternative<KeyCode>(a))
+                gui.Key(std::get<KeyCode>(a));
+            else
+                gui.TypeText(std::get<std::string>(a));
         }
         EXPECT_EQ(text, c.expected) << c.name;
     }
@@ -243,7 +262,7 @@ TEST(GuiSlider, FollowsTheThumbAndClampsToItsRange) {
     EXPECT_NEAR(v, 0.5f, 0.01f);
     gui.Drag({thumbCentre + 100, 112}, {2000, 112});
     EXPECT_FLOAT_EQ(v, 1.0f);
-    gui.Tap({100 + 11 + 40, 112});   // on the track: the thumb jumps there
+    gui.Tap({100 + 11 + 40, 112}); // on the track: the thumb jumps there
     EXPECT_NEAR(v, 0.1f, 0.01f);
 }
 
@@ -265,7 +284,7 @@ TEST(GuiIds, APressSurvivesControlsAppearingInAnotherGroup) {
     });
     const Vector2 at = gui.Find("zwei")->screenRect.center();
     gui.Down(at);
-    extra = true;   // the first group grows while "zwei" is held
+    extra = true; // the first group grows while "zwei" is held
     gui.Frame();
     gui.Up(gui.Find("zwei")->screenRect.center());
     EXPECT_EQ(presses, 1);
@@ -279,17 +298,20 @@ TEST(GuiMatrix, AppliesToDrawingAndToInput) {
     // A 1248 x 780 canvas on a 2560 x 1600 screen: scale 2.05, the canvas centred vertically.
     int presses = 0;
     const float s = 2560.0f / 1248.0f, ty = (1600 - s * 780) / 2;
-    GuiDriver gui([&] {
-        GUI::matrix = glm::translate(Matrix4x4(1.0f), Vector3(0, ty, 0)) * glm::scale(Matrix4x4(1.0f), Vector3(s, s, 1));
-        if (GUI::Button(Rect(100, 100, 200, 50), "Zurück")) ++presses;
-    }, 2560, 1600, 320);
+    GuiDriver gui(
+        [&] {
+            GUI::matrix = glm::translate(Matrix4x4(1.0f), Vector3(0, ty, 0)) *
+                          glm::scale(Matrix4x4(1.0f), Vector3(s, s, 1));
+            if (GUI::Button(Rect(100, 100, 200, 50), "Zurück")) ++presses;
+        },
+        2560, 1600, 320);
     const Rect px = gui.Find("Zurück")->screenRect;
     EXPECT_NEAR(px.x, 100 * s, 0.01f);
     EXPECT_NEAR(px.y, 100 * s + ty, 0.01f);
     EXPECT_NEAR(px.width, 200 * s, 0.01f);
-    gui.Tap({150, 130});   // inside the unscaled rectangle, outside the scaled one
+    gui.Tap({150, 130}); // inside the unscaled rectangle, outside the scaled one
     EXPECT_EQ(presses, 0);
-    gui.Tap({(100 + 190) * s, (100 + 45) * s + ty});   // near the scaled button's far corner
+    gui.Tap({(100 + 190) * s, (100 + 45) * s + ty}); // near the scaled button's far corner
     EXPECT_EQ(presses, 1);
     EXPECT_GE(GUIUtility::ScreenToGUIPoint({s * 10, ty + s * 20}).y, 19.99f);
 }
@@ -319,7 +341,7 @@ TEST(GuiTextField, DraggingSelectsAndTypingReplacesTheSelection) {
     gui.TypeText("Brücke");
     EXPECT_EQ(text, "Brücke");
     gui.Key(KeyCode::Home);
-    gui.Drag({480, 120}, {480, 120});   // a tap behind the text puts the caret at the end
+    gui.Drag({480, 120}, {480, 120}); // a tap behind the text puts the caret at the end
     gui.Key(KeyCode::Backspace);
     EXPECT_EQ(text, "Brück");
 }

@@ -28,7 +28,9 @@ void Item(const char* name, float w, float h, int margin = 0, GUILayoutOptions o
     GUI::Box(r, name, GUIStyle::none());
 }
 
-void Group(const char* name) { GUI::Box(GUILayoutUtility::GetLastRect(), name, GUIStyle::none()); }
+void Group(const char* name) {
+    GUI::Box(GUILayoutUtility::GetLastRect(), name, GUIStyle::none());
+}
 
 GUIStyle Padded(int p) {
     GUIStyle s("panel");
@@ -38,7 +40,7 @@ GUIStyle Padded(int p) {
 
 struct LayoutCase {
     const char* name;
-    std::function<void()> build;   // inside an area of 400 x 300 at the origin
+    std::function<void()> build; // inside an area of 400 x 300 at the origin
     std::vector<std::pair<const char*, Rect>> expected;
 };
 
@@ -52,58 +54,128 @@ void ExpectRect(const Rect& got, const Rect& want, const std::string& what) {
 TEST(GuiLayout, PlacesElementsByTheGroupRules) {
     const LayoutCase cases[] = {
         {"a vertical stack keeps margins, adjacent margins overlap",
-         [] { Item("A", 100, 20, 4); Item("B", 100, 20, 4); },
+         [] {
+             Item("A", 100, 20, 4);
+             Item("B", 100, 20, 4);
+         },
          {{"A", {4, 4, 100, 20}}, {"B", {4, 28, 100, 20}}}},
         {"of two adjacent margins the larger counts",
-         [] { Item("A", 100, 20, 2); Item("B", 100, 20, 10); },
+         [] {
+             Item("A", 100, 20, 2);
+             Item("B", 100, 20, 10);
+         },
          {{"A", {2, 2, 100, 20}}, {"B", {10, 32, 100, 20}}}},
         {"a row places children side by side; heights stay their own",
-         [] { GUILayout::BeginHorizontal(); Item("A", 100, 20, 4); Item("B", 50, 30, 4); GUILayout::EndHorizontal(); },
+         [] {
+             GUILayout::BeginHorizontal();
+             Item("A", 100, 20, 4);
+             Item("B", 50, 30, 4);
+             GUILayout::EndHorizontal();
+         },
          {{"A", {4, 4, 100, 20}}, {"B", {108, 4, 50, 30}}}},
         {"rows stack like elements, with the margins of their children",
          [] {
-             GUILayout::BeginHorizontal(); Item("A", 100, 20, 4); GUILayout::EndHorizontal();
-             GUILayout::BeginHorizontal(); Item("B", 100, 20, 4); GUILayout::EndHorizontal();
+             GUILayout::BeginHorizontal();
+             Item("A", 100, 20, 4);
+             GUILayout::EndHorizontal();
+             GUILayout::BeginHorizontal();
+             Item("B", 100, 20, 4);
+             GUILayout::EndHorizontal();
          },
          {{"A", {4, 4, 100, 20}}, {"B", {4, 28, 100, 20}}}},
-        {"a fixed width wins over the content", [] { Item("A", 100, 20, 0, {GUILayout::Width(250)}); }, {{"A", {0, 0, 250, 20}}}},
-        {"a fixed height wins", [] { Item("A", 100, 20, 0, {GUILayout::Height(55)}); }, {{"A", {0, 0, 100, 55}}}},
-        {"stretching fills the width less the margins", [] { Item("A", 100, 20, 4, {GUILayout::ExpandWidth(true)}); },
+        {"a fixed width wins over the content",
+         [] { Item("A", 100, 20, 0, {GUILayout::Width(250)}); },
+         {{"A", {0, 0, 250, 20}}}},
+        {"a fixed height wins",
+         [] { Item("A", 100, 20, 0, {GUILayout::Height(55)}); },
+         {{"A", {0, 0, 100, 55}}}},
+        {"stretching fills the width less the margins",
+         [] { Item("A", 100, 20, 4, {GUILayout::ExpandWidth(true)}); },
          {{"A", {4, 4, 392, 20}}}},
         {"a maximum width caps stretching",
-         [] { Item("A", 100, 20, 0, {GUILayout::ExpandWidth(true), GUILayout::MaxWidth(150)}); }, {{"A", {0, 0, 150, 20}}}},
-        {"a minimum width widens", [] { Item("A", 100, 20, 0, {GUILayout::MinWidth(180)}); }, {{"A", {0, 0, 180, 20}}}},
+         [] {
+             Item("A", 100, 20, 0, {GUILayout::ExpandWidth(true), GUILayout::MaxWidth(150)});
+         },
+         {{"A", {0, 0, 150, 20}}}},
+        {"a minimum width widens",
+         [] { Item("A", 100, 20, 0, {GUILayout::MinWidth(180)}); },
+         {{"A", {0, 0, 180, 20}}}},
         {"a padded group insets its children and wraps them",
-         [] { GUILayout::BeginVertical(Padded(10), {GUILayout::Width(200)}); Item("A", 100, 20, 4); Item("B", 100, 20, 4);
-              GUILayout::EndVertical(); Group("G"); },
+         [] {
+             GUILayout::BeginVertical(Padded(10), {GUILayout::Width(200)});
+             Item("A", 100, 20, 4);
+             Item("B", 100, 20, 4);
+             GUILayout::EndVertical();
+             Group("G");
+         },
          {{"A", {10, 10, 100, 20}}, {"B", {10, 34, 100, 20}}, {"G", {0, 0, 200, 64}}}},
         {"flexible space pushes to the right",
-         [] { GUILayout::BeginHorizontal(); GUILayout::FlexibleSpace(); Item("A", 100, 20); GUILayout::EndHorizontal(); },
+         [] {
+             GUILayout::BeginHorizontal();
+             GUILayout::FlexibleSpace();
+             Item("A", 100, 20);
+             GUILayout::EndHorizontal();
+         },
          {{"A", {300, 0, 100, 20}}}},
         {"two flexible spaces centre",
-         [] { GUILayout::BeginHorizontal(); GUILayout::FlexibleSpace(); Item("A", 100, 20); GUILayout::FlexibleSpace();
-              GUILayout::EndHorizontal(); },
+         [] {
+             GUILayout::BeginHorizontal();
+             GUILayout::FlexibleSpace();
+             Item("A", 100, 20);
+             GUILayout::FlexibleSpace();
+             GUILayout::EndHorizontal();
+         },
          {{"A", {150, 0, 100, 20}}}},
         {"flexible space in the area pushes to the bottom",
-         [] { GUILayout::FlexibleSpace(); Item("A", 100, 20); }, {{"A", {0, 280, 100, 20}}}},
+         [] {
+             GUILayout::FlexibleSpace();
+             Item("A", 100, 20);
+         },
+         {{"A", {0, 280, 100, 20}}}},
         {"space adds exactly its size",
-         [] { Item("A", 100, 20); GUILayout::Space(30); Item("B", 100, 20);
-              GUILayout::BeginHorizontal(); Item("C", 10, 10); GUILayout::Space(25); Item("D", 10, 10); GUILayout::EndHorizontal(); },
+         [] {
+             Item("A", 100, 20);
+             GUILayout::Space(30);
+             Item("B", 100, 20);
+             GUILayout::BeginHorizontal();
+             Item("C", 10, 10);
+             GUILayout::Space(25);
+             Item("D", 10, 10);
+             GUILayout::EndHorizontal();
+         },
          {{"B", {0, 50, 100, 20}}, {"C", {0, 70, 10, 10}}, {"D", {35, 70, 10, 10}}}},
         {"stretching children share the row equally",
-         [] { GUILayout::BeginHorizontal(); Item("A", 10, 20, 0, {GUILayout::ExpandWidth(true)});
-              Item("B", 30, 20, 0, {GUILayout::ExpandWidth(true)}); GUILayout::EndHorizontal(); },
+         [] {
+             GUILayout::BeginHorizontal();
+             Item("A", 10, 20, 0, {GUILayout::ExpandWidth(true)});
+             Item("B", 30, 20, 0, {GUILayout::ExpandWidth(true)});
+             GUILayout::EndHorizontal();
+         },
          {{"A", {0, 0, 190, 20}}, {"B", {190, 0, 210, 20}}}},
         {"fixed and stretching in one row: the stretching one takes the rest",
-         [] { GUILayout::BeginHorizontal(); Item("A", 10, 20, 0, {GUILayout::Width(100)});
-              Item("B", 10, 20, 0, {GUILayout::ExpandWidth(true)}); GUILayout::EndHorizontal(); },
+         [] {
+             GUILayout::BeginHorizontal();
+             Item("A", 10, 20, 0, {GUILayout::Width(100)});
+             Item("B", 10, 20, 0, {GUILayout::ExpandWidth(true)});
+             GUILayout::EndHorizontal();
+         },
          {{"A", {0, 0, 100, 20}}, {"B", {100, 0, 300, 20}}}},
         {"a squeezed row shrinks between minimum and preferred",
-         [] { GUILayout::BeginHorizontal(); Item("A", 300, 20, 0, {GUILayout::MinWidth(100)}); Item("B", 300, 20, 0, {GUILayout::MinWidth(100)});
-              GUILayout::EndHorizontal(); },
+         [] {
+             GUILayout::BeginHorizontal();
+             Item("A", 300, 20, 0, {GUILayout::MinWidth(100)});
+             Item("B", 300, 20, 0, {GUILayout::MinWidth(100)});
+             GUILayout::EndHorizontal();
+         },
          {{"A", {0, 0, 200, 20}}, {"B", {200, 0, 200, 20}}}},
         {"GetLastRect after a row is the row",
-         [] { GUILayout::BeginHorizontal(); Item("A", 100, 20, 4); Item("B", 50, 30, 4); GUILayout::EndHorizontal(); Group("R"); },
+         [] {
+             GUILayout::BeginHorizontal();
+             Item("A", 100, 20, 4);
+             Item("B", 50, 30, 4);
+             GUILayout::EndHorizontal();
+             Group("R");
+         },
          {{"R", {4, 4, 392, 30}}}},
     };
     for (const LayoutCase& c : cases) {
@@ -137,7 +209,8 @@ TEST(GuiLayout, AreasAndGroupsOffsetTheirContents) {
 TEST(GuiLayout, WordWrappedLabelsGrowWhenNarrow) {
     GUIStyle style = GUI::CurrentSkin().label;
     style.wordWrap = true;
-    const char* text = "Die Beschreibung eines Bildes ist oft länger als eine Zeile und bricht an Leerzeichen um.";
+    const char* text =
+        "Die Beschreibung eines Bildes ist oft länger als eine Zeile und bricht an Leerzeichen um.";
     float wide = 0, narrow = 0, unwrapped = 0;
     GuiDriver gui([&] {
         GUILayout::BeginArea(Rect(0, 0, 1000, 700));
@@ -196,7 +269,8 @@ TEST(GuiLayout, ALayoutChangeInsideAPassNeverBreaksTheFrame) {
         GUILayout::BeginArea(Rect(0, 0, 400, 600));
         if (GUILayout::Button("Kategorie")) open = !open;
         if (open)
-            for (int i = 0; i < 3; ++i) GUILayout::Label("Galerie " + std::to_string(i));
+            for (int i = 0; i < 3; ++i)
+                GUILayout::Label("Galerie " + std::to_string(i));
         GUILayout::Label("Ende");
         GUILayout::EndArea();
     });
@@ -223,7 +297,12 @@ TEST(GuiScrollView, ClampsTheOffsetToTheContentAndShowsBarsOnlyWhenNeeded) {
         {"negative offsets stop at the start", {0, 0, 150, 300}, {-5, -50}, {0, 0}, true, false},
         {"content that fits does not scroll", {0, 0, 150, 80}, {30, 30}, {0, 0}, false, false},
         {"wider content scrolls sideways", {0, 0, 500, 50}, {400, 0}, {300, 0}, false, true},
-        {"a vertical bar can make a horizontal one necessary", {0, 0, 195, 300}, {100, 500}, {5, 210}, true, true},
+        {"a vertical bar can make a horizontal one necessary",
+         {0, 0, 195, 300},
+         {100, 500},
+         {5, 210},
+         true,
+         true},
         {"not a number becomes the start", {0, 0, 150, 300}, {nan, nan}, {0, 0}, true, false},
     };
     for (const ScrollCase& c : cases) {
@@ -250,7 +329,7 @@ TEST(GuiScrollView, ContentIsClippedAndScrolledOutPartsCannotBePressed) {
     Vector2 scroll{0, 100};
     GuiDriver gui([&] {
         scroll = GUI::BeginScrollView(Rect(0, 0, 300, 100), scroll, Rect(0, 0, 280, 400));
-        if (GUI::Button(Rect(0, 20, 200, 40), "oben")) ++presses;   // scrolled above the view
+        if (GUI::Button(Rect(0, 20, 200, 40), "oben")) ++presses; // scrolled above the view
         GUI::Button(Rect(0, 120, 200, 40), "sichtbar");
         GUI::EndScrollView();
     });
@@ -270,7 +349,8 @@ TEST(GuiScrollView, LayoutScrollViewNarrowsItsContentForTheBar) {
     GuiDriver gui([&] {
         GUILayout::BeginArea(Rect(0, 0, 400, 300));
         scroll = GUILayout::BeginScrollView(scroll, {GUILayout::Height(100)});
-        for (int i = 0; i < 10; ++i) Item(("row" + std::to_string(i)).c_str(), 10, 20, 0, {GUILayout::ExpandWidth(true)});
+        for (int i = 0; i < 10; ++i)
+            Item(("row" + std::to_string(i)).c_str(), 10, 20, 0, {GUILayout::ExpandWidth(true)});
         GUILayout::EndScrollView();
         GUILayout::EndArea();
     });
@@ -284,10 +364,13 @@ TEST(GuiScrollView, LayoutScrollViewNarrowsItsContentForTheBar) {
 
 TEST(GuiLayoutWindow, LaysOutItsContentsInsideItsPadding) {
     GuiDriver gui([&] {
-        GUILayout::Window(1, Rect(100, 50, 300, 200), [](int) {
-            GUILayout::Label("erste Zeile");
-            GUILayout::Button("OK");
-        }, "Titel");
+        GUILayout::Window(
+            1, Rect(100, 50, 300, 200),
+            [](int) {
+                GUILayout::Label("erste Zeile");
+                GUILayout::Button("OK");
+            },
+            "Titel");
     });
     const GUIStyle& w = GUI::CurrentSkin().window;
     const GUIStyle& label = GUI::CurrentSkin().label;
@@ -309,28 +392,32 @@ TEST(GuiPageFrame, ContentHeightFromTheLastRepaintLetsThePageScrollToItsEnd) {
     Rect latest(0, 0, W - 40, H);
     Vector2 scroll{0, 0};
     int rows = 30;
-    GuiDriver gui([&] {
-        scroll = GUI::BeginScrollView(Rect(0, 0, W, H), scroll, Rect(0, 0, W - 40, latest.y + latest.height));
-        GUILayout::BeginArea(Rect(0, 0, W, latest.y + latest.height));
-        GUILayout::Space(50);   // the banner
-        GUILayout::Box("Kopf", {GUILayout::Width(W)});
-        GUILayout::BeginVertical();
-        for (int i = 0; i < rows; ++i) GUILayout::Button("Zeile " + std::to_string(i));
-        GUILayout::EndVertical();
-        if (Event::current().type == EventType::Repaint) latest = GUILayoutUtility::GetLastRect();
-        GUILayout::EndArea();
-        GUI::EndScrollView();
-    }, 800, 600);
+    GuiDriver gui(
+        [&] {
+            scroll =
+                GUI::BeginScrollView(Rect(0, 0, W, H), scroll, Rect(0, 0, W - 40, latest.y + latest.height));
+            GUILayout::BeginArea(Rect(0, 0, W, latest.y + latest.height));
+            GUILayout::Space(50); // the banner
+            GUILayout::Box("Kopf", {GUILayout::Width(W)});
+            GUILayout::BeginVertical();
+            for (int i = 0; i < rows; ++i)
+                GUILayout::Button("Zeile " + std::to_string(i));
+            GUILayout::EndVertical();
+            if (Event::current().type == EventType::Repaint) latest = GUILayoutUtility::GetLastRect();
+            GUILayout::EndArea();
+            GUI::EndScrollView();
+        },
+        800, 600);
     gui.Frame(2);
     const float contentBottom = latest.yMax();
     EXPECT_GT(contentBottom, 30 * 30.0f);
     EXPECT_GT(latest.y, 50) << "the content group starts below banner and header";
-    scroll.y = 1e6f;   // a finger dragged far down
+    scroll.y = 1e6f; // a finger dragged far down
     gui.Frame();
     EXPECT_NEAR(scroll.y, contentBottom - H, 0.5f) << "clamped to the content of the last repaint";
     const Rect lastRow = gui.Find("Zeile 29")->rect;
     EXPECT_LE(lastRow.yMax(), H + 0.5f) << "the last row is visible at the end";
-    rows = 5;   // content shrinks: the offset follows once the repaint has measured it
+    rows = 5; // content shrinks: the offset follows once the repaint has measured it
     gui.Frame(2);
     EXPECT_NEAR(scroll.y, std::max(0.0f, latest.yMax() - H), 0.5f);
 }

@@ -34,7 +34,7 @@ TEST(GuiRender, GpuPictureMatchesTheDrawListRasterisedOnTheCpu) {
     const int cb = GUIPasses::AddCallback([&] {
         GUI::DrawTexture(Rect(10, 10, 100, 100), tex);
         GUI::BeginGroup(Rect(120, 10, 190, 120));
-        GUI::Label(Rect(0, 0, 300, 100), "Hä", big);   // clipped at the group's right edge
+        GUI::Label(Rect(0, 0, 300, 100), "Hä", big); // clipped at the group's right edge
         GUI::EndGroup();
         GUI::color = Color(1, 1, 1, 0.5f);
         GUI::Box(Rect(10, 140, 300, 50), "halb");
@@ -54,7 +54,8 @@ TEST(GuiRender, GpuPictureMatchesTheDrawListRasterisedOnTheCpu) {
     int far = 0, lit = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const Color32 g = gpu.At(x, H - 1 - y), c = cpu[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
+            const Color32 g = gpu.At(x, H - 1 - y),
+                          c = cpu[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
             const int d = std::abs(g.r - c.r) + std::abs(g.g - c.g) + std::abs(g.b - c.b);
             far += d > 90;
             lit += c.r > 200 && c.g > 200;

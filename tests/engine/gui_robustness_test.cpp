@@ -20,31 +20,43 @@ namespace {
 struct BadCase {
     const char* name;
     std::function<void()> onGUI;
-    const char* logged;   // part of a log line the case must produce, or nullptr
+    const char* logged; // part of a log line the case must produce, or nullptr
 };
 
 void RecursiveWindow(int depth) {
-    GUI::Window(depth, Rect(10, 10, 100, 100), [depth](int) { RecursiveWindow(depth + 1); }, "w");
+    GUI::Window(
+        depth, Rect(10, 10, 100, 100), [depth](int) { RecursiveWindow(depth + 1); }, "w");
 }
 
 TEST(GuiRobustness, BadInputIsReportedAndNeverCrashes) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const BadCase cases[] = {
-        {"unclosed and unknown tags", [] { GUI::Label(Rect(0, 0, 300, 40), "<b>fett <wackel>x</i>"); }, "rich text"},
-        {"invalid UTF-8 in a button", [] { GUI::Button(Rect(0, 0, 300, 40), "Zur\xFC" "ck"); }, "UTF-8"},
+        {"unclosed and unknown tags", [] { GUI::Label(Rect(0, 0, 300, 40), "<b>fett <wackel>x</i>"); },
+         "rich text"},
+        {"invalid UTF-8 in a button",
+         [] {
+             GUI::Button(Rect(0, 0, 300, 40), "Zur\xFC"
+                                              "ck");
+         },
+         "UTF-8"},
         {"huge rich text size", [] { GUI::Label(Rect(0, 0, 300, 40), "<size=99999999>A</size>"); }, nullptr},
-        {"huge style font size", [] {
+        {"huge style font size",
+         [] {
              GUIStyle s = GUI::CurrentSkin().label;
              s.fontSize = 1 << 30;
              GUILayout::Label("Riesig", s);
-         }, nullptr},
-        {"not-a-number and infinite rectangles", [=] {
+         },
+         nullptr},
+        {"not-a-number and infinite rectangles",
+         [=] {
              GUI::Box(Rect(nan, 0, 100, 100), "a");
              GUI::Button(Rect(0, 0, inf, 40), "b");
              GUILayout::Label("c", {GUILayout::Width(nan), GUILayout::Height(inf)});
              GUILayout::Space(nan);
-         }, nullptr},
-        {"groups left open and closed too often", [] {
+         },
+         nullptr},
+        {"groups left open and closed too often",
+         [] {
              GUILayout::BeginVertical();
              GUILayout::BeginHorizontal();
              GUI::BeginGroup(Rect(0, 0, 10, 10));
@@ -56,26 +68,39 @@ TEST(GuiRobustness, BadInputIsReportedAndNeverCrashes) {
              GUI::EndGroup();
              GUI::EndScrollView();
              GUILayout::EndArea();
-         }, nullptr},
-        {"groups opened without end", [] {
-             for (int i = 0; i < 100000; ++i) GUILayout::BeginVertical();
+         },
+         nullptr},
+        {"groups opened without end",
+         [] {
+             for (int i = 0; i < 100000; ++i)
+                 GUILayout::BeginVertical();
              GUILayout::Label("tief");
-         }, nullptr},
+         },
+         nullptr},
         {"a window that opens windows without end", [] { RecursiveWindow(0); }, nullptr},
-        {"a screen that throws", [] {
+        {"a screen that throws",
+         [] {
              GUILayout::BeginVertical();
              throw std::runtime_error("Seite kaputt");
-         }, "Seite kaputt"},
-        {"a very long text", [] { static const std::string big(400 * 1024, 'a'); GUI::Label(Rect(0, 0, 300, 40), big); }, "cut"},
-        {"a slider with an empty or reversed range", [=] {
+         },
+         "Seite kaputt"},
+        {"a very long text",
+         [] {
+             static const std::string big(400 * 1024, 'a');
+             GUI::Label(Rect(0, 0, 300, 40), big);
+         },
+         "cut"},
+        {"a slider with an empty or reversed range",
+         [=] {
              GUI::HorizontalSlider(Rect(0, 0, 200, 24), 5, 1, 1);
              GUI::HorizontalSlider(Rect(0, 40, 200, 24), nan, 1, 0);
              GUI::HorizontalSlider(Rect(0, 80, 0, 0), 0.5f, 0, 1);
-         }, nullptr},
+         },
+         nullptr},
     };
     for (const BadCase& c : cases) {
         LogCapture log;
-        TextCache::Clear();   // texts report their problems when first read
+        TextCache::Clear(); // texts report their problems when first read
         GuiDriver gui(c.onGUI);
         gui.Tap({50, 20});
         gui.Frame(2);

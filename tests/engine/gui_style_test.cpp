@@ -13,12 +13,14 @@ namespace {
 
 TEST(GuiSkin, DefaultSkinHasEveryNamedStyle) {
     auto skin = GUISkin::CreateDefault();
-    for (const char* name : {"box", "button", "label", "textField", "toggle", "window", "horizontalSlider", "horizontalSliderThumb",
-                             "verticalScrollbar", "verticalScrollbarThumb", "horizontalScrollbar", "horizontalScrollbarThumb"})
+    for (const char* name : {"box", "button", "label", "textField", "toggle", "window", "horizontalSlider",
+                             "horizontalSliderThumb", "verticalScrollbar", "verticalScrollbarThumb",
+                             "horizontalScrollbar", "horizontalScrollbarThumb"})
         EXPECT_NE(skin->FindStyle(name), nullptr) << name;
     EXPECT_EQ(&skin->GetStyle("keinStil"), &GUIStyle::none());
-    for (const GUIStyleState* s : {&skin->button.normal, &skin->button.hover, &skin->button.active, &skin->button.onNormal,
-                                   &skin->box.normal, &skin->textField.normal, &skin->textField.focused, &skin->window.normal})
+    for (const GUIStyleState* s :
+         {&skin->button.normal, &skin->button.hover, &skin->button.active, &skin->button.onNormal,
+          &skin->box.normal, &skin->textField.normal, &skin->textField.focused, &skin->window.normal})
         EXPECT_NE(s->background, nullptr);
 }
 
@@ -117,13 +119,15 @@ TEST(GuiDrawing, BackgroundsTextAndGroupsShowInThePixels) {
     flat.normal.background->SetPixel(0, 0, Color(0, 0, 1, 1));
     flat.normal.textColor = Color::white();
     flat.alignment = TextAnchor::MiddleCenter;
-    GuiDriver gui([&] {
-        GUI::Box(Rect(10, 10, 100, 50), "", flat);
-        GUI::BeginGroup(Rect(200, 10, 50, 50));
-        GUI::Box(Rect(0, 0, 300, 300), "", flat);   // larger than its group: clipped to it
-        GUI::EndGroup();
-        GUI::Label(Rect(300, 10, 200, 40), "Text", GUI::CurrentSkin().label);
-    }, 640, 200);
+    GuiDriver gui(
+        [&] {
+            GUI::Box(Rect(10, 10, 100, 50), "", flat);
+            GUI::BeginGroup(Rect(200, 10, 50, 50));
+            GUI::Box(Rect(0, 0, 300, 300), "", flat); // larger than its group: clipped to it
+            GUI::EndGroup();
+            GUI::Label(Rect(300, 10, 200, 40), "Text", GUI::CurrentSkin().label);
+        },
+        640, 200);
     const auto px = gui.Pixels(Color::black());
     EXPECT_EQ(gui.PixelAt(px, {60, 35}), (Color32{0, 0, 255, 255}));
     EXPECT_EQ(gui.PixelAt(px, {5, 5}), (Color32{0, 0, 0, 255}));
@@ -131,7 +135,8 @@ TEST(GuiDrawing, BackgroundsTextAndGroupsShowInThePixels) {
     EXPECT_EQ(gui.PixelAt(px, {260, 35}), (Color32{0, 0, 0, 255})) << "clipped at the group's edge";
     int lit = 0;
     for (int y = 10; y < 50; ++y)
-        for (int x = 300; x < 500; ++x) lit += gui.PixelAt(px, {static_cast<float>(x), static_cast<float>(y)}).r > 128;
+        for (int x = 300; x < 500; ++x)
+            lit += gui.PixelAt(px, {static_cast<float>(x), static_cast<float>(y)}).r > 128;
     EXPECT_GT(lit, 40) << "the label's text is drawn";
 }
 

@@ -32,7 +32,8 @@ TEST(GuiText, EveryCharacterOfTheScreensHasAGlyphInRegularAndBold) {
     for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
         TextRun run(text, Dejavu(), 16, style, false);
         ASSERT_EQ(run.glyphs().size(), TextUtf8::Length(text));
-        for (const ShapedGlyph& g : run.glyphs()) EXPECT_NE(g.glyph, 0u) << "missing glyph at byte " << g.cluster;
+        for (const ShapedGlyph& g : run.glyphs())
+            EXPECT_NE(g.glyph, 0u) << "missing glyph at byte " << g.cluster;
     }
 }
 
@@ -88,12 +89,14 @@ TEST(GuiText, HugeSizesAreClamped) {
     GUIStyle s;
     s.fontSize = 1000000;
     EXPECT_LE(s.ResolvedFontSize(), kMaxFontSize);
-    const auto& quads = run.Quads(0, 8.0f);   // would be 3200 px: rasterised at the largest allowed size
-    for (const GlyphQuad& q : quads) EXPECT_LE(q.rect.height, static_cast<float>(kMaxGlyphPixels) * 1.5f);
+    const auto& quads = run.Quads(0, 8.0f); // would be 3200 px: rasterised at the largest allowed size
+    for (const GlyphQuad& q : quads)
+        EXPECT_LE(q.rect.height, static_cast<float>(kMaxGlyphPixels) * 1.5f);
 }
 
 TEST(GuiText, InvalidUtf8ShowsReplacementCharactersAndSaysSo) {
-    const std::string bad[] = {"ab\xC3", "\xC3(x", "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80", "\xC0\xAF", "\xFF\xFE"};
+    const std::string bad[] = {"ab\xC3",       "\xC3(x",   "\xE2\x82", "\xF0\x9F\x98",
+                               "\xED\xA0\x80", "\xC0\xAF", "\xFF\xFE"};
     for (const std::string& s : bad) {
         TextRun run(s, Dejavu(), 16, FontStyle::Normal, false);
         EXPECT_TRUE(TextUtf8::IsValid(run.visible())) << "visible text is valid UTF-8";
@@ -130,7 +133,7 @@ TEST(GuiText, BreaksLinesAtLineBreaksAndWrapsAtSpaces) {
             }
         }
     }
-    const auto& two2 = words.Lines(words.CaretX(11) + 1);   // room for "Zahn Krone "
+    const auto& two2 = words.Lines(words.CaretX(11) + 1); // room for "Zahn Krone "
     ASSERT_GE(two2.size(), 2u);
     EXPECT_EQ(two2[0].last, 11u) << "the break follows the space after Krone";
     TextRun longWord(std::string(60, 'm'), Dejavu(), 16, FontStyle::Normal, false);

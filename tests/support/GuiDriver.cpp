@@ -28,8 +28,8 @@ constexpr int kFinger = 7;
 } // namespace
 
 GuiDriver::GuiDriver(std::function<void()> onGUI, int width, int height, float dpi)
-    : onGUI_(std::move(onGUI)), width_(width), height_(height), savedWidth_(Screen::width()), savedHeight_(Screen::height()),
-      savedDpi_(Screen::dpi()) {
+    : onGUI_(std::move(onGUI)), width_(width), height_(height), savedWidth_(Screen::width()),
+      savedHeight_(Screen::height()), savedDpi_(Screen::dpi()) {
     Input::Reset();
     Time::Reset();
     Screen::SetMetrics(width, height, dpi);
@@ -55,10 +55,13 @@ GuiDriver::~GuiDriver() {
 }
 
 void GuiDriver::Frame(int n) {
-    for (int i = 0; i < n; ++i) Engine::Frame(kDt);
+    for (int i = 0; i < n; ++i)
+        Engine::Frame(kDt);
 }
 
-Vector2 GuiDriver::ToInput(Vector2 p) const { return {p.x, static_cast<float>(height_) - p.y}; }
+Vector2 GuiDriver::ToInput(Vector2 p) const {
+    return {p.x, static_cast<float>(height_) - p.y};
+}
 
 void GuiDriver::Down(Vector2 px) {
     Input::QueueTouch(kFinger, TouchPhase::Began, ToInput(px));
@@ -80,7 +83,8 @@ void GuiDriver::Tap(Vector2 px) {
 void GuiDriver::Drag(Vector2 from, Vector2 to, int steps) {
     Down(from);
     steps = std::max(steps, 1);
-    for (int i = 1; i <= steps; ++i) Move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+    for (int i = 1; i <= steps; ++i)
+        Move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
     Up(to);
 }
 
@@ -94,7 +98,8 @@ bool GuiDriver::Press(std::string_view text, std::string_view kind) {
 bool GuiDriver::Type(std::string_view fieldText, std::string_view typed) {
     const ControlRecord* field = nullptr;
     for (const ControlRecord& r : Controls())
-        if ((r.kind == "TextField" || r.kind == "PasswordField") && (fieldText.empty() || r.text == fieldText)) {
+        if ((r.kind == "TextField" || r.kind == "PasswordField") &&
+            (fieldText.empty() || r.text == fieldText)) {
             field = &r;
             break;
         }
@@ -134,15 +139,20 @@ std::vector<std::string> GuiDriver::Texts(std::string_view kind) const {
     return out;
 }
 
-const std::vector<ControlRecord>& GuiDriver::Controls() const { return GUIDebug::LastRepaint(); }
-const DrawList& GuiDriver::Drawn() const { return CurrentDrawList(); }
+const std::vector<ControlRecord>& GuiDriver::Controls() const {
+    return GUIDebug::LastRepaint();
+}
+const DrawList& GuiDriver::Drawn() const {
+    return CurrentDrawList();
+}
 
 std::vector<Color32> GuiDriver::Pixels(Color background) const {
     return RasterizeDrawList(CurrentDrawList(), width_, height_, background);
 }
 
 Color32 GuiDriver::PixelAt(const std::vector<Color32>& pixels, Vector2 px) const {
-    const int x = std::clamp(static_cast<int>(px.x), 0, width_ - 1), y = std::clamp(static_cast<int>(px.y), 0, height_ - 1);
+    const int x = std::clamp(static_cast<int>(px.x), 0, width_ - 1),
+              y = std::clamp(static_cast<int>(px.y), 0, height_ - 1);
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
