@@ -69,7 +69,9 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
     const float sn = std::sin(th), cs = std::cos(th);
     auto sp = [](float v, float e) { return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e); };
     // The back of the skull is round, the face a little flatter than a circle.
-    float x = W * sp(sn, 0.92f);
+    // The lower face narrows towards the chin in front, while the neck behind it keeps its width.
+    const float chinNarrow = 0.42f * Smooth(12, -40, y) * Smooth(-60, -40, y);
+    float x = W * sp(sn, 0.92f) * (cs > 0 ? 1 - chinNarrow * std::pow(cs, 1.5f) : 1.0f);
     float z = s.zc - (cs > 0 ? s.F * sp(cs, 0.8f) * (0.93f + 0.07f * cs) : s.B * sp(cs, 0.95f));
     if (cs > 0 && y < 140 && y > -50) {
         const float ax = std::fabs(x);
@@ -82,7 +84,7 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
         f += st.nose * P * std::exp(-(x / wN) * (x / wN));
         f += st.nose * 6.0f * Gauss(ax, 11.5f, 4.0f) * Gauss(y, 24, 4.5f);
         // eye sockets, brow, cheek bones
-        f -= 5.5f * Gauss(ax, 31, 11) * Gauss(y, 60, 8);
+        f -= 7.0f * Gauss(ax, 31, 11) * Gauss(y, 60, 8);
         f += st.brow * 3.0f * Gauss(y, 73, 5) * (1 - Smooth(40, 60, ax));
         f += 5.5f * Gauss(ax, 40, 13) * Gauss(y, 42, 9);
         // lips, philtrum, the crease of the mouth line, chin

@@ -305,11 +305,11 @@ Image SkinTexture(bool woman, uint32_t seed) {
             c = glm::mix(c, woman ? vec3(0.78f, 0.3f, 0.36f) : vec3(0.74f, 0.42f, 0.42f), std::min(1.0f, lip * 1.4f));
             // eyes: white, iris, pupil, lashes; brows
             for (int s = -1; s <= 1; s += 2) {
-                float ex = (th - s * 0.44f) / 0.13f, ey = (wy - 60) / 5.2f;
+                float ex = (th - s * 0.44f) / 0.17f, ey = (wy - 60) / 5.6f;
                 float e = ex * ex + ey * ey;
                 if (e < 1) {
                     c = vec3(0.95f, 0.94f, 0.92f);
-                    float ir = ((th - s * 0.44f) / 0.05f) * ((th - s * 0.44f) / 0.05f) + ((wy - 60) / 4.2f) * ((wy - 60) / 4.2f);
+                    float ir = ((th - s * 0.44f) / 0.075f) * ((th - s * 0.44f) / 0.075f) + ((wy - 60) / 5.0f) * ((wy - 60) / 5.0f);
                     if (ir < 1) c = woman ? vec3(0.25f, 0.45f, 0.35f) : vec3(0.3f, 0.22f, 0.15f);
                     if (ir < 0.3f) c = vec3(0.05f, 0.05f, 0.05f);
                     if (e > 0.7f && wy > 60) c = vec3(0.15f, 0.1f, 0.08f);
