@@ -29,6 +29,7 @@ struct Driver {
     std::vector<Event> events;
     int primaryFinger = -1;
     bool primaryDown = false;
+    std::vector<int> seen; // fingers down at the end of the last frame
     Event pass;
     std::vector<ControlRecord> records, recording;
     std::vector<Font*> fonts;
@@ -50,10 +51,19 @@ void Collect() {
         d.events.push_back(e);
     };
     for (const Touch& t : Input::touches()) {
-        if (d.primaryFinger < 0 && (t.phase == TouchPhase::Began || t.phase == TouchPhase::Ended)) {
+        // A finger becomes the pointer when it goes down while no other is the pointer; one that
+        // began and ended within this frame (a quick tap) too. A finger of a gesture that outlives
+        // the pointer never becomes it, so lifting it presses nothing.
+        const bool known = std::find(d.seen.begin(), d.seen.end(), t.fingerId) != d.seen.end();
+        if (d.primaryFinger < 0 &&
+            (t.phase == TouchPhase::Began || (t.phase == TouchPhase::Ended && !known))) {
             d.primaryFinger = t.fingerId;
             d.primaryDown = false;
         }
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
+            std::erase(d.seen, t.fingerId);
+        else if (!known)
+            d.seen.push_back(t.fingerId);
         if (t.fingerId != d.primaryFinger) continue;
         switch (t.phase) {
         case TouchPhase::Began:
@@ -223,6 +233,7 @@ void Reset() {
     Driver& d = D();
     d.primaryFinger = -1;
     d.primaryDown = false;
+    d.seen.clear();
     s.pointerPresent = false;
     s.shownWindows.clear();
     s.edit = TextEdit{};

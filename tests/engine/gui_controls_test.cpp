@@ -347,3 +347,34 @@ TEST(GuiTextField, DraggingSelectsAndTypingReplacesTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuiPointer, OnlyTheFirstFingerPressesAndTheRestOfAGestureDoesNot) {
+    int presses = 0;
+    GuiDriver gui([&] {
+        if (GUI::Button(kButton, "OK")) ++presses;
+    });
+    auto at = [&](Vector2 topLeft) {
+        return Vector2(topLeft.x, static_cast<float>(gui.height()) - topLeft.y);
+    };
+    // Two fingers on the button; the first lifts (a press), then the second lifts (nothing).
+    Input::QueueTouch(1, TouchPhase::Began, at(kInside));
+    gui.Frame();
+    Input::QueueTouch(2, TouchPhase::Began, at(kOtherInside));
+    gui.Frame();
+    Input::QueueTouch(1, TouchPhase::Ended, at(kInside));
+    gui.Frame();
+    EXPECT_EQ(presses, 1);
+    gui.Frame();
+    Input::QueueTouch(2, TouchPhase::Ended, at(kOtherInside));
+    gui.Frame(2);
+    EXPECT_EQ(presses, 1) << "the second finger was never the pointer";
+    // A tap that begins and ends within one frame still presses.
+    Input::QueueTouch(3, TouchPhase::Began, at(kInside));
+    Input::QueueTouch(3, TouchPhase::Ended, at(kInside));
+    gui.Frame();
+    EXPECT_EQ(presses, 2);
+}
+
+} // namespace
