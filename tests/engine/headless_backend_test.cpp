@@ -56,6 +56,18 @@ TEST_F(RenderTest, ResizeAndRotationUpdateTheScreen) {
     EXPECT_FLOAT_EQ(engine::Screen::dpi(), 320);
 }
 
+TEST_F(RenderTest, TheFramebufferFollowsScreenMetricsSetByOthers) {
+    AddCamera("Camera", {0, 1, 0, 1});
+    engine::Screen::SetMetrics(200, 90, 160);  // what a GUI test sets up for its canvas
+    const engine::Image img = Render();
+    ASSERT_EQ(img.width, 200);
+    ASSERT_EQ(img.height, 90);
+    EXPECT_EQ(img.At(199, 89), (Color32{0, 255, 0, 255}));
+    engine::Screen::SetMetrics(99999, 90, 160);  // beyond the GPU: the last good size stays
+    EXPECT_EQ(Render().width, 200);
+    EXPECT_EQ(engine::Screen::width(), 200);
+}
+
 TEST_F(RenderTest, ScreenshotsAreOpaqueAndTheRightWayUp) {
     auto* cam = AddCamera("Camera", {0, 0, 0, 0});  // a transparent background still gives an opaque file
     (void)cam;

@@ -132,7 +132,15 @@ bool Open(int width, int height, float dpi, std::string* error) {
         return Fail(error, "renderer: " + why);
     }
     Screen::SetMetrics(width, height, dpi);
-    s.hooks.push_back(Engine::AddHook(Engine::Stage::Input, [] { Input::BeginFrame(); }));
+    s.hooks.push_back(Engine::AddHook(Engine::Stage::Input, [] {
+        // Screen is the truth: a test or tool that sets its metrics gets a framebuffer of that size.
+        if (Screen::width() != st().width || Screen::height() != st().height) {
+            std::string why;
+            if (!MakeFramebuffer(Screen::width(), Screen::height(), &why))
+                Screen::SetMetrics(st().width, st().height, Screen::dpi());  // keep what works
+        }
+        Input::BeginFrame();
+    }));
     Renderer::InstallHooks();
     return true;
 }
@@ -169,7 +177,14 @@ void Close() {
 
 Image ReadPixels() {
     if (!IsOpen()) return {};
-    return Renderer::ReadPixels();
+    Image img;
+    img.width = st().width;
+    img.height = st().height;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, st().fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    return img;
 }
 
 bool SaveScreenshot(const std::string& path, std::string* error) {
