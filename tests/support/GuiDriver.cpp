@@ -8,6 +8,7 @@
 #include "engine/gui/DrawListRaster.h"
 #include "engine/gui/GUIPasses.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/headless/Headless.h"
 
 #include <algorithm>
 
@@ -32,10 +33,14 @@ GuiDriver::GuiDriver(std::function<void()> onGUI, int width, int height, float d
       savedHeight_(Screen::height()), savedDpi_(Screen::dpi()) {
     Input::Reset();
     Time::Reset();
-    Screen::SetMetrics(width, height, dpi);
+    // With the headless backend open the screen is its framebuffer; otherwise the driver sets it.
+    if (!Headless::IsOpen()) Screen::SetMetrics(width, height, dpi);
+    width_ = Screen::width();
+    height_ = Screen::height();
     Screen::SetKeyboardRequested(false);
     GUIPasses::Reset();
-    inputHook_ = Engine::AddHook(Engine::Stage::Input, [] { Input::BeginFrame(); });
+    // The headless backend has its own input stage; a second one would swallow touch phases.
+    if (!Headless::IsOpen()) inputHook_ = Engine::AddHook(Engine::Stage::Input, [] { Input::BeginFrame(); });
     GUI::Install();
     GUIDebug::SetRecording(true);
     SceneManager::CreateEmptyScene("gui-test");
@@ -46,11 +51,11 @@ GuiDriver::GuiDriver(std::function<void()> onGUI, int width, int height, float d
 GuiDriver::~GuiDriver() {
     SceneManager::UnloadAll();
     GUI::Uninstall();
-    Engine::RemoveHook(inputHook_);
+    if (inputHook_ != 0) Engine::RemoveHook(inputHook_);
     GUIPasses::Reset();
     Input::Reset();
     GUIDebug::SetRecording(false);
-    Screen::SetMetrics(savedWidth_, savedHeight_, savedDpi_);
+    if (!Headless::IsOpen()) Screen::SetMetrics(savedWidth_, savedHeight_, savedDpi_);
     Screen::SetKeyboardRequested(false);
 }
 

@@ -21,6 +21,7 @@ namespace sarnevo::test {
 class GuiDriver {
 public:
     // A screen of width x height pixels; the GUI passes are installed for the driver's lifetime.
+    // When the headless backend is open, its framebuffer is the screen and the GPU draws the GUI.
     explicit GuiDriver(std::function<void()> onGUI, int width = 1248, int height = 780, float dpi = 160);
     ~GuiDriver();
     GuiDriver(const GuiDriver&) = delete;
