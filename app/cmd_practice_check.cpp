@@ -26,7 +26,8 @@ using namespace sarnevo;
 
 constexpr const char* kInstallations[] = {"production", "development", "demo", "test"};
 std::string TrimSlash(std::string s) {
-    while (!s.empty() && s.back() == '/') s.pop_back();
+    while (!s.empty() && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
@@ -59,7 +60,9 @@ int Run(const app::Args& args) {
     const std::string search = app::Option(args, "--search");
     const std::string patient = app::Option(args, "--patient");
     if (number.empty() || user.empty() || (!relayUrl.empty() && !IsHttpsUrl(relayUrl))) {
-        std::fprintf(stderr, "practice-check: --relay-number and --user are needed; --relay-url must be https://HOST:PORT\n");
+        std::fprintf(
+            stderr,
+            "practice-check: --relay-number and --user are needed; --relay-url must be https://HOST:PORT\n");
         return 2;
     }
     int patientId = 0;
@@ -79,9 +82,11 @@ int Run(const app::Args& args) {
     // The app's relay settings are read, then the check runs on a throwaway preference file: it must
     // not change the practice's stored number or login record.
     std::string hosts[4];
-    for (int i = 0; i < 4; ++i) hosts[i] = Global::GetRelayHost(kInstallations[i]);
+    for (int i = 0; i < 4; ++i)
+        hosts[i] = Global::GetRelayHost(kInstallations[i]);
     std::string trust = anchor.empty() ? Global::GetRelayTrustAnchor() : anchor;
-    const auto prefs = std::filesystem::temp_directory_path() / ("sarnevo-practice-check-" + std::to_string(::getpid()) + ".json");
+    const auto prefs = std::filesystem::temp_directory_path() /
+                       ("sarnevo-practice-check-" + std::to_string(::getpid()) + ".json");
     engine::PlayerPrefs::SetPath(prefs);
     for (int i = 0; i < 4; ++i)
         Global::SetRelayHost(kInstallations[i], relayUrl.empty() ? hosts[i] : TrimSlash(relayUrl.substr(8)));
@@ -100,7 +105,8 @@ int Run(const app::Args& args) {
     request.search = search;
     if (!patient.empty()) request.patient = patientId;
     const PracticeCheckReport report = RunPracticeCheck(*link, std::move(request));
-    for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : report.lines)
+        std::printf("%s\n", line.c_str());
     const bool ok = report.ok;
     engine::SceneManager::UnloadAll();
     std::error_code ec;
@@ -110,7 +116,8 @@ int Run(const app::Args& args) {
 
 } // namespace
 
-SARNEVO_COMMAND({"practice-check",
-                 "--relay-number N --user U [--password-stdin] [--relay-url https://HOST:PORT] [--trust-anchor CA.pem] "
-                 "[--search TEXT] [--patient ID] [--assets DIR]",
-                 Run});
+SARNEVO_COMMAND(
+    {"practice-check",
+     "--relay-number N --user U [--password-stdin] [--relay-url https://HOST:PORT] [--trust-anchor CA.pem] "
+     "[--search TEXT] [--patient ID] [--assets DIR]",
+     Run});

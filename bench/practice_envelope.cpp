@@ -15,7 +15,8 @@ struct Keys {
         engine::Log::SetEcho(false);
         relay = Crypto::GenerateOnCurve("brainpoolP256r1");
         Crypto c;
-        ESConnect::sessionKey = c.CalcSessionKey(Base64::Encode(Crypto::PublicKeyDer(relay.get())), ESConnect::keyTemp);
+        ESConnect::sessionKey =
+            c.CalcSessionKey(Base64::Encode(Crypto::PublicKeyDer(relay.get())), ESConnect::keyTemp);
         ESConnect::kalteroUid = "5d1e0c7a-3b42-4f7e-9a61-2c8f0e4b9d13";
     }
 };
@@ -24,10 +25,12 @@ struct Keys {
 void BM_EnvelopeAndAnswer1KB(benchmark::State& state) {
     static Keys keys;
     ESConnect link;
-    const std::string command = "searchpat?sessionId=0123456789abcdef&patname=" + std::string(960, 'x') + "&offset=0";
+    const std::string command =
+        "searchpat?sessionId=0123456789abcdef&patname=" + std::string(960, 'x') + "&offset=0";
     Json answer = {{"error", 0}, {"result", Json::array()}};
     while (answer.dump().size() < 1024)
-        answer["result"].push_back({{"patname", "Müller"}, {"patvorname", "Hans"}, {"gebdatum", "01.02.1960"}, {"patnr", "1001"}});
+        answer["result"].push_back(
+            {{"patname", "Müller"}, {"patvorname", "Hans"}, {"gebdatum", "01.02.1960"}, {"patnr", "1001"}});
     HttpResponse r;
     r.body = "\"" + Base64::Encode(link.crypto.EncryptWithAES(answer.dump(), ESConnect::sessionKey)) + "\"";
     for (auto _ : state) {

@@ -36,11 +36,14 @@ template <class Pred> bool Drive(Pred pred) {
         if (pred()) return true;
         const uint64_t seen = HttpTransfer::CompletionCount();
         engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0) HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(10));
+        if (!pred() && HttpTransfer::InFlight() > 0)
+            HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(10));
     }
     return pred();
 }
-bool Idle() { return Drive([] { return !ESConnect::bAlreadyCallingEService; }); }
+bool Idle() {
+    return Drive([] { return !ESConnect::bAlreadyCallingEService; });
+}
 
 struct World {
     std::unique_ptr<relaysim::RelaySim> sim;
@@ -116,25 +119,43 @@ void BM_CurlCommandLineSearch(benchmark::State& state) {
         state.SkipWithError("relay-sim login failed");
         return;
     }
-    const Bytes env = w.link->GetEncrpytedJSONCommand("searchpat?sessionId=" + ESConnect::sessionID +
-                                                      "&patname=M%C3%BCller&patvorname=&maxcount=10&offset=0");
-    const std::string file = (std::filesystem::temp_directory_path() / ("sarnevo-bench-env-" + std::to_string(::getpid()))).string();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(env.data()), static_cast<long>(env.size()));
-    const std::string url = "https://127.0.0.1:" + std::to_string(w.sim->port()) + "/" + ESConnect::sURLSendCommand;
+    const Bytes env =
+        w.link->GetEncrpytedJSONCommand("searchpat?sessionId=" + ESConnect::sessionID +
+                                        "&patname=M%C3%BCller&patvorname=&maxcount=10&offset=0");
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("sarnevo-bench-env-" + std::to_string(::getpid())))
+            .string();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(env.data()), static_cast<long>(env.size()));
+    const std::string url =
+        "https://127.0.0.1:" + std::to_string(w.sim->port()) + "/" + ESConnect::sURLSendCommand;
     const std::string data = "@" + file;
-    std::vector<std::string> args = {"curl", "-s", "-o", "/dev/null", "--cacert", w.sim->caPath(),
-                                     "-H", "Content-Type: text/plain", "-H", "Accept: application/json",
-                                     "-H", "Accept-Encoding: gzip", "--data-binary", data, url};
+    std::vector<std::string> args = {"curl",
+                                     "-s",
+                                     "-o",
+                                     "/dev/null",
+                                     "--cacert",
+                                     w.sim->caPath(),
+                                     "-H",
+                                     "Content-Type: text/plain",
+                                     "-H",
+                                     "Accept: application/json",
+                                     "-H",
+                                     "Accept-Encoding: gzip",
+                                     "--data-binary",
+                                     data,
+                                     url};
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("curl failed");
             break;
         }

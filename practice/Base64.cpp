@@ -18,8 +18,10 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 struct DecodeTable {
     uint8_t v[256];
     constexpr DecodeTable() : v() {
-        for (int i = 0; i < 256; ++i) v[i] = 255;
-        for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+        for (int i = 0; i < 256; ++i)
+            v[i] = 255;
+        for (int i = 0; i < 64; ++i)
+            v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
         v[static_cast<unsigned char>('=')] = 64;
     }
 };
@@ -63,7 +65,8 @@ std::optional<Bytes> Decode(std::string_view t) {
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     const size_t full = pad ? t.size() - 4 : t.size();
     for (size_t i = 0; i < full; i += 4) {
-        const uint32_t a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]], d = kDecode.v[p[i + 3]];
+        const uint32_t a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]],
+                       d = kDecode.v[p[i + 3]];
         if ((a | b | c | d) > 63) return std::nullopt;
         const uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
         *o++ = uint8_t(n >> 16);

@@ -12,7 +12,9 @@
 
 namespace sarnevo {
 
-void PKeyDeleter::operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+void PKeyDeleter::operator()(EVP_PKEY* k) const {
+    EVP_PKEY_free(k);
+}
 
 namespace {
 struct CtxDeleter {
@@ -50,7 +52,8 @@ bool RunCipher(bool encrypt, bool cbc, bool padding, std::span<const uint8_t> ke
                std::span<const uint8_t> in, uint8_t* out, size_t& outLen) {
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     if (!ctx || !Cipher(cbc)) return false;
-    if (EVP_CipherInit_ex2(ctx.get(), Cipher(cbc), key.data(), cbc ? iv : nullptr, encrypt ? 1 : 0, nullptr) != 1)
+    if (EVP_CipherInit_ex2(ctx.get(), Cipher(cbc), key.data(), cbc ? iv : nullptr, encrypt ? 1 : 0,
+                           nullptr) != 1)
         return false;
     EVP_CIPHER_CTX_set_padding(ctx.get(), padding ? 1 : 0);
     int n1 = 0, n2 = 0;
@@ -79,7 +82,8 @@ SecureBytes Crypto::FixedLength(std::span<const uint8_t> b, size_t n) {
 SecureBytes Crypto::Sha256(std::span<const uint8_t> data) {
     SecureBytes md(32);
     unsigned int len = 0;
-    if (EVP_Digest(data.data(), data.size(), md.data(), &len, EVP_sha256(), nullptr) != 1 || len != 32) return {};
+    if (EVP_Digest(data.data(), data.size(), md.data(), &len, EVP_sha256(), nullptr) != 1 || len != 32)
+        return {};
     return md;
 }
 
@@ -145,7 +149,8 @@ Bytes Crypto::PublicKeyDer(EVP_PKEY* key) {
     return out;
 }
 
-SecureBytes Crypto::CalcSessionKey(std::string_view publicKeyFromServer, PKeyPtr& keyTemp, std::string* error) {
+SecureBytes Crypto::CalcSessionKey(std::string_view publicKeyFromServer, PKeyPtr& keyTemp,
+                                   std::string* error) {
     const auto der = Base64::Decode(publicKeyFromServer);
     if (!der) {
         if (error) *error = "relay key is not Base64";
@@ -166,14 +171,16 @@ SecureBytes Crypto::CalcSessionKey(std::string_view publicKeyFromServer, PKeyPtr
     return key;
 }
 
-Bytes Crypto::EncryptWithIV(std::string_view plain, std::span<const uint8_t> key, std::span<const uint8_t, 16> iv) {
+Bytes Crypto::EncryptWithIV(std::string_view plain, std::span<const uint8_t> key,
+                            std::span<const uint8_t, 16> iv) {
     if (key.size() != 32) return {};
     const size_t cipherLen = (plain.size() / kBlock + 1) * kBlock;
     Bytes out(kHeader + kBlock + cipherLen + kBlock);
     std::memcpy(out.data(), kHeaderBytes, kHeader);
     size_t n = 0;
     if (!RunCipher(true, false, false, key, nullptr, iv, out.data() + kHeader, n) || n != kBlock) return {};
-    if (!RunCipher(true, true, true, key, iv.data(), AsBytes(plain), out.data() + kHeader + kBlock, n)) return {};
+    if (!RunCipher(true, true, true, key, iv.data(), AsBytes(plain), out.data() + kHeader + kBlock, n))
+        return {};
     out.resize(kHeader + kBlock + n);
     return out;
 }
@@ -218,8 +225,8 @@ std::optional<std::string> Crypto::DecryptBody(std::span<const uint8_t> b, std::
     return text;
 }
 
-std::optional<std::string> Crypto::DecryptWithAES(std::string_view sEncrypted, std::span<const uint8_t> sessionKey,
-                                                  std::string* error) {
+std::optional<std::string> Crypto::DecryptWithAES(std::string_view sEncrypted,
+                                                  std::span<const uint8_t> sessionKey, std::string* error) {
     const auto b = Base64::Decode(sEncrypted);
     if (!b) {
         if (error) *error = "answer is not Base64";

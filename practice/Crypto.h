@@ -33,12 +33,14 @@ public:
 
     // Base64 SubjectPublicKeyInfo of the relay's EC key -> SHA-256 of the ECDH agreement in exactly
     // n = field bytes. keyTemp receives the new ephemeral key pair. Empty on failure (reason in error).
-    SecureBytes CalcSessionKey(std::string_view publicKeyFromServer, PKeyPtr& keyTemp, std::string* error = nullptr);
+    SecureBytes CalcSessionKey(std::string_view publicKeyFromServer, PKeyPtr& keyTemp,
+                               std::string* error = nullptr);
     // Command text -> command body. Empty when the key is not 32 bytes or the cipher fails.
     Bytes EncryptWithAES(std::string_view plain, std::span<const uint8_t> sessionKey);
     // Base64 answer -> text. Nothing on bad Base64, a body shorter than one cipher block after the
     // header, wrong padding or text that is not UTF-8. The four header bytes are not examined.
-    std::optional<std::string> DecryptWithAES(std::string_view sEncrypted, std::span<const uint8_t> sessionKey,
+    std::optional<std::string> DecryptWithAES(std::string_view sEncrypted,
+                                              std::span<const uint8_t> sessionKey,
                                               std::string* error = nullptr);
 
     // --- building blocks (also used by the relay stand-in and the tests) ---
@@ -56,7 +58,8 @@ public:
     static PKeyPtr GenerateLike(EVP_PKEY* key, std::string* error = nullptr);
     static PKeyPtr GenerateOnCurve(const char* curveName);
     // Raw AES-256 (the body layout above) with a caller-chosen IV: the tests' and the relay's view.
-    static Bytes EncryptWithIV(std::string_view plain, std::span<const uint8_t> key, std::span<const uint8_t, 16> iv);
+    static Bytes EncryptWithIV(std::string_view plain, std::span<const uint8_t> key,
+                               std::span<const uint8_t, 16> iv);
     static std::optional<std::string> DecryptBody(std::span<const uint8_t> body, std::span<const uint8_t> key,
                                                   std::string* error = nullptr);
 };

@@ -20,17 +20,27 @@ namespace sarnevo {
 
 namespace {
 constexpr std::array<const char*, 8> kTrustAnchorResources = {
-    "Certificates/addtrust.intermediate", "Certificates/thawte.intermediate",
-    "Certificates/addtrust.root",         "Certificates/thawte.root",
-    "Certificates/addtrust2.root",        "Certificates/comodo_rsa_domain_validation",
-    "Certificates/comodo_rsa_certification_authority", "Certificates/relay.domain"};
+    "Certificates/addtrust.intermediate",
+    "Certificates/thawte.intermediate",
+    "Certificates/addtrust.root",
+    "Certificates/thawte.root",
+    "Certificates/addtrust2.root",
+    "Certificates/comodo_rsa_domain_validation",
+    "Certificates/comodo_rsa_certification_authority",
+    "Certificates/relay.domain"};
 
-constexpr const char* kParticipantNotFound = "com.kaltero.vesmira.security.exceptions.ParticipantNotFoundException";
-constexpr const char* kPushNotification = "com.halvardo.quenor.information.contract.PushNotificationException";
+constexpr const char* kParticipantNotFound =
+    "com.kaltero.vesmira.security.exceptions.ParticipantNotFoundException";
+constexpr const char* kPushNotification =
+    "com.halvardo.quenor.information.contract.PushNotificationException";
 constexpr const char* kPushTimeout = "java.util.concurrent.TimeoutException";
 
-void LogInfo(const std::string& s) { engine::Log::Info("relay link: " + s); }
-void LogError(const std::string& s) { engine::Log::Error("relay link: " + s); }
+void LogInfo(const std::string& s) {
+    engine::Log::Info("relay link: " + s);
+}
+void LogError(const std::string& s) {
+    engine::Log::Error("relay link: " + s);
+}
 
 // A string inside a JSON text we write. The values the protocol carries (digits, identifiers,
 // Base64) come out unchanged; quotes, backslashes and control characters cannot break the text.
@@ -64,14 +74,18 @@ std::pair<std::string, std::string> SplitHostPort(const std::string& hp) {
         }
     }
     const auto colon = hp.rfind(':');
-    if (colon != std::string::npos && hp.find(':') == colon) return {hp.substr(0, colon), hp.substr(colon + 1)};
+    if (colon != std::string::npos && hp.find(':') == colon)
+        return {hp.substr(0, colon), hp.substr(colon + 1)};
     return {hp, "443"};
 }
 
 std::string StripQuotes(std::string_view s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.remove_suffix(1);
-    while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-    while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.remove_suffix(1);
+    while (!s.empty() && s.front() == '"')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == '"')
+        s.remove_suffix(1);
     return std::string(s);
 }
 
@@ -96,10 +110,14 @@ constexpr RelayInstallation kInstallations[] = {RelayInstallation::Production, R
 
 const char* ESConnect::InstallationName(RelayInstallation i) {
     switch (i) {
-    case RelayInstallation::Development: return "development";
-    case RelayInstallation::Demo: return "demo";
-    case RelayInstallation::Test: return "test";
-    default: return "production";
+    case RelayInstallation::Development:
+        return "development";
+    case RelayInstallation::Demo:
+        return "demo";
+    case RelayInstallation::Test:
+        return "test";
+    default:
+        return "production";
     }
 }
 
@@ -107,10 +125,14 @@ std::string ESConnect::RelayHost(RelayInstallation i) {
     std::string h = Global::GetRelayHost(InstallationName(i));
     if (!h.empty()) return h;
     switch (i) {
-    case RelayInstallation::Development: return SARNEVO_RELAY_HOST_DEVELOPMENT;
-    case RelayInstallation::Demo: return SARNEVO_RELAY_HOST_DEMO;
-    case RelayInstallation::Test: return SARNEVO_RELAY_HOST_TEST;
-    default: return SARNEVO_RELAY_HOST_PRODUCTION;
+    case RelayInstallation::Development:
+        return SARNEVO_RELAY_HOST_DEVELOPMENT;
+    case RelayInstallation::Demo:
+        return SARNEVO_RELAY_HOST_DEMO;
+    case RelayInstallation::Test:
+        return SARNEVO_RELAY_HOST_TEST;
+    default:
+        return SARNEVO_RELAY_HOST_PRODUCTION;
     }
 }
 
@@ -123,7 +145,8 @@ std::optional<RelayInstallation> ESConnect::InstallationFor(std::string_view n) 
 }
 
 void ESConnect::GetKalteroServer() {
-    if (const auto i = InstallationFor(Global::GetKalteroVesmiraID())) kalteroServer = "https://" + RelayHost(*i);
+    if (const auto i = InstallationFor(Global::GetKalteroVesmiraID()))
+        kalteroServer = "https://" + RelayHost(*i);
 }
 
 std::string ESConnect::Msg(std::string_view key) {
@@ -168,9 +191,12 @@ void ESConnect::Start() {
     crypto = Crypto();
     patients.clear();
     if (connectErrors.empty()) {
-        connectErrors = {{"0", "qorvelas_OK"},          {"1", "qorvelas_InputMissing"},
-                         {"2", "qorvelas_QueryEmpty"},  {"3", "qorvelas_VXNumberUnknown"},
-                         {"4", "qorvelas_LoginWrong"},  {"5", "qorvelas_SessionsIDUnknown"},
+        connectErrors = {{"0", "qorvelas_OK"},
+                         {"1", "qorvelas_InputMissing"},
+                         {"2", "qorvelas_QueryEmpty"},
+                         {"3", "qorvelas_VXNumberUnknown"},
+                         {"4", "qorvelas_LoginWrong"},
+                         {"5", "qorvelas_SessionsIDUnknown"},
                          {"6", "qorvelas_SessionIDTimeout"}};
     }
     bAlreadyCallingEService = false;
@@ -233,8 +259,10 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
     errMsg.clear();
     bErrorsOccurred = false;
 
-    auto transfer = HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState);
-    while (!transfer->isDone()) co_await engine::NextFrame{};
+    auto transfer =
+        HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState);
+    while (!transfer->isDone())
+        co_await engine::NextFrame{};
     std::optional<HttpResponse> response = transfer->response();
     std::string failure = transfer->error();
 
@@ -244,12 +272,14 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
         if (!IsHttpsUrl(target)) {
             failure = "authentication hand-off to a non-https address refused";
         } else {
-            const char* platform = engine::Application::platform() == engine::RuntimePlatform::Android ? "Android" : "iOS";
-            const std::string form = "app_id=" + FormEncode("qorvel.online") + "&app_version=" + FormEncode("1.0") +
-                                     "&app_platform=" + FormEncode(platform) + "&locale=" + FormEncode("de_DE") +
-                                     "&device_id=";
+            const char* platform =
+                engine::Application::platform() == engine::RuntimePlatform::Android ? "Android" : "iOS";
+            const std::string form =
+                "app_id=" + FormEncode("qorvel.online") + "&app_version=" + FormEncode("1.0") +
+                "&app_platform=" + FormEncode(platform) + "&locale=" + FormEncode("de_DE") + "&device_id=";
             transfer = HttpTransfer::Start(MakeRequest(target, form, true), &sslCheckState);
-            while (!transfer->isDone()) co_await engine::NextFrame{};
+            while (!transfer->isDone())
+                co_await engine::NextFrame{};
             response = transfer->response();
             failure = transfer->error();
         }
@@ -268,8 +298,9 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
     LogError("request " + url + " ended without a response: " + failure);
     Reset();
     bErrorsOccurred = true;
-    errMsg = Msg(sslCheckState.load(std::memory_order_acquire) == SSLCheckState::NOT_OK ? "sslCheckFailed"
-                                                                                        : "qorvelas_SessionIDTimeout");
+    errMsg = Msg(sslCheckState.load(std::memory_order_acquire) == SSLCheckState::NOT_OK
+                     ? "sslCheckFailed"
+                     : "qorvelas_SessionIDTimeout");
 }
 
 void ESConnect::MarkMalformed(std::string_view what) {
@@ -308,7 +339,8 @@ const std::string& ESConnect::EphemeralKeyBase64() {
         if (keyTemp) cachedB64 = Base64::Encode(Crypto::PublicKeyDer(keyTemp.get()));
         return cachedB64;
     }
-    if (cachedB64.empty() || cachedPoint.size() != len || !std::equal(point, point + len, cachedPoint.begin())) {
+    if (cachedB64.empty() || cachedPoint.size() != len ||
+        !std::equal(point, point + len, cachedPoint.begin())) {
         cachedPoint.assign(point, point + len);
         cachedB64 = Base64::Encode(Crypto::PublicKeyDer(keyTemp.get()));
     }
@@ -427,14 +459,16 @@ void ESConnect::ReadGetParticipant(const HttpResponse& r) {
 void ESConnect::StartSession(const std::string& kalteroVesmiraId) {
     if (bAlreadyCallingEService) return;
     bAlreadyCallingEService = true;
-    SendCommand("startsession?vxnumber=" + QueryEncode(kalteroVesmiraId), &ESConnect::ReadGetStartSessionResponse);
+    SendCommand("startsession?vxnumber=" + QueryEncode(kalteroVesmiraId),
+                &ESConnect::ReadGetStartSessionResponse);
 }
 
 void ESConnect::ReadGetStartSessionResponse(const HttpResponse& r) {
     const auto answer = DecryptResponse(r);
     if (answer) {
         errMsg = HandleErrors(answer, "Readgetstartsessionresponse");
-        if (errMsg.empty() && answer->contains("sessionid")) sessionID = (*answer)["sessionid"].get<std::string>();
+        if (errMsg.empty() && answer->contains("sessionid"))
+            sessionID = (*answer)["sessionid"].get<std::string>();
     }
     bAlreadyCallingEService = false;
 }
@@ -442,8 +476,8 @@ void ESConnect::ReadGetStartSessionResponse(const HttpResponse& r) {
 void ESConnect::DoLogin(std::string_view loginName, std::string_view pw) {
     if (bAlreadyCallingEService) return;
     bAlreadyCallingEService = true;
-    const std::string prefix = "login?sessionid=" + QueryEncode(sessionID) + "&user=" + QueryEncode(loginName) +
-                               "&password=";
+    const std::string prefix =
+        "login?sessionid=" + QueryEncode(sessionID) + "&user=" + QueryEncode(loginName) + "&password=";
     // One buffer, large enough from the start and zeroed afterwards: the password lives only as long
     // as the encryption of this command.
     std::string command;
@@ -484,8 +518,8 @@ void ESConnect::SearchPat(std::string_view searchStr) {
     const SearchName n = SplitSearchText(searchStr);
     bAlreadyCallingEService = true;
     SendCommand("searchpat?sessionId=" + QueryEncode(sessionID) + "&patname=" + QueryEncode(n.surname) +
-                    "&patvorname=" + QueryEncode(n.firstName) + "&maxcount=" + std::to_string(Global::searchMaxCount) +
-                    "&offset=" + std::to_string(offset),
+                    "&patvorname=" + QueryEncode(n.firstName) + "&maxcount=" +
+                    std::to_string(Global::searchMaxCount) + "&offset=" + std::to_string(offset),
                 &ESConnect::ReadSearchPatsResponse);
 }
 
@@ -505,7 +539,8 @@ void ESConnect::ReadPatientSearchResults(const std::optional<Json>& jsonResponse
     std::vector<PatData> page;
     for (const Json& p : result) {
         const auto text = [&](const char* name) -> std::string {
-            if (!p.is_object() || !p.contains(name)) throw std::out_of_range(std::string("result entry lacks ") + name);
+            if (!p.is_object() || !p.contains(name))
+                throw std::out_of_range(std::string("result entry lacks ") + name);
             return p[name].get<std::string>();
         };
         page.emplace_back(text("patname"), text("patvorname"), text("gebdatum"), text("patnr"));
@@ -518,8 +553,9 @@ void ESConnect::GetPatBefundData(int iPatId) {
     currPatId = iPatId;
     bAlreadyCallingEService = true;
     const std::string id = std::to_string(iPatId);
-    SendCommand("getpatfoto?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id + "&maxwidth=" +
-                    std::to_string(Global::iPatImgWidth) + "&maxheight=" + std::to_string(Global::iPatImgHeight),
+    SendCommand("getpatfoto?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id +
+                    "&maxwidth=" + std::to_string(Global::iPatImgWidth) +
+                    "&maxheight=" + std::to_string(Global::iPatImgHeight),
                 &ESConnect::ReadGetPatFotoResponse);
     if (!bAlreadyCallingEService) return; // the first envelope could not be built
     SendCommand("getpatbefunddata?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id,
@@ -567,7 +603,8 @@ void ESConnect::ReadPatientBefund(const std::optional<Json>& jsonResponse) {
     const Json& a = *jsonResponse;
     // Read everything before writing anything: a malformed answer leaves the hand-over untouched.
     const std::string p = std::string("6|") + (TextField(a, "sex") == "m" ? "0" : "1") + "||";
-    std::string d1 = p + TextField(a, "data1"), d2 = p + TextField(a, "data2"), d3 = p + TextField(a, "data3");
+    std::string d1 = p + TextField(a, "data1"), d2 = p + TextField(a, "data2"),
+                d3 = p + TextField(a, "data3");
     std::string title = TextField(a, "patvorname") + " " + TextField(a, "patname") + ", *" +
                         TextField(a, "gebdatum") + ", #" + std::to_string(currPatId);
     TransferParams::param1 = std::move(d1);

@@ -18,12 +18,14 @@ constexpr size_t kMaxBody = 32u << 20; // an answer larger than this is no answe
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 std::string Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return std::string(s);
@@ -73,7 +75,9 @@ namespace {
 void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<HttpTransfer::Shared*>(user)->locks[data].lock();
 }
-void UnlockShare(CURL*, curl_lock_data data, void* user) { static_cast<HttpTransfer::Shared*>(user)->locks[data].unlock(); }
+void UnlockShare(CURL*, curl_lock_data data, void* user) {
+    static_cast<HttpTransfer::Shared*>(user)->locks[data].unlock();
+}
 
 // The worker's context for libcurl's callbacks (one exchange per worker thread).
 struct WorkerContext {
@@ -107,7 +111,8 @@ CURLcode SslCtxCallback(CURL*, void* sslctx, void*) {
         SSL_CTX_set1_cert_store(ctx, tCurrent->anchors->store());
     } else if (tCurrent && tCurrent->anchors) {
         X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        for (X509* c : tCurrent->anchors->certs()) X509_STORE_add_cert(store, c);
+        for (X509* c : tCurrent->anchors->certs())
+            X509_STORE_add_cert(store, c);
     }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyCallback);
     return CURLE_OK;
@@ -149,7 +154,8 @@ struct CurlDeleter {
 // --- HttpResponse, TrustAnchors -------------------------------------------------------------------
 
 bool HttpResponse::HasHeader(std::string_view name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](auto& h) { return EqualsIgnoreCase(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](auto& h) { return EqualsIgnoreCase(h.first, name); });
 }
 
 std::string HttpResponse::GetHeader(std::string_view name) const {
@@ -159,7 +165,8 @@ std::string HttpResponse::GetHeader(std::string_view name) const {
 }
 
 TrustAnchors::~TrustAnchors() {
-    for (X509* c : certs_) X509_free(c);
+    for (X509* c : certs_)
+        X509_free(c);
     X509_STORE_free(store_);
 }
 
@@ -170,7 +177,8 @@ bool TrustAnchors::BuildStore(std::string* error) {
         if (error) *error = "the platform's certificate store cannot be read";
         return false;
     }
-    for (X509* c : certs_) X509_STORE_add_cert(s, c);
+    for (X509* c : certs_)
+        X509_STORE_add_cert(s, c);
     // An intermediate among the anchors ends a chain as libcurl's own store would let it.
     X509_STORE_set_flags(s, X509_V_FLAG_PARTIAL_CHAIN);
     X509_STORE_free(store_);
@@ -182,7 +190,8 @@ bool TrustAnchors::Add(std::string_view bytes, std::string* error) {
     size_t before = certs_.size();
     if (bytes.find("-----BEGIN CERTIFICATE-----") != std::string_view::npos) {
         BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
-        while (X509* c = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) certs_.push_back(c);
+        while (X509* c = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+            certs_.push_back(c);
         BIO_free(bio);
     } else {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -224,7 +233,8 @@ std::shared_ptr<HttpTransfer> HttpTransfer::Start(HttpRequest req, std::atomic<S
 
 HttpTransfer::~HttpTransfer() = default;
 
-void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std::atomic<SSLCheckState>* verdict) {
+void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req,
+                       std::atomic<SSLCheckState>* verdict) {
     Shared& shared = Shared::Get();
     HttpResponse response;
     WorkerContext ctx{verdict, req.trustAnchors.get(), &self->cancel_, &response};
@@ -232,10 +242,12 @@ void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std:
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     std::unique_ptr<curl_slist, CurlDeleter> headers, connectTo;
-    for (auto& h : req.headers) headers.reset(curl_slist_append(headers.release(), h.c_str()));
+    for (auto& h : req.headers)
+        headers.reset(curl_slist_append(headers.release(), h.c_str()));
     // libcurl would otherwise wait for a 100 Continue before larger bodies.
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
-    for (auto& c : req.connectTo) connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
+    for (auto& c : req.connectTo)
+        connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
 
     CURLcode rc = CURLE_FAILED_INIT;
     if (curl) {
@@ -276,7 +288,8 @@ void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std:
         if (rc == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     }
     // libcurl checks the host name after the handshake; its refusal is a rejected certificate too.
-    if (rc == CURLE_PEER_FAILED_VERIFICATION && verdict) verdict->store(SSLCheckState::NOT_OK, std::memory_order_release);
+    if (rc == CURLE_PEER_FAILED_VERIFICATION && verdict)
+        verdict->store(SSLCheckState::NOT_OK, std::memory_order_release);
     tCurrent = nullptr;
 
     if (rc == CURLE_OK) {
@@ -294,7 +307,9 @@ void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std:
     shared.doneCv.notify_all();
 }
 
-int HttpTransfer::InFlight() { return Shared::Get().inFlight.load(); }
+int HttpTransfer::InFlight() {
+    return Shared::Get().inFlight.load();
+}
 
 uint64_t HttpTransfer::CompletionCount() {
     Shared& s = Shared::Get();
@@ -308,9 +323,15 @@ bool HttpTransfer::WaitForCompletionAfter(uint64_t seen, std::chrono::millisecon
     return s.doneCv.wait_for(lock, bound, [&] { return s.completions > seen; });
 }
 
-std::string FormEncode(std::string_view v) { return PercentEncode(v, true); }
-std::string QueryEncode(std::string_view v) { return PercentEncode(v, false); }
-void AppendQueryEncoded(std::string& out, std::string_view v) { PercentEncodeInto(out, v, false); }
+std::string FormEncode(std::string_view v) {
+    return PercentEncode(v, true);
+}
+std::string QueryEncode(std::string_view v) {
+    return PercentEncode(v, false);
+}
+void AppendQueryEncoded(std::string& out, std::string_view v) {
+    PercentEncodeInto(out, v, false);
+}
 
 bool IsHttpsUrl(std::string_view url) {
     return url.size() > 8 && EqualsIgnoreCase(url.substr(0, 8), "https://");

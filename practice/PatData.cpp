@@ -10,9 +10,9 @@ std::string TrimWhite(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
-PatData::PatData(std::string_view paramLastName, std::string_view paramFirstName, std::string_view paramGebDat,
-                 std::string_view paramID)
-    : lastName(TrimWhite(paramLastName)), firstName(TrimWhite(paramFirstName)), gebDat(TrimWhite(paramGebDat)),
-      id(TrimWhite(paramID)) {}
+PatData::PatData(std::string_view paramLastName, std::string_view paramFirstName,
+                 std::string_view paramGebDat, std::string_view paramID)
+    : lastName(TrimWhite(paramLastName)), firstName(TrimWhite(paramFirstName)),
+      gebDat(TrimWhite(paramGebDat)), id(TrimWhite(paramID)) {}
 
 } // namespace sarnevo

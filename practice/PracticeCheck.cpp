@@ -9,16 +9,23 @@
 namespace sarnevo {
 
 namespace {
-constexpr const char* kMessageKeys[] = {"qorvelas_InputMissing", "qorvelas_QueryEmpty", "qorvelas_VXNumberUnknown",
-                                        "qorvelas_LoginWrong", "qorvelas_SessionsIDUnknown", "qorvelas_SessionIDTimeout",
-                                        "timeOut", "sslCheckFailed", "unknownError"};
+constexpr const char* kMessageKeys[] = {"qorvelas_InputMissing",
+                                        "qorvelas_QueryEmpty",
+                                        "qorvelas_VXNumberUnknown",
+                                        "qorvelas_LoginWrong",
+                                        "qorvelas_SessionsIDUnknown",
+                                        "qorvelas_SessionIDTimeout",
+                                        "timeOut",
+                                        "sslCheckFailed",
+                                        "unknownError"};
 
 // Frames while nothing is in flight, a wait on the exchange itself while something is.
 template <class Pred> void Drive(Pred pred) {
     for (int i = 0; i < 100000 && !pred(); ++i) {
         const uint64_t seen = HttpTransfer::CompletionCount();
         engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0) HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(60));
+        if (!pred() && HttpTransfer::InFlight() > 0)
+            HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(60));
     }
 }
 
@@ -74,7 +81,8 @@ PracticeCheckReport RunPracticeCheck(ESConnect& link, PracticeCheckRequest reque
         if (ok) {
             report.lines.push_back("patients: " + std::to_string(ESConnect::patients.size()));
             for (const PatData& p : ESConnect::patients)
-                report.lines.push_back("  #" + p.id + "  " + p.lastName + ", " + p.firstName + "  *" + p.gebDat);
+                report.lines.push_back("  #" + p.id + "  " + p.lastName + ", " + p.firstName + "  *" +
+                                       p.gebDat);
         }
     }
     if (ok && request.patient) {
@@ -84,9 +92,10 @@ PracticeCheckReport RunPracticeCheck(ESConnect& link, PracticeCheckRequest reque
         ok = Step(report, "findings", TransferParams::bPatMode);
         if (ok) {
             report.lines.push_back("title: " + TransferParams::paramWindowTitle);
-            report.lines.push_back(TransferParams::patImg ? "photo: " + std::to_string(TransferParams::patImg->width()) +
-                                                                "x" + std::to_string(TransferParams::patImg->height())
-                                                          : std::string("photo: none"));
+            report.lines.push_back(TransferParams::patImg
+                                       ? "photo: " + std::to_string(TransferParams::patImg->width()) + "x" +
+                                             std::to_string(TransferParams::patImg->height())
+                                       : std::string("photo: none"));
             report.lines.push_back("findings 0: " + TransferParams::param1);
             report.lines.push_back("findings 1: " + TransferParams::param2);
             report.lines.push_back("findings 2: " + TransferParams::param3);

@@ -18,17 +18,31 @@ void Store(std::string_view key, std::string_view value) {
     engine::PlayerPrefs::Save();
 }
 
-std::string RelayHostKey(std::string_view installation) { return "relayHost." + std::string(installation); }
+std::string RelayHostKey(std::string_view installation) {
+    return "relayHost." + std::string(installation);
+}
 } // namespace
 
-std::string Global::GetKalteroVesmiraID() { return engine::PlayerPrefs::GetString(kKalteroVesmiraID, ""); }
-void Global::SetKalteroVesmiraID(const std::string& id) { Store(kKalteroVesmiraID, id); }
+std::string Global::GetKalteroVesmiraID() {
+    return engine::PlayerPrefs::GetString(kKalteroVesmiraID, "");
+}
+void Global::SetKalteroVesmiraID(const std::string& id) {
+    Store(kKalteroVesmiraID, id);
+}
 
-bool Global::GetShowQorvelConnect() { return engine::PlayerPrefs::GetString(kShowQorvelConnect, "") == "1"; }
-void Global::SetShowQorvelConnect(bool bShow) { Store(kShowQorvelConnect, bShow ? "1" : "0"); }
+bool Global::GetShowQorvelConnect() {
+    return engine::PlayerPrefs::GetString(kShowQorvelConnect, "") == "1";
+}
+void Global::SetShowQorvelConnect(bool bShow) {
+    Store(kShowQorvelConnect, bShow ? "1" : "0");
+}
 
-bool Global::GetQorvelLoginOk() { return engine::PlayerPrefs::GetString(kQorvelOk, "") == "1"; }
-void Global::SetQorvelLoginOk() { Store(kQorvelOk, "1"); }
+bool Global::GetQorvelLoginOk() {
+    return engine::PlayerPrefs::GetString(kQorvelOk, "") == "1";
+}
+void Global::SetQorvelLoginOk() {
+    Store(kQorvelOk, "1");
+}
 
 std::string Global::GetRelayHost(std::string_view installation) {
     return engine::PlayerPrefs::GetString(RelayHostKey(installation), "");
@@ -37,8 +51,12 @@ void Global::SetRelayHost(std::string_view installation, const std::string& host
     Store(RelayHostKey(installation), hostAndPort);
 }
 
-std::string Global::GetRelayTrustAnchor() { return engine::PlayerPrefs::GetString(kRelayTrustAnchor, ""); }
-void Global::SetRelayTrustAnchor(const std::string& pemFile) { Store(kRelayTrustAnchor, pemFile); }
+std::string Global::GetRelayTrustAnchor() {
+    return engine::PlayerPrefs::GetString(kRelayTrustAnchor, "");
+}
+void Global::SetRelayTrustAnchor(const std::string& pemFile) {
+    Store(kRelayTrustAnchor, pemFile);
+}
 
 void Global::Load3DHead(DentureControl* /*dc*/) {
     b3dMode = true;

@@ -11,10 +11,10 @@ namespace sarnevo {
 
 class TransferParams {
 public:
-    inline static std::string param1;           // findings string 0
-    inline static std::string param2;           // findings string 1 (standard-care plan)
-    inline static std::string param3;           // findings string 2 (alternative plan)
-    inline static std::string paramWindowTitle; // title bar text
+    inline static std::string param1;                        // findings string 0
+    inline static std::string param2;                        // findings string 1 (standard-care plan)
+    inline static std::string param3;                        // findings string 2 (alternative plan)
+    inline static std::string paramWindowTitle;              // title bar text
     inline static std::shared_ptr<engine::Texture2D> patImg; // the patient's photo, or none
     inline static bool bPatMode = false;
 

@@ -1,6 +1,6 @@
 // Key agreement and AES framing against published vectors (RFC 7027 A.1, FIPS-197 C.3, SP 800-38A F.2.5).
-#include "practice/Base64.h"
 #include "practice/Crypto.h"
+#include "practice/Base64.h"
 
 #include <gtest/gtest.h>
 #include <openssl/core_names.h>
@@ -15,7 +15,8 @@ namespace {
 
 Bytes Hex(std::string_view h) {
     Bytes out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
     return out;
 }
 template <class B> std::string ToHex(const B& b) {
@@ -29,7 +30,8 @@ template <class B> std::string ToHex(const B& b) {
 }
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -41,7 +43,8 @@ constexpr const char* kDB = "55E40BC41E37E3E2AD25C3C6654511FFA8474A91A0032087593
 constexpr const char* kQB = "048D2D688C6CF93E1160AD04CC4429117DC2C41825E1E9FCA0ADDD34E6F1B39F7B"
                             "990C57520812BE512641E47034832106BC7D3E8DD0E4C7F1136D7006547CEC6A";
 constexpr const char* kXZ = "89afc39d41d3b327814b80940b042590f96556ec91e6ae7939bce31f3a18bf2b";
-// The named-curve SubjectPublicKeyInfo prefix of a brainpoolP256r1 key (id-ecPublicKey, OID 1.3.36.3.3.2.8.1.1.7).
+// The named-curve SubjectPublicKeyInfo prefix of a brainpoolP256r1 key (id-ecPublicKey,
+// OID 1.3.36.3.3.2.8.1.1.7).
 constexpr const char* kSpkiPrefix = "305a301406072a8648ce3d020106092b240303020801010703420004";
 
 PKeyPtr BrainpoolKey(const char* privHex, const char* pubHex) {
@@ -131,12 +134,13 @@ TEST(Crypto, AgreementIsHashedInExactlyFieldLengthBytes) {
         const char* out;
     };
     const Case cases[] = {
-        {"00ff0102", 3, "ff0102"},     // two's complement with a leading zero byte: last n bytes
-        {"0102", 4, "00000102"},       // shorter than n: zero bytes in front
-        {"0a0b0c0d", 4, "0a0b0c0d"},   // exactly n
+        {"00ff0102", 3, "ff0102"},   // two's complement with a leading zero byte: last n bytes
+        {"0102", 4, "00000102"},     // shorter than n: zero bytes in front
+        {"0a0b0c0d", 4, "0a0b0c0d"}, // exactly n
         {"", 2, "0000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ToHex(Crypto::FixedLength(Hex(c.in), c.n)), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(ToHex(Crypto::FixedLength(Hex(c.in), c.n)), c.out) << c.in;
 }
 
 TEST(Crypto, CommandBodyUsesEcbForTheIvAndCbcForTheText) {
@@ -205,8 +209,9 @@ TEST(Crypto, AnswersOpenWhateverTheirHeaderAndRefuseWhatIsBroken) {
 }
 
 TEST(Base64, EncodesAndDecodesStrictly) {
-    const std::pair<const char*, const char*> pairs[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                                                         {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
+    const std::pair<const char*, const char*> pairs[] = {
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
     for (auto [plain, b64] : pairs) {
         EXPECT_EQ(Base64::Encode(AsBytes(plain)), b64);
         const auto back = Base64::Decode(b64);
@@ -218,7 +223,8 @@ TEST(Base64, EncodesAndDecodesStrictly) {
 }
 
 TEST(Utf8, AcceptsWellFormedTextOnly) {
-    for (const char* ok : {"", "abc", "Müller", "€", "\xf0\x9f\x98\x80"}) EXPECT_TRUE(IsValidUtf8(ok)) << ok;
+    for (const char* ok : {"", "abc", "Müller", "€", "\xf0\x9f\x98\x80"})
+        EXPECT_TRUE(IsValidUtf8(ok)) << ok;
     for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "a\x80"})
         EXPECT_FALSE(IsValidUtf8(bad));
 }

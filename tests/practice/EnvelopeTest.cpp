@@ -18,8 +18,8 @@ protected:
         link = engine::GameObject::Create("PatSearch")->AddComponent<ESConnect>();
         RunFrames(1);
         relayKey = Crypto::GenerateOnCurve("brainpoolP256r1");
-        ESConnect::sessionKey = link->crypto.CalcSessionKey(Base64::Encode(Crypto::PublicKeyDer(relayKey.get())),
-                                                             ESConnect::keyTemp);
+        ESConnect::sessionKey = link->crypto.CalcSessionKey(
+            Base64::Encode(Crypto::PublicKeyDer(relayKey.get())), ESConnect::keyTemp);
         ESConnect::kalteroUid = "5d1e0c7a-3b42";
     }
     void TearDown() override {
@@ -27,7 +27,9 @@ protected:
         engine::SceneManager::UnloadAll();
     }
     // An answer as the practice server seals it.
-    std::string Seal(const std::string& text) { return Base64::Encode(link->crypto.EncryptWithAES(text, ESConnect::sessionKey)); }
+    std::string Seal(const std::string& text) {
+        return Base64::Encode(link->crypto.EncryptWithAES(text, ESConnect::sessionKey));
+    }
     static HttpResponse Body(std::string b) {
         HttpResponse r;
         r.status = 200;
@@ -42,7 +44,8 @@ protected:
 TEST_F(EnvelopeTest, EnvelopeIsWrittenExactlyAndOpensOnTheRelaySide) {
     const Bytes env = link->GetEncrpytedJSONCommand("searchpat?sessionId=42&patname=M%C3%BCller");
     const std::string text(env.begin(), env.end());
-    static const std::regex shape(R"re(^\[ "5d1e0c7a-3b42", "REMOTE_COMMAND", "([A-Za-z0-9+/=]+)", "X\.509", "([A-Za-z0-9+/=]+)", 15000\]$)re");
+    static const std::regex shape(
+        R"re(^\[ "5d1e0c7a-3b42", "REMOTE_COMMAND", "([A-Za-z0-9+/=]+)", "X\.509", "([A-Za-z0-9+/=]+)", 15000\]$)re");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text, m, shape)) << text;
     EXPECT_EQ(m[1].str(), Base64::Encode(Crypto::PublicKeyDer(ESConnect::keyTemp.get())));
@@ -132,7 +135,8 @@ TEST_F(EnvelopeTest, HandleErrorsRules) {
         {R"({"error":"4"})", "unknownError", true},
         {R"({"error":{"type":"com.halvardo.quenor.information.contract.PushNotificationException","message":"java.util.concurrent.TimeoutException"}})",
          "timeOut", true},
-        {R"({"error":{"type":"com.halvardo.quenor.information.contract.PushNotificationException"}})", "unknownError", true},
+        {R"({"error":{"type":"com.halvardo.quenor.information.contract.PushNotificationException"}})",
+         "unknownError", true},
     };
     for (const char* lang : {"de", "en"}) {
         UseLanguage(lang);
@@ -171,9 +175,10 @@ TEST_F(EnvelopeTest, SearchResultsAreAppendedTrimmedAndOnlyWhenTheWholePageReads
     link->ReadPatientSearchResults(Json::parse(R"({"result":[]})"));
     EXPECT_EQ(ESConnect::patients.size(), 2u);
     EXPECT_EQ(ESConnect::errMsg, "");
-    EXPECT_THROW(link->ReadPatientSearchResults(Json::parse(
-                     R"({"result":[{"patname":"A","patvorname":"B","gebdatum":"C","patnr":"1"},{"patname":"D"}]})")),
-                 std::exception);
+    EXPECT_THROW(
+        link->ReadPatientSearchResults(Json::parse(
+            R"({"result":[{"patname":"A","patvorname":"B","gebdatum":"C","patnr":"1"},{"patname":"D"}]})")),
+        std::exception);
     EXPECT_EQ(ESConnect::patients.size(), 2u);
 }
 
@@ -196,9 +201,15 @@ TEST(SearchText, SplitsIntoSurnameAndFirstName) {
         const char* first;
     };
     const Case cases[] = {
-        {"Müller, Hans", "Müller", "Hans"}, {"Hans Müller", "Müller", "Hans"}, {"Hans Peter Müller", "Müller", "Hans"},
-        {"Müller,", "Müller", ""},          {" Müller", "Müller", ""},         {"Müller", "Müller", ""},
-        {"Hans  Müller", "Müller", "Hans"}, {"Hans ", "", "Hans"},             {"a, b , c ", "a", "c"},
+        {"Müller, Hans", "Müller", "Hans"},
+        {"Hans Müller", "Müller", "Hans"},
+        {"Hans Peter Müller", "Müller", "Hans"},
+        {"Müller,", "Müller", ""},
+        {" Müller", "Müller", ""},
+        {"Müller", "Müller", ""},
+        {"Hans  Müller", "Müller", "Hans"},
+        {"Hans ", "", "Hans"},
+        {"a, b , c ", "a", "c"},
     };
     for (const Case& c : cases) {
         const auto n = ESConnect::SplitSearchText(c.text);

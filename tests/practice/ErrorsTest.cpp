@@ -14,9 +14,9 @@ TEST_F(LinkTest, PracticeServerCodesGiveTheirMessageAndEndTheSessionWhereTheyMus
         const char* key;
         bool endsSession;
     };
-    const Case cases[] = {{1, "qorvelas_InputMissing", false},      {2, "qorvelas_QueryEmpty", false},
-                          {3, "qorvelas_VXNumberUnknown", false},   {4, "qorvelas_LoginWrong", true},
-                          {5, "qorvelas_SessionsIDUnknown", true},  {6, "qorvelas_SessionIDTimeout", true}};
+    const Case cases[] = {{1, "qorvelas_InputMissing", false},     {2, "qorvelas_QueryEmpty", false},
+                          {3, "qorvelas_VXNumberUnknown", false},  {4, "qorvelas_LoginWrong", true},
+                          {5, "qorvelas_SessionsIDUnknown", true}, {6, "qorvelas_SessionIDTimeout", true}};
     for (const char* lang : kLanguages) {
         UseLanguage(lang);
         for (const Case& c : cases) {
@@ -88,10 +88,11 @@ TEST_F(LinkTest, RelayErrorObjectsInBothLanguages) {
             relaysim::RelayError error;
             std::string message;
         };
-        const Case cases[] = {{relaysim::RelayError::ParticipantNotFound, Text("qorvelas_VXNumberUnknown", lang)},
-                              {relaysim::RelayError::PushTimeout, Text("timeOut", lang)},
-                              {relaysim::RelayError::OtherWithMessage, "Relay wird gewartet"},
-                              {relaysim::RelayError::OtherWithoutMessage, Text("unknownError", lang)}};
+        const Case cases[] = {
+            {relaysim::RelayError::ParticipantNotFound, Text("qorvelas_VXNumberUnknown", lang)},
+            {relaysim::RelayError::PushTimeout, Text("timeOut", lang)},
+            {relaysim::RelayError::OtherWithMessage, "Relay wird gewartet"},
+            {relaysim::RelayError::OtherWithoutMessage, Text("unknownError", lang)}};
         for (const Case& c : cases) {
             ForgetLink();
             FetchParticipant();
@@ -136,10 +137,12 @@ TEST_F(LinkTest, NoResponseAndBrokenAnswersEndInAMessageAndAClearBusyFlag) {
              sim().faults.delayMs = 1500;
          },
          false, "qorvelas_SessionIDTimeout"},
-        {"dropped connection", [] { sim().faults.dropConnection = true; }, false, "qorvelas_SessionIDTimeout"},
+        {"dropped connection", [] { sim().faults.dropConnection = true; }, false,
+         "qorvelas_SessionIDTimeout"},
         {"HTTP 500 with a text body", [] { sim().faults.http500 = true; }, false, "timeOut"},
         {"participant record cut short", [] { sim().faults.malformedBody = true; }, false, "timeOut"},
-        {"command answer that does not open", [] { sim().faults.malformedBody = true; }, true, "unknownError"},
+        {"command answer that does not open", [] { sim().faults.malformedBody = true; }, true,
+         "unknownError"},
         {"HTTP 500 on a command", [] { sim().faults.http500 = true; }, true, "unknownError"},
     };
     for (const Case& c : cases) {

@@ -36,12 +36,14 @@ template <class Pred> bool Drive(Pred pred, int maxFrames = 4000) {
         if (pred()) return true;
         const uint64_t seen = HttpTransfer::CompletionCount();
         engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0) HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(10));
+        if (!pred() && HttpTransfer::InFlight() > 0)
+            HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(10));
     }
     return pred();
 }
 
-inline std::unique_ptr<relaysim::RelaySim> StartSim(relaysim::CertificateMode mode = relaysim::CertificateMode::Valid) {
+inline std::unique_ptr<relaysim::RelaySim>
+StartSim(relaysim::CertificateMode mode = relaysim::CertificateMode::Valid) {
     relaysim::Options o;
     o.dataFile = (engine::Resources::root() / "relaysim" / "practice.json").string();
     o.hostNames = {"relay-test.sarnevo.test"};
@@ -54,7 +56,8 @@ inline std::unique_ptr<relaysim::RelaySim> StartSim(relaysim::CertificateMode mo
 
 // Every relay installation points at the sim; the link starts from nothing.
 inline void PointAppAt(const relaysim::RelaySim& sim, const std::string& relayNumber) {
-    for (const char* i : kAllInstallations) Global::SetRelayHost(i, "127.0.0.1:" + std::to_string(sim.port()));
+    for (const char* i : kAllInstallations)
+        Global::SetRelayHost(i, "127.0.0.1:" + std::to_string(sim.port()));
     Global::SetRelayTrustAnchor(sim.caPath());
     Global::SetKalteroVesmiraID(relayNumber);
 }
@@ -105,9 +108,13 @@ protected:
     }
 
     static relaysim::RelaySim& sim() { return *sim_; }
-    bool Idle() { return Drive([] { return !ESConnect::bAlreadyCallingEService; }); }
+    bool Idle() {
+        return Drive([] { return !ESConnect::bAlreadyCallingEService; });
+    }
     // Every request of the link read (photo and findings clear the busy flag one after the other).
-    bool AllRead() { return Drive([this] { return link->runningRoutines() == 0; }); }
+    bool AllRead() {
+        return Drive([this] { return link->runningRoutines() == 0; });
+    }
 
     void FetchParticipant() {
         link->GetKalteroUID(Global::GetKalteroVesmiraID());

@@ -56,8 +56,10 @@ TEST_F(LinkTest, WholeSequenceFromParticipantToTheHandOver) {
     const int id = std::stoi(hans->id);
     TransferParams::Clear();
     link->GetPatBefundData(id);
-    ASSERT_TRUE(Drive([] { return !ESConnect::bAlreadyCallingEService && TransferParams::patImg != nullptr &&
-                                  TransferParams::bPatMode; }));
+    ASSERT_TRUE(Drive([] {
+        return !ESConnect::bAlreadyCallingEService && TransferParams::patImg != nullptr &&
+               TransferParams::bPatMode;
+    }));
     EXPECT_EQ(ESConnect::errMsg, "");
     EXPECT_EQ(TransferParams::paramWindowTitle, "Hans Müller, *01.02.1960, #" + std::to_string(id));
     for (const std::string* p : {&TransferParams::param1, &TransferParams::param2, &TransferParams::param3}) {
@@ -71,12 +73,14 @@ TEST_F(LinkTest, WholeSequenceFromParticipantToTheHandOver) {
     EXPECT_TRUE(Global::b3dMode);
     const auto commands = sim().observed().commands;
     const auto count = [&](const std::string& prefix) {
-        return std::count_if(commands.begin(), commands.end(), [&](auto& c) { return c.starts_with(prefix); });
+        return std::count_if(commands.begin(), commands.end(),
+                             [&](auto& c) { return c.starts_with(prefix); });
     };
     EXPECT_EQ(count("getpatfoto?sessionId=" + ESConnect::sessionID + "&patnr=" + std::to_string(id) +
                     "&maxwidth=105&maxheight=200"),
               1);
-    EXPECT_EQ(count("getpatbefunddata?sessionId=" + ESConnect::sessionID + "&patnr=" + std::to_string(id)), 1);
+    EXPECT_EQ(count("getpatbefunddata?sessionId=" + ESConnect::sessionID + "&patnr=" + std::to_string(id)),
+              1);
 }
 
 TEST_F(LinkTest, FemalePatientsGetTheFemaleHead) {
@@ -165,17 +169,20 @@ TEST_F(LinkTest, HostRewriteKeepsTheUrlsNameForHostHeaderAndTls) {
 }
 
 TEST_F(LinkTest, RelayInstallationFollowsTheNumbersPrefix) {
-    for (const char* i : kAllInstallations) Global::SetRelayHost(i, std::string(i) + ".relay.example:8443");
+    for (const char* i : kAllInstallations)
+        Global::SetRelayHost(i, std::string(i) + ".relay.example:8443");
     struct Case {
         const char* number;
         const char* server;
     };
-    const Case cases[] = {{"911", "development"}, {"9", "development"}, {"91", "development"}, {"920", "demo"},
-                          {"940", "test"},        {"930", "production"}, {"123", "production"}};
+    const Case cases[] = {{"911", "development"}, {"9", "development"}, {"91", "development"},
+                          {"920", "demo"},        {"940", "test"},      {"930", "production"},
+                          {"123", "production"}};
     for (const Case& c : cases) {
         Global::SetKalteroVesmiraID(c.number);
         link->GetKalteroServer();
-        EXPECT_EQ(link->kalteroServer, std::string("https://") + c.server + ".relay.example:8443") << c.number;
+        EXPECT_EQ(link->kalteroServer, std::string("https://") + c.server + ".relay.example:8443")
+            << c.number;
     }
 }
 

@@ -48,7 +48,8 @@ TEST_F(LinkTest, PracticeCheckStopsAtTheFirstFailedStep) {
         const PracticeCheckReport report = RunPracticeCheck(*link, Request(demo_, "wrong"));
         EXPECT_FALSE(report.ok);
         ASSERT_EQ(report.lines.size(), 3u);
-        EXPECT_EQ(report.lines[2], "login: error qorvelas_LoginWrong \xe2\x80\x94 " + Text("qorvelas_LoginWrong", lang));
+        EXPECT_EQ(report.lines[2],
+                  "login: error qorvelas_LoginWrong \xe2\x80\x94 " + Text("qorvelas_LoginWrong", lang));
     }
     ForgetLink();
     auto r = Request(demo_, demo_.password);

@@ -27,8 +27,10 @@ using Json = nlohmann::json;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-constexpr const char* kParticipantNotFound = "com.kaltero.vesmira.security.exceptions.ParticipantNotFoundException";
-constexpr const char* kPushNotification = "com.halvardo.quenor.information.contract.PushNotificationException";
+constexpr const char* kParticipantNotFound =
+    "com.kaltero.vesmira.security.exceptions.ParticipantNotFoundException";
+constexpr const char* kPushNotification =
+    "com.halvardo.quenor.information.contract.PushNotificationException";
 constexpr const char* kPushTimeout = "java.util.concurrent.TimeoutException";
 constexpr const char* kInvalidRequest = "com.kaltero.vesmira.messaging.exceptions.InvalidRequestException";
 
@@ -48,12 +50,15 @@ std::string B64(const uint8_t* p, size_t n) {
     out.resize(static_cast<size_t>(len));
     return out;
 }
-std::string B64(const Bytes& b) { return B64(b.data(), b.size()); }
+std::string B64(const Bytes& b) {
+    return B64(b.data(), b.size());
+}
 
 bool UnB64(const std::string& s, Bytes& out) {
     if (s.empty() || s.size() % 4) return false;
     out.assign(s.size() / 4 * 3, 0);
-    const int len = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));
+    const int len = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(s.data()),
+                                    static_cast<int>(s.size()));
     if (len < 0) return false;
     size_t pad = 0;
     if (s.back() == '=') ++pad;
@@ -71,8 +76,8 @@ Bytes SpkiDer(EVP_PKEY* k) {
     return out;
 }
 
-bool Aes(bool enc, const EVP_CIPHER* c, const uint8_t* key, const uint8_t* iv, bool pad, const uint8_t* in, size_t n,
-         Bytes& out) {
+bool Aes(bool enc, const EVP_CIPHER* c, const uint8_t* key, const uint8_t* iv, bool pad, const uint8_t* in,
+         size_t n, Bytes& out) {
     std::unique_ptr<EVP_CIPHER_CTX, Free> ctx(EVP_CIPHER_CTX_new());
     out.assign(n + 32, 0);
     int a = 0, b = 0;
@@ -90,7 +95,8 @@ Bytes Seal(const std::string& text, const Bytes& key) {
     RAND_bytes(iv, 16);
     Bytes eiv, body;
     Aes(true, EVP_aes_256_ecb(), key.data(), nullptr, false, iv, 16, eiv);
-    Aes(true, EVP_aes_256_cbc(), key.data(), iv, true, reinterpret_cast<const uint8_t*>(text.data()), text.size(), body);
+    Aes(true, EVP_aes_256_cbc(), key.data(), iv, true, reinterpret_cast<const uint8_t*>(text.data()),
+        text.size(), body);
     Bytes out = {0, 0, 0, 1};
     out.insert(out.end(), eiv.begin(), eiv.end());
     out.insert(out.end(), body.begin(), body.end());
@@ -101,7 +107,8 @@ bool Open(const Bytes& b, const Bytes& key, std::string& text) {
     if (b.size() < 36 || (b.size() - 4) % 16) return false;
     Bytes iv, plain;
     if (!Aes(false, EVP_aes_256_ecb(), key.data(), nullptr, false, b.data() + 4, 16, iv)) return false;
-    if (!Aes(false, EVP_aes_256_cbc(), key.data(), iv.data(), true, b.data() + 20, b.size() - 20, plain)) return false;
+    if (!Aes(false, EVP_aes_256_cbc(), key.data(), iv.data(), true, b.data() + 20, b.size() - 20, plain))
+        return false;
     text.assign(plain.begin(), plain.end());
     return true;
 }
@@ -113,7 +120,8 @@ bool SessionKey(EVP_PKEY* own, const Bytes& peerSpki, Bytes& key) {
     if (!peer) return false;
     std::unique_ptr<EVP_PKEY_CTX, Free> ctx(EVP_PKEY_CTX_new(own, nullptr));
     size_t len = 0;
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
+        EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
         EVP_PKEY_derive(ctx.get(), nullptr, &len) != 1)
         return false;
     Bytes z(len);
@@ -134,7 +142,8 @@ bool AddExt(X509* cert, X509* issuer, int nid, const std::string& value) {
     return true;
 }
 
-Cert MakeCert(EVP_PKEY* key, EVP_PKEY* signer, X509* issuer, const std::string& cn, bool ca, const std::string& san) {
+Cert MakeCert(EVP_PKEY* key, EVP_PKEY* signer, X509* issuer, const std::string& cn, bool ca,
+              const std::string& san) {
     Cert x(X509_new());
     X509_set_version(x.get(), 2);
     uint64_t serial = 0;
@@ -144,8 +153,10 @@ Cert MakeCert(EVP_PKEY* key, EVP_PKEY* signer, X509* issuer, const std::string& 
     X509_gmtime_adj(X509_getm_notAfter(x.get()), 3 * 86400);
     X509_set_pubkey(x.get(), key);
     X509_NAME* name = X509_get_subject_name(x.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Sarnevo relay-sim"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Sarnevo relay-sim"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()),
+                               -1, -1, 0);
     X509* iss = issuer ? issuer : x.get();
     X509_set_issuer_name(x.get(), X509_get_subject_name(iss));
     AddExt(x.get(), iss, NID_subject_key_identifier, "hash");
@@ -201,14 +212,16 @@ std::string PercentDecode(std::string_view v) {
 }
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 // A small portrait: background, shoulders and head in colours taken from the patient number.
 std::string PortraitPng(int w, int h, int seed) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
-    const uint8_t bg[3] = {static_cast<uint8_t>(90 + seed * 37 % 120), static_cast<uint8_t>(110 + seed * 53 % 100),
+    const uint8_t bg[3] = {static_cast<uint8_t>(90 + seed * 37 % 120),
+                           static_cast<uint8_t>(110 + seed * 53 % 100),
                            static_cast<uint8_t>(140 + seed * 29 % 100)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -217,16 +230,25 @@ std::string PortraitPng(int w, int h, int seed) {
             const bool body = fy > 0.62f && std::fabs(fx) < 0.45f - (1.0f - fy) * 0.6f;
             uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
             if (head) {
-                p[0] = 232; p[1] = 190; p[2] = 160;
+                p[0] = 232;
+                p[1] = 190;
+                p[2] = 160;
             } else if (body) {
-                p[0] = 60; p[1] = 70; p[2] = 90;
+                p[0] = 60;
+                p[1] = 70;
+                p[2] = 90;
             } else {
-                p[0] = bg[0]; p[1] = bg[1]; p[2] = bg[2];
+                p[0] = bg[0];
+                p[1] = bg[1];
+                p[2] = bg[2];
             }
         }
     std::string png;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                           &png, w, h, 3, px.data(), w * 3);
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+        },
+        &png, w, h, 3, px.data(), w * 3);
     return png;
 }
 
@@ -237,7 +259,8 @@ std::string HugePngHeader() {
     // before decoding never looks at.
     const uint32_t side = 5000;
     for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < 4; ++i) png[16 + k * 4 + i] = static_cast<char>((side >> (24 - 8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            png[16 + k * 4 + i] = static_cast<char>((side >> (24 - 8 * i)) & 0xFF);
     return png;
 }
 
@@ -306,17 +329,21 @@ bool RelaySim::Impl::Load(std::string* error) {
         return false;
     }
     try {
-        for (auto& f : doc.at("findings")) findings.push_back(f);
+        for (auto& f : doc.at("findings"))
+            findings.push_back(f);
         for (auto& pj : doc.at("practices")) {
             auto p = std::make_unique<Practice>();
             p->relayNumber = pj.at("relayNumber").get<std::string>();
             p->participantId = pj.at("participantId").get<std::string>();
             p->online = pj.value("online", true);
-            for (auto& a : pj.at("accounts")) p->accounts.emplace_back(a.at("user").get<std::string>(), a.at("password").get<std::string>());
+            for (auto& a : pj.at("accounts"))
+                p->accounts.emplace_back(a.at("user").get<std::string>(),
+                                         a.at("password").get<std::string>());
             for (auto& q : pj.at("patients"))
                 p->patients.push_back({q.at("patnr").get<std::string>(), q.at("patname").get<std::string>(),
-                                       q.at("patvorname").get<std::string>(), q.at("gebdatum").get<std::string>(),
-                                       q.value("sex", "w"), q.value("findings", 0)});
+                                       q.at("patvorname").get<std::string>(),
+                                       q.at("gebdatum").get<std::string>(), q.value("sex", "w"),
+                                       q.value("findings", 0)});
             p->key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "brainpoolP256r1"));
             if (!p->key) {
                 if (error) *error = "brainpoolP256r1 key generation failed";
@@ -337,7 +364,8 @@ bool RelaySim::Impl::MakeCertificates(std::string* error) {
     serverKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
     caCert = MakeCert(caKey.get(), caKey.get(), nullptr, "Sarnevo relay-sim test CA", true, "");
     std::string san = "DNS:localhost,IP:127.0.0.1";
-    for (auto& h : options.hostNames) san += ",DNS:" + h;
+    for (auto& h : options.hostNames)
+        san += ",DNS:" + h;
     if (options.certificate == CertificateMode::WrongHostName) san = "DNS:wrong-host.invalid";
     if (options.certificate == CertificateMode::UnknownAuthority) {
         Key otherKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
@@ -376,10 +404,12 @@ void RelaySim::Impl::Observe(const httplib::Request& req) {
 }
 
 bool RelaySim::Impl::ApplyFaults(const httplib::Request& req, httplib::Response& res) {
-    if (const int d = faults->delayMs.load(); d > 0) std::this_thread::sleep_for(std::chrono::milliseconds(d));
+    if (const int d = faults->delayMs.load(); d > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(d));
     if (const int r = faults->redirect.exchange(0); r > 0) {
         res.status = 307; // keeps the method and the body
-        res.set_header("Location", (r == 1 ? "https://" : "http://") + req.get_header_value("Host") + req.path);
+        res.set_header("Location",
+                       (r == 1 ? "https://" : "http://") + req.get_header_value("Host") + req.path);
         return true;
     }
     if (faults->dropConnection.load() && req.ssl) {
@@ -402,7 +432,8 @@ void RelaySim::Impl::MaybeHandoff(const httplib::Request& req, httplib::Response
         handoffs[token] = {res.status, res.body, res.get_header_value("Content-Type")};
     }
     const std::string scheme = faults->insecureHandoff.load() ? "http://" : "https://";
-    res.set_header("Kaltero-Auth-Required", scheme + req.get_header_value("Host") + "/auth/form?token=" + token);
+    res.set_header("Kaltero-Auth-Required",
+                   scheme + req.get_header_value("Host") + "/auth/form?token=" + token);
     res.status = 200;
     res.set_content("{\"auth\":\"required\"}", "application/json");
 }
@@ -422,7 +453,8 @@ void RelaySim::Impl::Participant(const httplib::Request& req, httplib::Response&
         if (p->relayNumber == number) found = p.get();
     res.set_header("Set-Cookie", "VESMIRA_ROUTE=" + RandomHex(8) + "; Path=/; Secure; HttpOnly");
     if (!found) {
-        Json e = {{"error", {{"type", kParticipantNotFound}, {"message", "Participant " + number + " not found"}}}};
+        Json e = {
+            {"error", {{"type", kParticipantNotFound}, {"message", "Participant " + number + " not found"}}}};
         res.set_content(e.dump(), "application/json");
     } else {
         Json ok = {{"id", found->participantId}, {"publicKey", found->publicKeyB64}};
@@ -447,8 +479,8 @@ void RelaySim::Impl::SendRequest(const httplib::Request& req, httplib::Response&
         MaybeHandoff(req, res);
     };
     Json env = Json::parse(req.body, nullptr, false);
-    if (!env.is_array() || env.size() != 6 || !env[0].is_string() || env[1] != "REMOTE_COMMAND" || !env[2].is_string() ||
-        env[3] != "X.509" || !env[4].is_string() || env[5] != 15000)
+    if (!env.is_array() || env.size() != 6 || !env[0].is_string() || env[1] != "REMOTE_COMMAND" ||
+        !env[2].is_string() || env[3] != "X.509" || !env[4].is_string() || env[5] != 15000)
         return relayError(kInvalidRequest, "Malformed request envelope");
     const Practice* practice = nullptr;
     for (auto& p : practices)
@@ -456,11 +488,16 @@ void RelaySim::Impl::SendRequest(const httplib::Request& req, httplib::Response&
     if (!practice) return relayError(kParticipantNotFound, "Unknown participant");
 
     switch (faults->relayError.exchange(RelayError::None)) {
-    case RelayError::ParticipantNotFound: return relayError(kParticipantNotFound, "Participant not found");
-    case RelayError::PushTimeout: return relayError(kPushNotification, kPushTimeout);
-    case RelayError::OtherWithMessage: return relayError("com.kaltero.vesmira.messaging.exceptions.RelayException", "Relay wird gewartet");
-    case RelayError::OtherWithoutMessage: return relayError("com.kaltero.vesmira.messaging.exceptions.RelayException", "");
-    case RelayError::None: break;
+    case RelayError::ParticipantNotFound:
+        return relayError(kParticipantNotFound, "Participant not found");
+    case RelayError::PushTimeout:
+        return relayError(kPushNotification, kPushTimeout);
+    case RelayError::OtherWithMessage:
+        return relayError("com.kaltero.vesmira.messaging.exceptions.RelayException", "Relay wird gewartet");
+    case RelayError::OtherWithoutMessage:
+        return relayError("com.kaltero.vesmira.messaging.exceptions.RelayException", "");
+    case RelayError::None:
+        break;
     }
     if (!practice->online) return relayError(kPushNotification, kPushTimeout);
 
@@ -468,7 +505,8 @@ void RelaySim::Impl::SendRequest(const httplib::Request& req, httplib::Response&
     Bytes key;
     {
         std::lock_guard lock(mu);
-        if (auto it = keyCache.find(clientKey + practice->participantId); it != keyCache.end()) key = it->second;
+        if (auto it = keyCache.find(clientKey + practice->participantId); it != keyCache.end())
+            key = it->second;
     }
     Bytes spki, sealed;
     if (key.empty()) {
@@ -544,10 +582,12 @@ Json RelaySim::Impl::Command(const Practice& p, const std::string& text) {
         if (sur.empty() && first.empty()) return {{"error", 1}};
         std::vector<const Patient*> hits;
         for (auto& pat : p.patients)
-            if (Lower(pat.patname).starts_with(sur) && Lower(pat.patvorname).starts_with(first)) hits.push_back(&pat);
+            if (Lower(pat.patname).starts_with(sur) && Lower(pat.patvorname).starts_with(first))
+                hits.push_back(&pat);
         if (hits.empty()) return {{"error", 2}};
         std::sort(hits.begin(), hits.end(), [](auto* a, auto* b) {
-            return std::tie(a->patname, a->patvorname, a->patnr) < std::tie(b->patname, b->patvorname, b->patnr);
+            return std::tie(a->patname, a->patvorname, a->patnr) <
+                   std::tie(b->patname, b->patvorname, b->patnr);
         });
         const size_t offset = static_cast<size_t>(std::max(0, std::atoi(args["offset"].c_str())));
         const size_t count = static_cast<size_t>(std::clamp(std::atoi(args["maxcount"].c_str()), 1, 100));
@@ -572,10 +612,16 @@ Json RelaySim::Impl::Command(const Practice& p, const std::string& text) {
         const int h = std::clamp(std::atoi(args["maxheight"].c_str()), 1, 512);
         std::string png = PortraitPng(w, h, std::atoi(pat->patnr.c_str()));
         switch (faults->photo.load()) {
-        case PhotoMode::NotAnImage: png = "this is not an image"; break;
-        case PhotoMode::TooLarge: png = HugePngHeader(); break;
-        case PhotoMode::NotBase64: return {{"foto", "%%%"}, {"error", 0}};
-        case PhotoMode::Normal: break;
+        case PhotoMode::NotAnImage:
+            png = "this is not an image";
+            break;
+        case PhotoMode::TooLarge:
+            png = HugePngHeader();
+            break;
+        case PhotoMode::NotBase64:
+            return {{"foto", "%%%"}, {"error", 0}};
+        case PhotoMode::Normal:
+            break;
         }
         return {{"foto", B64(reinterpret_cast<const uint8_t*>(png.data()), png.size())}, {"error", 0}};
     }
@@ -584,9 +630,14 @@ Json RelaySim::Impl::Command(const Practice& p, const std::string& text) {
         const Patient* pat = patient();
         if (!pat) return {{"error", 2}};
         const Json& f = findings[static_cast<size_t>(pat->findings) % findings.size()];
-        return {{"sex", pat->sex},         {"data1", f.value("data1", "")}, {"data2", f.value("data2", "")},
-                {"data3", f.value("data3", "")}, {"patvorname", pat->patvorname}, {"patname", pat->patname},
-                {"gebdatum", pat->gebdatum}, {"error", 0}};
+        return {{"sex", pat->sex},
+                {"data1", f.value("data1", "")},
+                {"data2", f.value("data2", "")},
+                {"data3", f.value("data3", "")},
+                {"patvorname", pat->patvorname},
+                {"patname", pat->patname},
+                {"gebdatum", pat->gebdatum},
+                {"error", 0}};
     }
     return {{"error", 1}};
 }
@@ -609,8 +660,9 @@ void RelaySim::Impl::AuthForm(const httplib::Request& req, httplib::Response& re
             found = true;
         }
     }
-    const bool formOk = req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded") &&
-                        req.body.starts_with("app_id=qorvel.online&app_version=1.0&app_platform=");
+    const bool formOk =
+        req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded") &&
+        req.body.starts_with("app_id=qorvel.online&app_version=1.0&app_platform=");
     if (!found || !formOk) {
         res.status = 403;
         res.set_content("{\"error\":{\"message\":\"Anmeldung am Relay abgelehnt\"}}", "application/json");
@@ -627,7 +679,9 @@ RelaySim::RelaySim(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->faults = &faults;
 }
 
-RelaySim::~RelaySim() { Stop(); }
+RelaySim::~RelaySim() {
+    Stop();
+}
 
 bool RelaySim::Start(std::string* error) {
     Impl& m = *impl_;
@@ -669,13 +723,20 @@ void RelaySim::Stop() {
     }
 }
 
-int RelaySim::port() const { return impl_->port; }
-const std::string& RelaySim::caPem() const { return impl_->caPemText; }
-const std::string& RelaySim::caPath() const { return impl_->caFile; }
+int RelaySim::port() const {
+    return impl_->port;
+}
+const std::string& RelaySim::caPem() const {
+    return impl_->caPemText;
+}
+const std::string& RelaySim::caPath() const {
+    return impl_->caFile;
+}
 
 DemoAccount RelaySim::demo() const {
     for (auto& p : impl_->practices)
-        if (p->online && !p->accounts.empty()) return {p->relayNumber, p->accounts[0].first, p->accounts[0].second};
+        if (p->online && !p->accounts.empty())
+            return {p->relayNumber, p->accounts[0].first, p->accounts[0].second};
     return {};
 }
 

@@ -24,26 +24,26 @@ enum class RelayError { None, ParticipantNotFound, PushTimeout, OtherWithMessage
 
 struct Options {
     std::string bindAddress = "127.0.0.1";
-    int port = 0;                          // 0 picks a free port
-    std::string dataFile;                  // demo practice data (content/relaysim/practice.json)
-    std::vector<std::string> hostNames;    // DNS names in the certificate besides localhost and 127.0.0.1
+    int port = 0;                       // 0 picks a free port
+    std::string dataFile;               // demo practice data (content/relaysim/practice.json)
+    std::vector<std::string> hostNames; // DNS names in the certificate besides localhost and 127.0.0.1
     CertificateMode certificate = CertificateMode::Valid;
     int sessionTtlSeconds = 3600;
 };
 
 // Switches that tests flip while the sim runs; each applies to the requests that follow.
 struct Faults {
-    std::atomic<int> delayMs{0};                 // every answer waits this long
-    std::atomic<bool> dropConnection{false};     // close the connection without an answer
-    std::atomic<bool> http500{false};            // HTTP 500 with a plain-text body
-    std::atomic<bool> malformedBody{false};      // answers that do not open (not Base64 / broken JSON)
-    std::atomic<bool> authRequired{false};       // one-shot: the next request gets the hand-off header
-    std::atomic<bool> insecureHandoff{false};    // the hand-off names an http:// address
-    std::atomic<int> nextCommandError{-1};       // one-shot: the next command answers {"error": n}
+    std::atomic<int> delayMs{0};              // every answer waits this long
+    std::atomic<bool> dropConnection{false};  // close the connection without an answer
+    std::atomic<bool> http500{false};         // HTTP 500 with a plain-text body
+    std::atomic<bool> malformedBody{false};   // answers that do not open (not Base64 / broken JSON)
+    std::atomic<bool> authRequired{false};    // one-shot: the next request gets the hand-off header
+    std::atomic<bool> insecureHandoff{false}; // the hand-off names an http:// address
+    std::atomic<int> nextCommandError{-1};    // one-shot: the next command answers {"error": n}
     std::atomic<RelayError> relayError{RelayError::None}; // one-shot relay error object on a command
     std::atomic<PhotoMode> photo{PhotoMode::Normal};
-    std::atomic<bool> expireSessions{false};     // every session counts as timed out
-    std::atomic<int> redirect{0};                // one-shot: 1 = 307 to the same https URL, 2 = 307 to http://
+    std::atomic<bool> expireSessions{false}; // every session counts as timed out
+    std::atomic<int> redirect{0};            // one-shot: 1 = 307 to the same https URL, 2 = 307 to http://
 };
 
 // What the last requests carried, for tests.
@@ -51,10 +51,10 @@ struct Observed {
     int requests = 0;
     int formPosts = 0;
     std::string host, sni, cookie, acceptEncoding, contentType, accept, userAgent;
-    std::string lastCommand;            // decrypted command text of the last command
-    std::vector<std::string> commands;  // every decrypted command text, in order
-    std::string lastForm;               // body of the last hand-off form
-    std::string lastEnvelope;           // body of the last send-command request
+    std::string lastCommand;           // decrypted command text of the last command
+    std::vector<std::string> commands; // every decrypted command text, in order
+    std::string lastForm;              // body of the last hand-off form
+    std::string lastEnvelope;          // body of the last send-command request
     bool lastAnswerGzip = false;
 };
 

@@ -11,7 +11,9 @@
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+    gStop = 1;
+}
 
 std::string DefaultData(const char* argv0) {
     namespace fs = std::filesystem;
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
         } else if (a == "--bind" && hasValue) {
             options.bindAddress = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: relay-sim [--port N] [--data FILE] [--host NAME]... [--bind ADDRESS]\n");
+            std::fprintf(stderr,
+                         "usage: relay-sim [--port N] [--data FILE] [--host NAME]... [--bind ADDRESS]\n");
             return 2;
         }
     }
@@ -58,7 +61,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    while (!gStop) pause();
+    while (!gStop)
+        pause();
     sim.Stop();
     return 0;
 }
