@@ -70,3 +70,27 @@ TEST(GuiRender, GpuPictureMatchesTheDrawListRasterisedOnTheCpu) {
 }
 
 } // namespace
+
+#include "tests/support/GuiDriver.h"
+
+namespace {
+
+TEST(GuiRender, DriverPressesAndTheGpuDrawsWithTheHeadlessBackendOpen) {
+    std::string err;
+    if (!Headless::Open(400, 300, 160, &err)) GTEST_SKIP() << "no headless GPU: " << err;
+    int presses = 0;
+    {
+        sarnevo::test::GuiDriver gui([&] {
+            if (GUI::Button(Rect(50, 50, 200, 60), "Speichern")) ++presses;
+        });
+        EXPECT_EQ(gui.width(), 400);
+        EXPECT_TRUE(gui.Press("Speichern"));
+        EXPECT_EQ(presses, 1);
+        const Image img = Headless::ReadPixels();
+        const Color32 inside = img.At(60, 300 - 1 - 80), outside = img.At(350, 300 - 1 - 250);
+        EXPECT_NE(inside, outside) << "the button's background is on the GPU picture";
+    }
+    Headless::Close();
+}
+
+} // namespace
