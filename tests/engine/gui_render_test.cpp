@@ -5,6 +5,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIPasses.h"
 #include "engine/platform/headless/Headless.h"
+#include "tests/support/GuiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,6 @@ TEST(GuiRender, GpuPictureMatchesTheDrawListRasterisedOnTheCpu) {
 }
 
 } // namespace
-
-#include "tests/support/GuiDriver.h"
 
 namespace {
 
