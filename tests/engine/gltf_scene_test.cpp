@@ -61,6 +61,8 @@ protected:
         ASSERT_TRUE(file) << "the generated scene is missing below " << Resources::root();
         result = LoadGltfScene(*file, s);
         ASSERT_TRUE(result.ok()) << result.error;
+        // Every texture the scene's materials name is delivered with it.
+        for (auto& w : result.warnings) ADD_FAILURE() << w;
     }
     void TearDown() override { SceneManager::UnloadAll(); }
     GameObject* Get(const std::string& name) const { return scene->FindAny(Delivered(name)); }

@@ -251,9 +251,10 @@ HeadMeshes BuildHead(bool woman) {
         g.nv = HV;
         auto yMinOf = [](float th) {
             float a = std::fabs(th);
-            if (a < 0.85f) return 88.0f + 4 * std::cos(a * 3);
-            if (a < 1.55f) return 88.0f - (88.0f - 30.0f) * Smooth(0.85f, 1.55f, a);
-            return 30.0f - 85.0f * Smooth(1.55f, 2.1f, a);
+            // a fringe over the forehead, then a bob that frames the face and covers the ears
+            if (a < 0.8f) return 90.0f + 4 * std::cos(a * 3);
+            if (a < 1.2f) return 90.0f - (90.0f + 12.0f) * Smooth(0.8f, 1.2f, a);
+            return -12.0f - 40.0f * Smooth(1.2f, 2.4f, a);
         };
         auto yOf = [&](int i, int j) {
             float th = -kPi + 2 * kPi * i / HU;
@@ -270,7 +271,7 @@ HeadMeshes BuildHead(bool woman) {
             o.y = 0;
             float len = glm::length(o);
             o = len > 1e-3f ? o / len : vec3(0, 0, 1);
-            float off = 5.0f + 3.0f * Smooth(60, 20, y) + 2.0f * Fbm2(th * 6, y * 0.05f, 7, 2);
+            float off = 5.0f + 12.0f * Smooth(70, 30, y) * Smooth(0.7f, 1.3f, std::fabs(th)) + 2.0f * Fbm2(th * 6, y * 0.05f, 7, 2);
             vec3 q = p + o * off;
             if (y < ys) q.y = y; // hanging part
             if (y > kTop - 0.5f) q.y = y;

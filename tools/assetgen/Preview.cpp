@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
                 const auto& idx = m.subMeshes[s];
                 for (size_t k = 0; k + 2 < idx.size(); k += 3) {
                     Vtx v[3] = {vs[idx[k]], vs[idx[k + 1]], vs[idx[k + 2]]};
-                    DrawTri(r, v, tanHalf, aspect, mat, cull, glm::mat3(view) * light * 0.0f + light, alpha);
+                    DrawTri(r, v, tanHalf, aspect, mat, cull, light, alpha);
                     ++tris;
                 }
             }
