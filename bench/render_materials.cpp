@@ -3,6 +3,7 @@
 // end where they started.
 #include "bench/render_scene.h"
 
+#include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/Renderer.h"
@@ -50,8 +51,18 @@ void BM_TenThousandMaterialCopies(benchmark::State& state) {
         state.SkipWithError(err.c_str());
         return;
     }
-    sarnevo::bench::BuildHeadLikeScene();
+    // The generated head scene when it is there, else the stand-in.
+    engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
+    auto file = engine::Resources::Locate("Scenes/brenvik", {".glb"});
+    engine::Scene& scene = engine::SceneManager::CreateEmptyScene("bench-materials");
+    const bool head = file && engine::LoadGltfScene(*file, scene).ok();
+    if (!head) sarnevo::bench::BuildHeadLikeScene();
+    state.SetLabel(head ? "head scene" : "stand-in scene");
     auto* tooth = engine::GameObject::Find("11_Master");
+    if (!tooth || !tooth->GetComponent<engine::MeshRenderer>()) {
+        state.SkipWithError("no tooth 11 to put materials on");
+        return;
+    }
     auto* r = tooth->GetComponent<engine::MeshRenderer>();
     auto library = r->sharedMaterial();
     engine::Renderer::RenderScene();
@@ -71,6 +82,8 @@ void BM_TenThousandMaterialCopies(benchmark::State& state) {
     state.counters["peak_rss_MB_after"] = static_cast<double>(peakAfter) / 1024;
     if (gpuAfter.textures != gpuBefore.textures || gpuAfter.textureBytes != gpuBefore.textureBytes)
         state.SkipWithError("GPU textures leaked");
+    else if (rssAfter - rssBefore > 2048)
+        state.SkipWithError("resident memory grew by more than 2 MB");
     engine::SceneManager::UnloadAll();
     engine::Headless::Close();
 }
