@@ -84,7 +84,8 @@ Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool 
                         GUILayoutOptions options = {});
 void EndScrollView();
 
-// A window whose contents are laid out automatically inside its padding.
+// A window whose contents are laid out automatically inside its padding. It keeps the rectangle
+// given (screens size their windows themselves); the options are accepted and not used.
 Rect Window(int id, const Rect& screenRect, GUI::WindowFunction func, GUIContentRef title,
             GUILayoutOptions options = {});
 Rect Window(int id, const Rect& screenRect, GUI::WindowFunction func, GUIContentRef title,
