@@ -13,6 +13,7 @@
 #include "practice/SecureBytes.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
+#include "viewer/TransferParams.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,14 @@ int Run(const app::Args& args) {
     const PracticeCheckReport report = RunPracticeCheck(*link, std::move(request));
     for (const std::string& line : report.lines)
         std::printf("%s\n", line.c_str());
+    // The photo as the app received it, for a look at what the practice server delivers.
+    if (const std::string out = app::Option(args, "--photo-out"); !out.empty() && TransferParams::patImg) {
+        const std::vector<uint8_t> png = TransferParams::patImg->EncodeToPNG();
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size())
+            std::fprintf(stderr, "practice-check: cannot write %s\n", out.c_str());
+        if (f) std::fclose(f);
+    }
     const bool ok = report.ok;
     engine::SceneManager::UnloadAll();
     std::error_code ec;
@@ -119,5 +128,5 @@ int Run(const app::Args& args) {
 SARNEVO_COMMAND(
     {"practice-check",
      "--relay-number N --user U [--password-stdin] [--relay-url https://HOST:PORT] [--trust-anchor CA.pem] "
-     "[--search TEXT] [--patient ID] [--assets DIR]",
+     "[--search TEXT] [--patient ID] [--photo-out FILE.png] [--assets DIR]",
      Run});
