@@ -36,7 +36,9 @@ int CommandLine::GetInt(const std::string& name, int fallback, int lo, int hi) {
     const std::string& s = it->second;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) {
-        if (error_.empty()) error_ = name + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got '" + s + "'";
+        if (error_.empty())
+            error_ = name + " must be a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", got '" + s + "'";
         return fallback;
     }
     return v;
@@ -49,7 +51,9 @@ float CommandLine::GetFloat(const std::string& name, float fallback, float lo, f
     const std::string& s = it->second;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || v < lo || v > hi) {
-        if (error_.empty()) error_ = name + " must be a number from " + std::to_string(static_cast<int>(lo)) + " to " + std::to_string(static_cast<int>(hi)) + ", got '" + s + "'";
+        if (error_.empty())
+            error_ = name + " must be a number from " + std::to_string(static_cast<int>(lo)) + " to " +
+                     std::to_string(static_cast<int>(hi)) + ", got '" + s + "'";
         return fallback;
     }
     return v;

@@ -34,14 +34,17 @@ void BuildStandIn(engine::Scene&) {
     auto checker = std::make_shared<Texture2D>(64, 64, true);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            checker->SetPixel32(x, y, ((x / 8 + y / 8) % 2) ? Color32{235, 235, 235, 255} : Color32{150, 150, 150, 255});
+            checker->SetPixel32(
+                x, y, ((x / 8 + y / 8) % 2) ? Color32{235, 235, 235, 255} : Color32{150, 150, 150, 255});
     checker->Apply();
     auto bumps = std::make_shared<Texture2D>(64, 64, true);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             // Ridges across u: the normal leans left and right.
             const float s = std::sin(static_cast<float>(x) / 64.0f * 6.2831853f * 4);
-            bumps->SetPixel32(x, y, Color32{static_cast<uint8_t>(128 + 100 * s), 128, static_cast<uint8_t>(128 + 27 * (1 - std::fabs(s))), 255});
+            bumps->SetPixel32(x, y,
+                              Color32{static_cast<uint8_t>(128 + 100 * s), 128,
+                                      static_cast<uint8_t>(128 + 27 * (1 - std::fabs(s))), 255});
         }
     bumps->Apply();
 
@@ -55,7 +58,10 @@ void BuildStandIn(engine::Scene&) {
         {"Mobile/Diffuse", {0.85f, 0.45f, 0.45f, 1}, PrimitiveType::Sphere, {0, 1.1f, 0}},
         {"Bumped Diffuse", {0.9f, 0.9f, 1.0f, 1}, PrimitiveType::Cube, {2.4f, 1.1f, 0}},
         {"Transparent/Diffuse", {0.3f, 0.6f, 1.0f, 0.5f}, PrimitiveType::Cube, {-1.2f, -0.9f, -0.5f}},
-        {"Transparent/VertexLit with Z", {1.0f, 0.8f, 0.3f, 0.5f}, PrimitiveType::Sphere, {1.2f, -0.9f, -0.5f}},
+        {"Transparent/VertexLit with Z",
+         {1.0f, 0.8f, 0.3f, 0.5f},
+         PrimitiveType::Sphere,
+         {1.2f, -0.9f, -0.5f}},
     };
     for (const Item& it : items) {
         auto* go = CreatePrimitive(it.type, it.shader);
@@ -104,6 +110,8 @@ std::string FirstScene() {
     return HeadScene();
 }
 
-std::string HeadScene() { return engine::SceneManager::IsRegistered("brenvik") ? "brenvik" : kStandInScene; }
+std::string HeadScene() {
+    return engine::SceneManager::IsRegistered("brenvik") ? "brenvik" : kStandInScene;
+}
 
 } // namespace sarnevo::app

@@ -21,14 +21,16 @@ using sarnevo::app::CommandLine;
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
-    std::fprintf(stderr, "usage: sarnevo [--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png]\n"
-                         "               [--screenshot-every K] [--input script.txt] [--assets DIR]\n");
+    std::fprintf(stderr,
+                 "usage: sarnevo [--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png]\n"
+                 "               [--screenshot-every K] [--input script.txt] [--assets DIR]\n");
     return 2;
 }
 
 int RunApp(const Args& args) {
-    CommandLine cl(args, {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input", "--assets"},
-                   {"--headless"});
+    CommandLine cl(
+        args, {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input", "--assets"},
+        {"--headless"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
     int width = 1248, height = 780;
@@ -39,7 +41,8 @@ int RunApp(const Args& args) {
     const int every = cl.GetInt("--screenshot-every", 0, 1, 10'000'000);
     if (!cl.ok()) return Usage(cl.error());
     const std::string screenshot = cl.Get("--screenshot");
-    if (cl.Has("--screenshot-every") && screenshot.empty()) return Usage("--screenshot-every needs --screenshot");
+    if (cl.Has("--screenshot-every") && screenshot.empty())
+        return Usage("--screenshot-every needs --screenshot");
     if (!headless && !screenshot.empty() && frames == 0) return Usage("a window screenshot needs --frames");
 
     std::optional<engine::InputScript> script;
@@ -50,7 +53,7 @@ int RunApp(const Args& args) {
     }
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     sarnevo::app::RegisterScenes();
-    engine::GUI::Install();   // the screens draw in the GUI passes of every frame
+    engine::GUI::Install(); // the screens draw in the GUI passes of every frame
     const std::string first = sarnevo::app::FirstScene();
     // The scene starts in the first frame, once the backend has set the screen metrics it reads.
     auto beforeFrame = [&](int frame) {
@@ -92,6 +95,7 @@ int RunApp(const Args& args) {
 }
 } // namespace
 
-SARNEVO_COMMAND({"app", "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] "
-                        "[--screenshot-every K] [--input script.txt] [--assets DIR]",
+SARNEVO_COMMAND({"app",
+                 "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] "
+                 "[--screenshot-every K] [--input script.txt] [--assets DIR]",
                  RunApp});

@@ -22,8 +22,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo render: %s\n", why.c_str());
-    std::fprintf(stderr, "usage: sarnevo render --findings \"<string>\" [--mode 0-3] [--size WxH] [--dpi D] [--frames N]\n"
-                         "                      [--assets DIR] -o out.png\n");
+    std::fprintf(
+        stderr,
+        "usage: sarnevo render --findings \"<string>\" [--mode 0-3] [--size WxH] [--dpi D] [--frames N]\n"
+        "                      [--assets DIR] -o out.png\n");
     return 2;
 }
 
@@ -35,7 +37,8 @@ bool ApplyFindingsToScene(const std::string& findings, int mode, int maxFrames) 
     if (!iface) return false;
     sarnevo::Interface::SetBefund(findings, "", "");
     iface->ShowBefund(0);
-    for (int i = 0; i < maxFrames && iface->runningRoutines() > 0; ++i) engine::Engine::Frame(kFrame);
+    for (int i = 0; i < maxFrames && iface->runningRoutines() > 0; ++i)
+        engine::Engine::Frame(kFrame);
     if (mode >= 0) iface->SetMode(mode);
     return true;
 }
@@ -69,9 +72,10 @@ int RunRender(const Args& args) {
     }
     sarnevo::app::RegisterScenes();
     engine::SceneManager::LoadScene(sarnevo::app::HeadScene());
-    engine::Engine::Frame(kFrame);  // Awake and Start of the scene's components
+    engine::Engine::Frame(kFrame); // Awake and Start of the scene's components
     if (!ApplyFindingsToScene(findings, mode, 600))
-        std::fprintf(stderr, "sarnevo render: the scene '%s' has no scene model; rendering it without findings\n",
+        std::fprintf(stderr,
+                     "sarnevo render: the scene '%s' has no scene model; rendering it without findings\n",
                      sarnevo::app::HeadScene().c_str());
     engine::Headless::RunOptions o;
     o.frames = frames;
@@ -87,4 +91,6 @@ int RunRender(const Args& args) {
 }
 } // namespace
 
-SARNEVO_COMMAND({"render", "--findings \"<string>\" [--mode 0-3] [--size WxH] [--dpi D] [--frames N] -o out.png", RunRender});
+SARNEVO_COMMAND({"render",
+                 "--findings \"<string>\" [--mode 0-3] [--size WxH] [--dpi D] [--frames N] -o out.png",
+                 RunRender});

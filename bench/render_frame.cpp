@@ -52,11 +52,12 @@ void OpenOnce() {
         std::fprintf(stderr, "headless: %s\n", err.c_str());
         std::exit(1);
     }
-    bare().program = engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
-                                          "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
-                                          "#version 300 es\nprecision mediump float; out vec4 c;\n"
-                                          "void main(){ c = vec4(0.8, 0.7, 0.6, 1.0); }\n",
-                                          &err);
+    bare().program =
+        engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
+                             "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
+                             "#version 300 es\nprecision mediump float; out vec4 c;\n"
+                             "void main(){ c = vec4(0.8, 0.7, 0.6, 1.0); }\n",
+                             &err);
     bare().uMVP = glGetUniformLocation(bare().program, "uMVP");
     open = true;
 }
@@ -84,9 +85,11 @@ bool LoadHeadScene(int mode) {
     if (!itf) return false;
     sarnevo::Interface::SetBefund("", "", "");
     itf->ShowBefund(0);
-    for (int i = 0; i < 30 && itf->runningRoutines() > 0; ++i) engine::Engine::Frame(kFrame);
+    for (int i = 0; i < 30 && itf->runningRoutines() > 0; ++i)
+        engine::Engine::Frame(kFrame);
     itf->SetMode(mode);
-    for (int i = 0; i < 90; ++i) engine::Engine::Frame(kFrame);  // the camera settles
+    for (int i = 0; i < 90; ++i)
+        engine::Engine::Frame(kFrame); // the camera settles
     return true;
 }
 
@@ -98,7 +101,8 @@ void CollectBareItems() {
         const engine::Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
         for (engine::Component* c : engine::Scene::active()->allComponents()) {
             auto* r = dynamic_cast<engine::MeshRenderer*>(c);
-            if (!r || !r->isActiveAndEnabled() || !(cam->cullingMask & (1 << r->gameObject()->layer))) continue;
+            if (!r || !r->isActiveAndEnabled() || !(cam->cullingMask & (1 << r->gameObject()->layer)))
+                continue;
             auto* mf = r->GetComponent<engine::MeshFilter>();
             if (!mf || !mf->mesh) continue;
             auto* gm = dynamic_cast<engine::GpuMesh*>(mf->mesh->gpu.get());
@@ -106,7 +110,8 @@ void CollectBareItems() {
             const int n = std::min(static_cast<int>(gm->subMeshes.size()), r->materialCount());
             for (int i = 0; i < n; ++i)
                 b.items.push_back({gm->vao, gm->subMeshes[static_cast<size_t>(i)].count,
-                                   gm->subMeshes[static_cast<size_t>(i)].offsetBytes, vp * r->transform()->localToWorldMatrix()});
+                                   gm->subMeshes[static_cast<size_t>(i)].offsetBytes,
+                                   vp * r->transform()->localToWorldMatrix()});
         }
     }
 }
@@ -124,12 +129,15 @@ void BarePass() {
     for (const auto& it : b.items) {
         glUniformMatrix4fv(b.uMVP, 1, GL_FALSE, &it.mvp[0][0]);
         glBindVertexArray(it.vao);
-        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(it.offset)));
+        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.offset)));
     }
     glBindVertexArray(0);
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 double ThreadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -153,7 +161,7 @@ bool Prepare(benchmark::State& state, int kind) {
         state.SkipWithError("the generated head scene is missing (build the assets)");
         return false;
     }
-    engine::Renderer::RenderScene();  // uploads everything
+    engine::Renderer::RenderScene(); // uploads everything
     glFinish();
     CollectBareItems();
     return true;
@@ -182,7 +190,13 @@ void BM_FrameVersusBarePass(benchmark::State& state) {
     state.counters["draws"] = engine::Renderer::lastFrame().drawCalls;
     state.counters["cameras"] = engine::Renderer::lastFrame().cameras;
 }
-BENCHMARK(BM_FrameVersusBarePass)->Arg(kHeadSolid)->Arg(kHeadTransparent)->Arg(kStandIn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+BENCHMARK(BM_FrameVersusBarePass)
+    ->Arg(kHeadSolid)
+    ->Arg(kHeadTransparent)
+    ->Arg(kStandIn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
 
 // Budget: under 1 ms of CPU for a frame's command submission (culling, sorting, uniforms, state and
 // draw calls), without the driver's per-vertex work. For comparison, the same with the draw calls
@@ -212,7 +226,11 @@ void BM_SubmissionCpu(benchmark::State& state) {
     state.counters["with_driver_cpu_ms"] = Median(withDriver);
     state.counters["bare_with_driver_cpu_ms"] = Median(bareCpu);
 }
-BENCHMARK(BM_SubmissionCpu)->Arg(kHeadSolid)->Arg(kHeadTransparent)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SubmissionCpu)
+    ->Arg(kHeadSolid)
+    ->Arg(kHeadTransparent)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 } // namespace
 

@@ -66,10 +66,11 @@ void BM_TenThousandMaterialCopies(benchmark::State& state) {
     auto* r = tooth->GetComponent<engine::MeshRenderer>();
     auto library = r->sharedMaterial();
     engine::Renderer::RenderScene();
-    Cycle(*r, library, 500);  // warm-up
+    Cycle(*r, library, 500); // warm-up
     const engine::GpuStats gpuBefore = engine::Renderer::gpuStats();
     const long rssBefore = StatusKb("VmRSS:"), peakBefore = StatusKb("VmHWM:");
-    for (auto _ : state) Cycle(*r, library, 10'000);
+    for (auto _ : state)
+        Cycle(*r, library, 10'000);
     const engine::GpuStats gpuAfter = engine::Renderer::gpuStats();
     const long rssAfter = StatusKb("VmRSS:"), peakAfter = StatusKb("VmHWM:");
     state.counters["gpu_textures_before"] = gpuBefore.textures;

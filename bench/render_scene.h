@@ -95,7 +95,7 @@ inline void BuildHeadLikeScene() {
         r->AddComponent<MeshFilter>()->mesh = rootMesh;
         auto* rr = r->AddComponent<MeshRenderer>();
         rr->SetSharedMaterials({root});
-        rr->enabled = false;  // separate roots are hidden until a findings string shows them
+        rr->enabled = false; // separate roots are hidden until a findings string shows them
     }
 }
 

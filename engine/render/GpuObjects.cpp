@@ -36,7 +36,8 @@ std::vector<Vector3> SmoothNormals(const Mesh& m) {
             n[b] += f;
             n[c] += f;
         }
-    for (auto& v : n) v = glm::length(v) > 1e-20f ? glm::normalize(v) : Vector3(0, 1, 0);
+    for (auto& v : n)
+        v = glm::length(v) > 1e-20f ? glm::normalize(v) : Vector3(0, 1, 0);
     return n;
 }
 
@@ -76,15 +77,20 @@ std::vector<Vector4> Tangents(const Mesh& m, const std::vector<Vector3>& normals
 
 GLenum MinFilter(const Texture2D& t, bool mips) {
     switch (t.filterMode) {
-    case FilterMode::Point: return mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-    case FilterMode::Bilinear: return mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
-    case FilterMode::Trilinear: return mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+    case FilterMode::Point:
+        return mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+    case FilterMode::Bilinear:
+        return mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+    case FilterMode::Trilinear:
+        return mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
     }
     return GL_LINEAR;
 }
 } // namespace
 
-uint64_t GpuContext::generation() { return ctx().generation; }
+uint64_t GpuContext::generation() {
+    return ctx().generation;
+}
 void GpuContext::Begin() {
     ctx().generation = ctx().nextGeneration++;
     ctx().stats = {};
@@ -93,7 +99,9 @@ void GpuContext::End() {
     ctx().generation = 0;
     ctx().stats = {};
 }
-const GpuStats& GpuContext::stats() { return ctx().stats; }
+const GpuStats& GpuContext::stats() {
+    return ctx().stats;
+}
 
 GpuTexture::GpuTexture() : generation(ctx().generation) {}
 GpuTexture::~GpuTexture() {
@@ -133,7 +141,8 @@ unsigned PrepareTexture(Texture2D& tex) {
     const bool mips = tex.mipmap();
     const bool newStorage = g->width != tex.width() || g->height != tex.height() || g->hasMips != mips;
     if (newStorage) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     data);
         ctx().stats.textureBytes -= g->bytes;
         g->bytes = static_cast<size_t>(tex.width()) * tex.height() * 4 * (mips ? 4 : 3) / 3;
         ctx().stats.textureBytes += g->bytes;
@@ -146,7 +155,8 @@ unsigned PrepareTexture(Texture2D& tex) {
     // New storage has no smaller levels yet; without them the texture would sample as incomplete.
     if (mips && (tex.mipmapsDirty() || newStorage)) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter(tex, mips)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tex.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    tex.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
     const GLint wrap = tex.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -161,7 +171,8 @@ GpuMesh* PrepareMesh(Mesh& mesh) {
     if (g && g->uploadedVersion == mesh.version()) return g;
 
     const size_t nv = mesh.vertices.size();
-    const std::vector<Vector3> computed = mesh.normals.size() == nv ? std::vector<Vector3>{} : SmoothNormals(mesh);
+    const std::vector<Vector3> computed =
+        mesh.normals.size() == nv ? std::vector<Vector3>{} : SmoothNormals(mesh);
     const std::vector<Vector3>& normals = computed.empty() ? mesh.normals : computed;
     const bool fresh = !g;
     if (!g) {
@@ -190,7 +201,8 @@ GpuMesh* PrepareMesh(Mesh& mesh) {
         std::memcpy(v.t, &g->tangents[i], sizeof v.t);
     }
     size_t indexCount = 0;
-    for (auto& s : mesh.subMeshes) indexCount += s.size();
+    for (auto& s : mesh.subMeshes)
+        indexCount += s.size();
     bool sameLayout = !fresh && g->vertexCount == static_cast<int>(nv) && g->indexCount == indexCount &&
                       g->subMeshes.size() == mesh.subMeshes.size();
     for (size_t i = 0; sameLayout && i < mesh.subMeshes.size(); ++i)
@@ -209,18 +221,21 @@ GpuMesh* PrepareMesh(Mesh& mesh) {
         indices.reserve(indexCount);
         g->subMeshes.clear();
         for (auto& s : mesh.subMeshes) {
-            g->subMeshes.push_back({static_cast<unsigned>(indices.size() * sizeof(uint32_t)), static_cast<int>(s.size() / 3 * 3)});
-            for (uint32_t i : s) indices.push_back(i < nv ? i : 0);  // a bad index must not read past the buffer
+            g->subMeshes.push_back({static_cast<unsigned>(indices.size() * sizeof(uint32_t)),
+                                    static_cast<int>(s.size() / 3 * 3)});
+            for (uint32_t i : s)
+                indices.push_back(i < nv ? i : 0); // a bad index must not read past the buffer
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(Vertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, p)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, n)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, t)));
         ctx().stats.bufferBytes -= g->bytes;

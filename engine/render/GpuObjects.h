@@ -24,8 +24,8 @@ struct GpuStats {
 namespace GpuContext {
 // Bumped whenever a context is created or destroyed; 0 means no context.
 uint64_t generation();
-void Begin();  // a context became current
-void End();    // the context is about to go
+void Begin(); // a context became current
+void End();   // the context is about to go
 const GpuStats& stats();
 } // namespace GpuContext
 
@@ -57,7 +57,7 @@ public:
     int vertexCount = 0;
     size_t indexCount = 0;
     std::vector<GpuSubMesh> subMeshes;
-    std::vector<Vector4> tangents;  // kept so that morph re-uploads need not recompute them
+    std::vector<Vector4> tangents; // kept so that morph re-uploads need not recompute them
     size_t bytes = 0;
     uint64_t generation = 0;
 };

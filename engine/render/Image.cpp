@@ -18,8 +18,8 @@ bool Image::SavePNG(const std::string& path) const {
     if (empty() || pixels.size() < static_cast<size_t>(width) * height) return false;
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&rows[static_cast<size_t>(height - 1 - y) * width * 4], &pixels[static_cast<size_t>(y) * width],
-                    static_cast<size_t>(width) * 4);
+        std::memcpy(&rows[static_cast<size_t>(height - 1 - y) * width * 4],
+                    &pixels[static_cast<size_t>(y) * width], static_cast<size_t>(width) * 4);
     return WritePNG(path, width, height, rows.data());
 }
 

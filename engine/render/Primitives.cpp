@@ -7,8 +7,8 @@
 namespace engine {
 
 namespace {
-// Adds a face spanned by u and v around c (u = n x v, as long as v). Winding: cross(b - a, c - a) points along n, which is
-// what clockwise-seen-from-the-front means in our left-handed space.
+// Adds a face spanned by u and v around c (u = n x v, as long as v). Winding: cross(b - a, c - a) points
+// along n, which is what clockwise-seen-from-the-front means in our left-handed space.
 void AddFace(Mesh& m, Vector3 c, Vector3 n, Vector3 v) {
     const Vector3 u = glm::cross(n, v);
     const auto base = static_cast<uint32_t>(m.vertices.size());
@@ -20,7 +20,8 @@ void AddFace(Mesh& m, Vector3 c, Vector3 n, Vector3 v) {
         m.uv.push_back(uvs[i]);
     }
     auto& t = m.subMeshes[0];
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) t.push_back(base + i);
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        t.push_back(base + i);
 }
 } // namespace
 
@@ -56,13 +57,14 @@ std::shared_ptr<Mesh> Primitives::Sphere(int segments, int rings) {
     m->name = "Sphere";
     m->subMeshes.resize(1);
     for (int r = 0; r <= rings; ++r) {
-        const float phi = Mathf::PI * static_cast<float>(r) / static_cast<float>(rings);  // from the bottom
+        const float phi = Mathf::PI * static_cast<float>(r) / static_cast<float>(rings); // from the bottom
         for (int s = 0; s <= segments; ++s) {
             const float theta = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
             const Vector3 n(std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta));
             m->vertices.push_back(n * 0.5f);
             m->normals.push_back(n);
-            m->uv.push_back({static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings)});
+            m->uv.push_back({static_cast<float>(s) / static_cast<float>(segments),
+                             static_cast<float>(r) / static_cast<float>(rings)});
         }
     }
     auto& t = m->subMeshes[0];
@@ -71,8 +73,8 @@ std::shared_ptr<Mesh> Primitives::Sphere(int segments, int rings) {
         const Vector3 pa = m->vertices[static_cast<size_t>(a)], pb = m->vertices[static_cast<size_t>(b)],
                       pc = m->vertices[static_cast<size_t>(c)];
         const Vector3 f = glm::cross(pb - pa, pc - pa);
-        if (glm::dot(f, f) < 1e-14f) return;  // the poles' degenerate corners
-        if (glm::dot(f, pa + pb + pc) < 0) std::swap(b, c);  // keep the outside the front
+        if (glm::dot(f, f) < 1e-14f) return;                // the poles' degenerate corners
+        if (glm::dot(f, pa + pb + pc) < 0) std::swap(b, c); // keep the outside the front
         t.insert(t.end(), {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)});
     };
     for (int r = 0; r < rings; ++r)
@@ -87,9 +89,12 @@ std::shared_ptr<Mesh> Primitives::Sphere(int segments, int rings) {
 
 std::shared_ptr<Mesh> Primitives::Create(PrimitiveType type) {
     switch (type) {
-    case PrimitiveType::Cube: return Cube();
-    case PrimitiveType::Quad: return Quad();
-    case PrimitiveType::Sphere: return Sphere();
+    case PrimitiveType::Cube:
+        return Cube();
+    case PrimitiveType::Quad:
+        return Quad();
+    case PrimitiveType::Sphere:
+        return Sphere();
     }
     return Cube();
 }
@@ -103,9 +108,15 @@ GameObject* CreatePrimitive(PrimitiveType type, std::string name, Transform* par
     mat->name = "Default-Material";
     go->AddComponent<MeshRenderer>()->SetSharedMaterials({mat});
     switch (type) {
-    case PrimitiveType::Sphere: go->AddComponent<SphereCollider>(); break;
-    case PrimitiveType::Quad: go->AddComponent<BoxCollider>()->size = {1, 1, 0}; break;
-    case PrimitiveType::Cube: go->AddComponent<BoxCollider>(); break;
+    case PrimitiveType::Sphere:
+        go->AddComponent<SphereCollider>();
+        break;
+    case PrimitiveType::Quad:
+        go->AddComponent<BoxCollider>()->size = {1, 1, 0};
+        break;
+    case PrimitiveType::Cube:
+        go->AddComponent<BoxCollider>();
+        break;
     }
     return go;
 }

@@ -173,7 +173,9 @@ unsigned Compile(GLenum type, const std::string& src, std::string* error) {
     return s;
 }
 
-std::string WithHeader(const char* defines, const char* body) { return std::string("#version 300 es\n") + defines + body; }
+std::string WithHeader(const char* defines, const char* body) {
+    return std::string("#version 300 es\n") + defines + body;
+}
 } // namespace
 
 unsigned BuildProgram(const char* vs, const char* fs, std::string* error) {
@@ -205,12 +207,21 @@ unsigned BuildProgram(const char* vs, const char* fs, std::string* error) {
 bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error) {
     const char* defines = "";
     switch (look) {
-    case Look::Diffuse: defines = "#define LIT_DIFFUSE\n"; break;
-    case Look::Bumped: defines = "#define BUMPED\n"; break;
-    case Look::VertexLit: defines = "#define LIT_VERTEX\n"; break;
-    case Look::Unlit: defines = ""; break;
+    case Look::Diffuse:
+        defines = "#define LIT_DIFFUSE\n";
+        break;
+    case Look::Bumped:
+        defines = "#define BUMPED\n";
+        break;
+    case Look::VertexLit:
+        defines = "#define LIT_VERTEX\n";
+        break;
+    case Look::Unlit:
+        defines = "";
+        break;
     case Look::DepthOnly:
-    case Look::Count: break;
+    case Look::Count:
+        break;
     }
     const bool depth = look == Look::DepthOnly;
     const std::string vs = depth ? WithHeader("", kDepthVS) : WithHeader(defines, kSceneVS);

@@ -7,14 +7,14 @@ namespace engine {
 
 enum class Look { Diffuse, Bumped, VertexLit, Unlit, DepthOnly, Count };
 
-constexpr int kMaxLights = 2;  // the first two enabled lights of a scene count
+constexpr int kMaxLights = 2; // the first two enabled lights of a scene count
 
 struct SceneProgram {
     unsigned id = 0;
     int uMVP = -1, uNormalMat = -1, uST = -1, uColor = -1, uOpaque = -1;
     int uMainTex = -1, uBumpMap = -1;
     int uLightDir = -1, uLightColor = -1, uLightCount = -1, uAmbient = -1;
-    unsigned long long lightsSetForPass = 0;  // the pass whose lights this program holds
+    unsigned long long lightsSetForPass = 0; // the pass whose lights this program holds
 };
 
 struct GuiProgram {

@@ -82,8 +82,10 @@ unsigned Prepare(Texture2D& tex) {
     const uint64_t version = before ? before->uploadedVersion : 0;
     const unsigned id = PrepareTexture(tex);
     if (tex.gpu.get() != before || (before && version != tex.gpu->uploadedVersion)) {
-        if (st().activeUnit >= 0) st().curTex[st().activeUnit] = ~0u;
-        else st().curTex[0] = st().curTex[1] = ~0u;
+        if (st().activeUnit >= 0)
+            st().curTex[st().activeUnit] = ~0u;
+        else
+            st().curTex[0] = st().curTex[1] = ~0u;
     }
     return id;
 }
@@ -160,7 +162,8 @@ PassLights GatherLights(const Camera& cam, const std::vector<Light*>& lights, co
         L.color[L.count * 3 + 2] = c.b * intensity;
         ++L.count;
     };
-    for (Light* l : lights) add(-l->transform()->forward(), l->color, l->intensity);
+    for (Light* l : lights)
+        add(-l->transform()->forward(), l->color, l->intensity);
     if (L.count == 0) {
         // Head light: from behind the viewer, a little above and to the left.
         const Transform* t = cam.transform();
@@ -193,7 +196,7 @@ struct DrawItem {
     int subMesh;
     Material* material;
     int queue;
-    float distance;  // squared, from the camera
+    float distance; // squared, from the camera
 };
 
 bool InFrustum(const glm::mat4& vp, const Bounds& b) {
@@ -233,7 +236,7 @@ Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
 FrameSet Gather(Scene& scene) {
     FrameSet f;
     for (Component* c : scene.allComponents()) {
-        if (!c || !c->enabled) continue;  // destroyed components leave holes until the list is compacted
+        if (!c || !c->enabled) continue; // destroyed components leave holes until the list is compacted
         const std::type_info& t = typeid(*c);
         if (t == typeid(MeshRenderer)) {
             auto* r = static_cast<MeshRenderer*>(c);
@@ -256,12 +259,14 @@ FrameSet Gather(Scene& scene) {
             if (c->isActiveAndEnabled()) f.cameras.push_back(static_cast<Camera*>(c));
         }
     }
-    std::stable_sort(f.cameras.begin(), f.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(f.cameras.begin(), f.cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return f;
 }
 
 // ==== Camera pass =================================================================================
-void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view, const PassLights& L, bool depthOnly) {
+void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view, const PassLights& L,
+                 bool depthOnly) {
     Material& mat = *it.material;
     const Shader* sh = mat.shader;
     const Look look = depthOnly ? Look::DepthOnly : LookOf(sh);
@@ -275,7 +280,8 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
             const glm::mat3 n = view * it.obj->normalMat;
             glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, &n[0][0]);
         }
-        const float st4[4] = {mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x, mat.mainTextureOffset.y};
+        const float st4[4] = {mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
+                              mat.mainTextureOffset.y};
         glUniform4fv(p.uST, 1, st4);
         glUniform4f(p.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
         const bool transparent = sh && sh->transparent;
@@ -296,7 +302,8 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
     BindVao(it.obj->mesh->vao);
     const GpuSubMesh& sm = it.obj->mesh->subMeshes[static_cast<size_t>(it.subMesh)];
     if (st().drawCalls)
-        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
+        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
     ++st().stats.drawCalls;
     st().stats.triangles += sm.count / 3;
 }
@@ -315,18 +322,20 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
         glScissor(vx, vy, vw, vh);
     }
     switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:  // no sky here: the background colour stands in
+    case CameraClearFlags::Skybox: // no sky here: the background colour stands in
     case CameraClearFlags::SolidColor:
         SetColorWrite(true);
         SetDepthWrite(true);
-        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
+                     cam.backgroundColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     case CameraClearFlags::Depth:
         SetDepthWrite(true);
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::Nothing:
+        break;
     }
     if (partial) glDisable(GL_SCISSOR_TEST);
     ++st().stats.cameras;
@@ -376,7 +385,8 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
     SetColorWrite(true);
     SetBlend(false);
     SetDepthWrite(true);
-    for (const DrawItem& it : opaque) DrawItemNow(it, vp, view, L, false);
+    for (const DrawItem& it : opaque)
+        DrawItemNow(it, vp, view, L, false);
     for (const DrawItem& it : transparent) {
         const Shader* sh = it.material->shader;
         const bool writesDepth = sh && sh->writesDepth;
@@ -407,17 +417,21 @@ void EnsureGuiBuffers(size_t quads) {
         glBindBuffer(GL_ARRAY_BUFFER, s.guiVbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.guiIbo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), reinterpret_cast<void*>(offsetof(GuiVertex, x)));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex),
+                              reinterpret_cast<void*>(offsetof(GuiVertex, x)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), reinterpret_cast<void*>(offsetof(GuiVertex, u)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex),
+                              reinterpret_cast<void*>(offsetof(GuiVertex, u)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GuiVertex), reinterpret_cast<void*>(offsetof(GuiVertex, rgba)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GuiVertex),
+                              reinterpret_cast<void*>(offsetof(GuiVertex, rgba)));
         glBindVertexArray(0);
         s.curVao = ~0u;
     }
     if (quads > s.guiIboQuads) {
         size_t n = std::max<size_t>(256, s.guiIboQuads * 2);
-        while (n < quads) n *= 2;
+        while (n < quads)
+            n *= 2;
         std::vector<uint32_t> idx(n * 6);
         for (size_t q = 0; q < n; ++q) {
             const uint32_t b = static_cast<uint32_t>(q * 4);
@@ -425,12 +439,15 @@ void EnsureGuiBuffers(size_t quads) {
             std::memcpy(&idx[q * 6], quad, sizeof quad);
         }
         BindVao(s.guiVao);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         s.guiIboQuads = n;
     }
 }
 
-uint8_t ToByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float f) {
+    return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Quads in screen pixels, origin top left; consecutive quads with the same texture, clip and mode
 // go out in one draw.
@@ -443,7 +460,8 @@ void DrawQuads(const std::vector<DrawCommand>& cmds) {
     verts.reserve(cmds.size() * 4);
     for (const DrawCommand& c : cmds) {
         const uint8_t col[4] = {ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b), ToByte(c.color.a)};
-        const float x0 = c.rect.x, x1 = c.rect.x + c.rect.width, yTop = c.rect.y, yBottom = c.rect.y + c.rect.height;
+        const float x0 = c.rect.x, x1 = c.rect.x + c.rect.width, yTop = c.rect.y,
+                    yBottom = c.rect.y + c.rect.height;
         const float u0 = c.uv.x, u1 = c.uv.x + c.uv.width, v0 = c.uv.y, v1 = c.uv.y + c.uv.height;
         // uv.(x, y) belongs to the quad's bottom-left corner.
         verts.push_back({x0, yBottom, u0, v0, {col[0], col[1], col[2], col[3]}});
@@ -478,11 +496,12 @@ void DrawQuads(const std::vector<DrawCommand>& cmds) {
             ++end;
         const bool clipped = c.clip.width > 0 && c.clip.height > 0;
         if (clipped) {
-            const int cx = static_cast<int>(std::floor(c.clip.x)), cy = static_cast<int>(std::floor(c.clip.y));
+            const int cx = static_cast<int>(std::floor(c.clip.x)),
+                      cy = static_cast<int>(std::floor(c.clip.y));
             const int cw = static_cast<int>(std::ceil(c.clip.x + c.clip.width)) - cx;
             const int ch = static_cast<int>(std::ceil(c.clip.y + c.clip.height)) - cy;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(cx, H - (cy + ch), cw, ch);  // GL counts rows from the bottom
+            glScissor(cx, H - (cy + ch), cw, ch); // GL counts rows from the bottom
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -513,7 +532,8 @@ std::vector<DrawCommand> OverlayCommands(const std::vector<OverlayImage*>& overl
         d.color = o->color;
         d.rect = {0, 0, W, H};
         if (o->keepAspect) {
-            const float ta = static_cast<float>(o->texture->width()) / static_cast<float>(o->texture->height());
+            const float ta =
+                static_cast<float>(o->texture->width()) / static_cast<float>(o->texture->height());
             if (W / H > ta)
                 d.rect = {(W - H * ta) / 2, 0, H * ta, H};
             else
@@ -526,8 +546,12 @@ std::vector<DrawCommand> OverlayCommands(const std::vector<OverlayImage*>& overl
 } // namespace
 
 // ==== Public =======================================================================================
-Color RenderSettings::ambientLight() { return ambient(); }
-void RenderSettings::SetAmbientLight(Color c) { ambient() = c; }
+Color RenderSettings::ambientLight() {
+    return ambient();
+}
+void RenderSettings::SetAmbientLight(Color c) {
+    ambient() = c;
+}
 
 bool Renderer::Init(std::string* error) {
     State& s = st();
@@ -566,8 +590,12 @@ void Renderer::Shutdown() {
     s.drawCalls = drawCalls;
 }
 
-bool Renderer::ready() { return st().ready; }
-void Renderer::SetTargetFramebuffer(unsigned fbo) { st().target = fbo; }
+bool Renderer::ready() {
+    return st().ready;
+}
+void Renderer::SetTargetFramebuffer(unsigned fbo) {
+    st().target = fbo;
+}
 
 void Renderer::RenderScene() {
     State& s = st();
@@ -584,7 +612,8 @@ void Renderer::RenderScene() {
     Scene* scene = Scene::active();
     if (!scene) return;
     const FrameSet frame = Gather(*scene);
-    for (Camera* cam : frame.cameras) RenderCamera(*cam, frame);
+    for (Camera* cam : frame.cameras)
+        RenderCamera(*cam, frame);
     DrawQuads(OverlayCommands(frame.overlays));
     BindVao(0);
 }
@@ -603,13 +632,20 @@ void Renderer::InstallHooks() {
 }
 
 void Renderer::RemoveHooks() {
-    for (auto id : st().hooks) Engine::RemoveHook(id);
+    for (auto id : st().hooks)
+        Engine::RemoveHook(id);
     st().hooks.clear();
 }
 
-const Renderer::FrameStats& Renderer::lastFrame() { return st().stats; }
-void Renderer::SetDrawCallsEnabled(bool on) { st().drawCalls = on; }
-GpuStats Renderer::gpuStats() { return GpuContext::stats(); }
+const Renderer::FrameStats& Renderer::lastFrame() {
+    return st().stats;
+}
+void Renderer::SetDrawCallsEnabled(bool on) {
+    st().drawCalls = on;
+}
+GpuStats Renderer::gpuStats() {
+    return GpuContext::stats();
+}
 
 Image Renderer::ReadPixels() {
     Image img;

@@ -14,9 +14,9 @@ namespace engine::Renderer {
 
 struct FrameStats {
     int cameras = 0;
-    int drawCalls = 0;      // scene draws, depth pre-passes included
+    int drawCalls = 0; // scene draws, depth pre-passes included
     long triangles = 0;
-    int culled = 0;         // sub-mesh draws skipped by the view frustum
+    int culled = 0; // sub-mesh draws skipped by the view frustum
     int guiBatches = 0;
     int programSwitches = 0;
 };

@@ -14,7 +14,8 @@ namespace {
 using engine::Color32;
 
 std::filesystem::path TempDir(const std::string& name) {
-    auto d = std::filesystem::temp_directory_path() / ("sarnevo-headless-" + std::to_string(::getpid()) + "-" + name);
+    auto d = std::filesystem::temp_directory_path() /
+             ("sarnevo-headless-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;
@@ -58,18 +59,18 @@ TEST_F(RenderTest, ResizeAndRotationUpdateTheScreen) {
 
 TEST_F(RenderTest, TheFramebufferFollowsScreenMetricsSetByOthers) {
     AddCamera("Camera", {0, 1, 0, 1});
-    engine::Screen::SetMetrics(200, 90, 160);  // what a GUI test sets up for its canvas
+    engine::Screen::SetMetrics(200, 90, 160); // what a GUI test sets up for its canvas
     const engine::Image img = Render();
     ASSERT_EQ(img.width, 200);
     ASSERT_EQ(img.height, 90);
     EXPECT_EQ(img.At(199, 89), (Color32{0, 255, 0, 255}));
-    engine::Screen::SetMetrics(99999, 90, 160);  // beyond the GPU: the last good size stays
+    engine::Screen::SetMetrics(99999, 90, 160); // beyond the GPU: the last good size stays
     EXPECT_EQ(Render().width, 200);
     EXPECT_EQ(engine::Screen::width(), 200);
 }
 
 TEST_F(RenderTest, ScreenshotsAreOpaqueAndTheRightWayUp) {
-    auto* cam = AddCamera("Camera", {0, 0, 0, 0});  // a transparent background still gives an opaque file
+    auto* cam = AddCamera("Camera", {0, 0, 0, 0}); // a transparent background still gives an opaque file
     (void)cam;
     engine::DrawCommand topLeft;
     topLeft.rect = {0, 0, 10, 10};
@@ -92,7 +93,8 @@ TEST_F(RenderTest, ScreenshotsAreOpaqueAndTheRightWayUp) {
 
 TEST_F(RenderTest, ScriptedRunWritesTheSeriesAndTheLastFrame) {
     AddCamera("Camera", {0, 0, 0, 1});
-    auto script = engine::InputScript::Parse("2 touch 0 began 10 10\n3 touch 0 ended 10 10\n4 resize 100 60\n");
+    auto script =
+        engine::InputScript::Parse("2 touch 0 began 10 10\n3 touch 0 ended 10 10\n4 resize 100 60\n");
     ASSERT_TRUE(script);
     std::vector<int> touchesSeen;
     const auto dir = TempDir("series");

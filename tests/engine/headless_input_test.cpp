@@ -81,7 +81,8 @@ TEST(InputScript, SizesOnTheCommandLine) {
     EXPECT_TRUE(engine::ParseSize("1248x780", w, h));
     EXPECT_EQ(w, 1248);
     EXPECT_EQ(h, 780);
-    for (const char* bad : {"", "1248", "x780", "1248x", "0x780", "-5x5", "12x12x", "1248X780", "99999x10", " 10x10"})
+    for (const char* bad :
+         {"", "1248", "x780", "1248x", "0x780", "-5x5", "12x12x", "1248X780", "99999x10", " 10x10"})
         EXPECT_FALSE(engine::ParseSize(bad, w, h)) << bad;
 }
 
@@ -126,13 +127,13 @@ TEST_F(MouseTouchTest, CtrlDragPinchesAndShiftDragSpreadsThreeFingers) {
     ASSERT_EQ(t.size(), 2u);
     const float start = Span(t[0], t[1]);
     EXPECT_EQ((t[0].position + t[1].position) / 2.0f, engine::Vector2(400, 300)) << "centred on the pointer";
-    mouse.Motion({420, 300});  // right: spread
+    mouse.Motion({420, 300}); // right: spread
     t = Frame();
     EXPECT_NEAR(Span(t[0], t[1]), start + 40, 0.01f);
-    mouse.Motion({360, 290});  // left and down: pinch
+    mouse.Motion({360, 290}); // left and down: pinch
     t = Frame();
     EXPECT_LT(Span(t[0], t[1]), start);
-    mouse.Motion({0, 0});  // never collapses into one point
+    mouse.Motion({0, 0}); // never collapses into one point
     EXPECT_GT(Span(Frame()[0], engine::Input::touches()[1]), 5);
     mouse.ButtonUp({0, 0});
     t = Frame();
@@ -163,7 +164,8 @@ TEST_F(MouseTouchTest, WheelIsAShortPinchAroundThePointer) {
         mouse.Pump();
         t = Frame();
         EXPECT_EQ(t[0].phase, TouchPhase::Moved);
-        EXPECT_NEAR(Span(t[0], t[1]) - start, 2 * notches * mouse.wheelStep, 0.01f) << "away from the user spreads";
+        EXPECT_NEAR(Span(t[0], t[1]) - start, 2 * notches * mouse.wheelStep, 0.01f)
+            << "away from the user spreads";
         mouse.Pump();
         Frame();
         mouse.Pump();

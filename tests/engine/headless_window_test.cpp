@@ -65,11 +65,13 @@ TEST_F(WindowTest, MouseKeysTouchesAndResizeReachInputAndScreen) {
     const bool ok = RunSteps(
         {
             {1, [] { Push(Mouse(SDL_MOUSEBUTTONDOWN, 100, 50)); }},
-            {3, [&] {
+            {3,
+             [&] {
                  afterDown = engine::Input::touches();
                  Push(Mouse(SDL_MOUSEMOTION, 120, 40));
              }},
-            {5, [&] {
+            {5,
+             [&] {
                  afterMove = engine::Input::touches();
                  Push(Mouse(SDL_MOUSEBUTTONUP, 120, 40));
                  SDL_Event k{};
@@ -77,17 +79,20 @@ TEST_F(WindowTest, MouseKeysTouchesAndResizeReachInputAndScreen) {
                  k.key.keysym.sym = SDLK_ESCAPE;
                  Push(k);
              }},
-            {7, [&] {
+            {7,
+             [&] {
                  escape = engine::Input::GetKeyDown(engine::KeyCode::Escape);
                  SDL_SetModState(KMOD_LCTRL);
                  Push(Mouse(SDL_MOUSEBUTTONDOWN, 160, 100));
              }},
-            {9, [&] {
+            {9,
+             [&] {
                  afterCtrl = engine::Input::touches();
                  Push(Mouse(SDL_MOUSEBUTTONUP, 160, 100));
                  SDL_SetModState(KMOD_NONE);
              }},
-            {11, [&] {
+            {11,
+             [&] {
                  SDL_Event f{};
                  f.type = SDL_FINGERDOWN;
                  f.tfinger.fingerId = 77;
@@ -95,11 +100,13 @@ TEST_F(WindowTest, MouseKeysTouchesAndResizeReachInputAndScreen) {
                  f.tfinger.y = 0.75f;
                  Push(f);
              }},
-            {13, [&] {
+            {13,
+             [&] {
                  afterFinger = engine::Input::touches();
                  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 200, 320);
              }},
-            {15, [&] {
+            {15,
+             [&] {
                  resizedW = engine::Screen::width();
                  resizedH = engine::Screen::height();
              }},

@@ -51,7 +51,7 @@ TEST_F(RenderTest, CamerasRenderInDepthOrderWithTheirClearFlags) {
     second->depth = -1;
     main->depth = 0;
     auto* nearQuad = AddQuad("Unlit/Texture", {1, 0, 0, 1}, {0, 0, -1}, 1);
-    AddQuad("Unlit/Texture", {0, 1, 0, 1}, {0, 0, 1}, 2);  // far, on Default
+    AddQuad("Unlit/Texture", {0, 1, 0, 1}, {0, 0, 1}, 2); // far, on Default
     nearQuad->layer = engine::LayerMask::NameToLayer("Ivories");
     second->cullingMask = engine::LayerMask::GetMask({"Ivories"});
     main->cullingMask = engine::LayerMask::GetMask({"Default"});
@@ -60,15 +60,17 @@ TEST_F(RenderTest, CamerasRenderInDepthOrderWithTheirClearFlags) {
         CameraClearFlags mainFlags;
         Color32 corner, center;
     } cases[] = {
-        {CameraClearFlags::SolidColor, {255, 255, 0, 255}, {0, 255, 0, 255}},  // main wipes the second's work
-        {CameraClearFlags::Depth, {0, 0, 255, 255}, {0, 255, 0, 255}},         // far quad over the near one
-        {CameraClearFlags::Nothing, {0, 0, 255, 255}, {255, 0, 0, 255}},       // depth kept: near one wins
+        {CameraClearFlags::SolidColor, {255, 255, 0, 255}, {0, 255, 0, 255}}, // main wipes the second's work
+        {CameraClearFlags::Depth, {0, 0, 255, 255}, {0, 255, 0, 255}},        // far quad over the near one
+        {CameraClearFlags::Nothing, {0, 0, 255, 255}, {255, 0, 0, 255}},      // depth kept: near one wins
     };
     for (const Case& c : cases) {
         main->clearFlags = c.mainFlags;
         const engine::Image img = Render();
-        EXPECT_LE(ColorDistance(img.At(1, 1), c.corner), 3) << static_cast<int>(c.mainFlags) << " corner " << Str(img.At(1, 1));
-        EXPECT_LE(ColorDistance(Center(img), c.center), 3) << static_cast<int>(c.mainFlags) << " centre " << Str(Center(img));
+        EXPECT_LE(ColorDistance(img.At(1, 1), c.corner), 3)
+            << static_cast<int>(c.mainFlags) << " corner " << Str(img.At(1, 1));
+        EXPECT_LE(ColorDistance(Center(img), c.center), 3)
+            << static_cast<int>(c.mainFlags) << " centre " << Str(Center(img));
     }
     // Order is by depth, not by creation.
     main->clearFlags = CameraClearFlags::Depth;
@@ -85,7 +87,8 @@ TEST_F(RenderTest, FieldOfViewAndClipPlanes) {
     auto coveredRows = [&] {
         const engine::Image img = Render();
         int rows = 0;
-        for (int y = 0; y < H; ++y) rows += img.At(W / 2, y).r > 128;
+        for (int y = 0; y < H; ++y)
+            rows += img.At(W / 2, y).r > 128;
         return rows;
     };
     cam->fieldOfView = 60;

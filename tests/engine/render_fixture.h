@@ -30,7 +30,8 @@ inline int ColorDistance(engine::Color32 a, engine::Color32 b) {
 
 // Prints as "(r, g, b, a)" in failures.
 inline std::string Str(engine::Color32 c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " + std::to_string(c.a) + ")";
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+           std::to_string(c.a) + ")";
 }
 
 class RenderTest : public ::testing::Test {
@@ -70,7 +71,7 @@ protected:
         return l;
     }
     static std::shared_ptr<engine::Material> MakeMaterial(const char* shader, engine::Color c,
-                                                         std::shared_ptr<engine::Texture2D> tex = nullptr) {
+                                                          std::shared_ptr<engine::Texture2D> tex = nullptr) {
         auto m = std::make_shared<engine::Material>(engine::Shader::Find(shader));
         m->name = shader;
         m->color = c;
@@ -82,7 +83,8 @@ protected:
         auto* go = engine::CreatePrimitive(engine::PrimitiveType::Quad, std::string("Quad ") + shader);
         go->transform()->localPosition = pos;
         go->transform()->localScale = {size, size, 1};
-        go->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({MakeMaterial(shader, c, std::move(tex))});
+        go->GetComponent<engine::MeshRenderer>()->SetSharedMaterials(
+            {MakeMaterial(shader, c, std::move(tex))});
         return go;
     }
     engine::Image Render() {

@@ -27,7 +27,8 @@ TEST_F(RenderTest, HeadSceneShowsTheTeethThroughATransparentHeadAndTheBusyIndica
     main->transform()->SetPosition(tooth->transform()->position() + engine::Vector3(0, 0, -60));
     main->transform()->SetRotation(engine::Quaternion(1, 0, 0, 0));
     main->fieldOfView = 20;
-    const engine::Vector3 p = main->WorldToScreenPoint(tooth->GetComponent<engine::MeshRenderer>()->worldBounds().center);
+    const engine::Vector3 p =
+        main->WorldToScreenPoint(tooth->GetComponent<engine::MeshRenderer>()->worldBounds().center);
     const int tx = static_cast<int>(p.x), ty = static_cast<int>(p.y);
 
     const Color32 bg = Render().At(2, 2);
@@ -36,12 +37,13 @@ TEST_F(RenderTest, HeadSceneShowsTheTeethThroughATransparentHeadAndTheBusyIndica
     const Color32 bare = Render().At(tx, ty);
     head->enabled = true;
     EXPECT_GT(ColorDistance(solid, bg), 30) << "the head is drawn: " << Str(solid);
-    EXPECT_GT(ColorDistance(solid, bare), 30) << "the head hides the tooth: " << Str(solid) << " vs " << Str(bare);
+    EXPECT_GT(ColorDistance(solid, bare), 30)
+        << "the head hides the tooth: " << Str(solid) << " vs " << Str(bare);
 
     // The transparent head: the second camera draws the teeth first, the main one clears only depth and
     // blends the head over them, writing depth so that the head's own far side stays hidden.
     second->enabled = true;
-    second->fieldOfView = main->fieldOfView;  // the touch camera keeps the two alike
+    second->fieldOfView = main->fieldOfView; // the touch camera keeps the two alike
     main->cullingMask = engine::LayerMask::GetMask({"Default"});
     main->clearFlags = engine::CameraClearFlags::Depth;
     for (auto& m : head->materials()) {
@@ -49,7 +51,8 @@ TEST_F(RenderTest, HeadSceneShowsTheTeethThroughATransparentHeadAndTheBusyIndica
         m->color = {1, 1, 1, 0.2f};
     }
     const Color32 through = Render().At(tx, ty);
-    if (std::getenv("SARNEVO_TEST_SHOTS")) engine::Headless::SaveScreenshot("render_headscene_transparent.png");
+    if (std::getenv("SARNEVO_TEST_SHOTS"))
+        engine::Headless::SaveScreenshot("render_headscene_transparent.png");
     EXPECT_LT(ColorDistance(through, bare), ColorDistance(solid, bare) / 2)
         << "mostly the tooth shows: " << Str(through) << " tooth " << Str(bare) << " head " << Str(solid);
     EXPECT_GT(ColorDistance(through, bare), 3) << "but the head still tints it";
@@ -60,7 +63,9 @@ TEST_F(RenderTest, HeadSceneShowsTheTeethThroughATransparentHeadAndTheBusyIndica
     busy->enabled = true;
     const Color32 centre = Render().At(160, 100);
     const engine::Color img = busy->texture->GetPixelBilinear(0.5f, 0.5f) * busy->color;
-    auto mix = [&](float src, uint8_t dst) { return static_cast<uint8_t>(std::lround((src * img.a + dst / 255.0f * (1 - img.a)) * 255)); };
+    auto mix = [&](float src, uint8_t dst) {
+        return static_cast<uint8_t>(std::lround((src * img.a + dst / 255.0f * (1 - img.a)) * 255));
+    };
     const Color32 expected{mix(img.r, under.r), mix(img.g, under.g), mix(img.b, under.b), 255};
     EXPECT_LE(ColorDistance(centre, expected), 24) << Str(centre) << " vs " << Str(expected);
 }

@@ -17,7 +17,9 @@ std::shared_ptr<engine::Texture2D> SolidTex(Color32 c, int w = 4, int h = 4) {
 
 // Blends straight-alpha colour over an opaque background, as the transparent looks should.
 Color32 Over(Color src, Color32 dst) {
-    auto ch = [&](float s, uint8_t d) { return static_cast<uint8_t>(std::lround(s * src.a * 255 + d * (1 - src.a))); };
+    auto ch = [&](float s, uint8_t d) {
+        return static_cast<uint8_t>(std::lround(s * src.a * 255 + d * (1 - src.a)));
+    };
     return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), 255};
 }
 
@@ -25,7 +27,7 @@ struct LookCase {
     const char* shader;
     Color color;
     uint8_t texAlpha;
-    Color32 expected;  // over a green background, lit head-on with intensity 1 and no ambient
+    Color32 expected; // over a green background, lit head-on with intensity 1 and no ambient
 };
 
 TEST_F(RenderTest, LooksCombineColourTextureAndAlphaAsTheirNamesPromise) {
@@ -48,8 +50,8 @@ TEST_F(RenderTest, LooksCombineColourTextureAndAlphaAsTheirNamesPromise) {
         auto* q = AddQuad(c.shader, c.color, {0, 0, 0}, 2, SolidTex({255, 255, 255, c.texAlpha}));
         const engine::Image img = Render();
         EXPECT_LE(ColorDistance(Center(img), c.expected), 6)
-            << c.shader << " alpha " << c.color.a << "/" << int(c.texAlpha) << ": got " << Str(Center(img)) << " want "
-            << Str(c.expected);
+            << c.shader << " alpha " << c.color.a << "/" << int(c.texAlpha) << ": got " << Str(Center(img))
+            << " want " << Str(c.expected);
         engine::DestroyImmediate(q);
     }
 }
@@ -60,12 +62,12 @@ TEST_F(RenderTest, LightingFollowsTheLightAndTheAmbientTerm) {
     auto* q = AddQuad("Diffuse", {1, 1, 1, 1}, {0, 0, 0});
     (void)q;
     const int headOn = Center(Render()).r;
-    light->transform()->SetLocalEulerAngles({0, 60, 0});  // 60 degrees off: half the light
+    light->transform()->SetLocalEulerAngles({0, 60, 0}); // 60 degrees off: half the light
     const int oblique = Center(Render()).r;
-    light->enabled = false;  // no light: the head light stands in, so content is never black
+    light->enabled = false; // no light: the head light stands in, so content is never black
     const int headLight = Center(Render()).r;
     light->enabled = true;
-    light->transform()->SetLocalEulerAngles({0, 180, 0});  // from behind: only ambient
+    light->transform()->SetLocalEulerAngles({0, 180, 0}); // from behind: only ambient
     engine::RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
     const int ambientOnly = Center(Render()).r;
     EXPECT_GE(headOn, 250);
@@ -84,7 +86,7 @@ TEST_F(RenderTest, OnlyTheVertexLitWithZLookWritesDepth) {
         AddFrontLight();
         AddQuad(nearShader, {1, 0, 0, 0.5f}, {0, 0, -1}, 1);
         auto* farQuad = AddQuad("Transparent/Diffuse", {0, 0, 1, 0.5f}, {0, 0, 1}, 3);
-        farQuad->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetRenderQueue(3001);  // drawn last
+        farQuad->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetRenderQueue(3001); // drawn last
         const Color32 c = Center(Render());
         const bool writesDepth = std::string_view(nearShader) == "Transparent/VertexLit with Z";
         if (writesDepth)
@@ -122,7 +124,7 @@ TEST_F(RenderTest, OpaqueHidesWhatIsBehindItAndTransparentDrawsAfterOpaque) {
     // The transparent quad is in front and created first; the opaque one behind must still show through it.
     AddQuad("Transparent/Diffuse", {1, 0, 0, 0.5f}, {0, 0, -1}, 1);
     AddQuad("Diffuse", {0, 0, 1, 1}, {0, 0, 1}, 3);
-    AddQuad("Diffuse", {0, 1, 0, 1}, {0, 0, 2}, 4);  // hidden by the blue one
+    AddQuad("Diffuse", {0, 1, 0, 1}, {0, 0, 2}, 4); // hidden by the blue one
     const Color32 c = Center(Render());
     EXPECT_NEAR(c.r, 128, 6) << Str(c);
     EXPECT_NEAR(c.b, 128, 6) << Str(c);
@@ -134,11 +136,11 @@ TEST_F(RenderTest, BumpedDiffuseShadesWithItsNormalMap) {
     AddFrontLight();
     auto* q = AddQuad("Bumped Diffuse", {1, 1, 1, 1}, {0, 0, 0});
     auto mat = q->GetComponent<engine::MeshRenderer>()->sharedMaterial();
-    mat->SetTexture("_BumpMap", SolidTex({128, 128, 255, 255}));  // straight out: full light
+    mat->SetTexture("_BumpMap", SolidTex({128, 128, 255, 255})); // straight out: full light
     const int flat = Center(Render()).r;
-    mat->SetTexture("_BumpMap", SolidTex({255, 128, 128, 255}));  // lying in the surface: grazing light
+    mat->SetTexture("_BumpMap", SolidTex({255, 128, 128, 255})); // lying in the surface: grazing light
     const int tilted = Center(Render()).r;
-    mat->SetTexture("_BumpMap", SolidTex({218, 128, 218, 255}));  // 45 degrees
+    mat->SetTexture("_BumpMap", SolidTex({218, 128, 218, 255})); // 45 degrees
     const int half = Center(Render()).r;
     EXPECT_GE(flat, 245);
     EXPECT_LT(tilted, 20);
@@ -172,7 +174,9 @@ TEST_F(RenderTest, TextureOrientationAndMainTextureScale) {
     q->GetComponent<engine::MeshRenderer>()->sharedMaterial()->mainTextureScale = {2, 1};
     img = Render();
     const Color32 row[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(at(img, (i + 0.5f) / 4, 0.25f), row[i]) << "column " << i << " " << Str(at(img, (i + 0.5f) / 4, 0.25f));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(at(img, (i + 0.5f) / 4, 0.25f), row[i])
+            << "column " << i << " " << Str(at(img, (i + 0.5f) / 4, 0.25f));
 }
 
 } // namespace

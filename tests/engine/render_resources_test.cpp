@@ -12,13 +12,13 @@ TEST_F(RenderTest, PixelsReachTheScreenOnlyAfterApply) {
     auto tex = std::make_shared<engine::Texture2D>(4, 4, true);
     tex->Fill({255, 0, 0, 255});
     tex->Apply();
-    AddQuad("Unlit/Texture", {1, 1, 1, 1}, {0, 0, 0}, 0.3f, tex);  // small on screen: the smaller levels show
+    AddQuad("Unlit/Texture", {1, 1, 1, 1}, {0, 0, 0}, 0.3f, tex); // small on screen: the smaller levels show
     EXPECT_EQ(Center(Render()), (Color32{255, 0, 0, 255}));
     tex->Fill({0, 0, 255, 255});
     EXPECT_EQ(Center(Render()), (Color32{255, 0, 0, 255})) << "painted but not applied";
     tex->Apply();
     EXPECT_EQ(Center(Render()), (Color32{0, 0, 255, 255}));
-    tex->Reinitialize(64, 64);  // a new size is a new upload, with new smaller levels even when not asked
+    tex->Reinitialize(64, 64); // a new size is a new upload, with new smaller levels even when not asked
     tex->Fill({0, 255, 0, 255});
     tex->Apply(false);
     EXPECT_EQ(Center(Render()), (Color32{0, 255, 0, 255}));
@@ -32,9 +32,10 @@ TEST_F(RenderTest, MipmapsOnlyWhereTheTextureAsksForThem) {
         auto tex = std::make_shared<engine::Texture2D>(64, 64, mips);
         tex->filterMode = engine::FilterMode::Point;
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) tex->SetPixel32(x, y, (x + y) % 2 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255});
+            for (int x = 0; x < 64; ++x)
+                tex->SetPixel32(x, y, (x + y) % 2 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255});
         tex->Apply();
-        auto* q = AddQuad("Unlit/Texture", {1, 1, 1, 1}, {0, 0, 0}, 0.4f, tex);  // about 8 pixels wide
+        auto* q = AddQuad("Unlit/Texture", {1, 1, 1, 1}, {0, 0, 0}, 0.4f, tex); // about 8 pixels wide
         const Color32 c = Center(Render());
         if (mips) {
             EXPECT_GT(c.r, 70) << Str(c);
@@ -64,7 +65,8 @@ TEST_F(RenderTest, ThousandsOfMaterialCopiesLeaveNoGpuObjectsBehind) {
         if (i % 100 == 0) Render();
     }
     Render();
-    EXPECT_EQ(engine::Renderer::gpuStats().textures, before.textures + 1) << "only the copy in use holds a texture";
+    EXPECT_EQ(engine::Renderer::gpuStats().textures, before.textures + 1)
+        << "only the copy in use holds a texture";
     r->SetSharedMaterials({library});
     Render();
     const engine::GpuStats after = engine::Renderer::gpuStats();
@@ -96,7 +98,8 @@ TEST_F(RenderTest, MorphedMeshesUploadTheirNewVertices) {
     auto* q = AddQuad("Unlit/Texture", {1, 1, 1, 1}, {-1.5f, 0, 0}, 1);
     EXPECT_LT(Center(Render()).r, 10);
     auto mesh = q->GetComponent<engine::MeshFilter>()->mesh;
-    for (auto& v : mesh->vertices) v.x += 1.5f;  // the quad moves onto the centre in its own space
+    for (auto& v : mesh->vertices)
+        v.x += 1.5f; // the quad moves onto the centre in its own space
     mesh->RecalculateBounds();
     mesh->MarkModified();
     EXPECT_GT(Center(Render()).r, 250);

@@ -12,8 +12,8 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace engine::Headless {
@@ -42,7 +42,8 @@ EGLDisplay OpenDisplay() {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     EGLDisplay d = EGL_NO_DISPLAY;
-    if (getPlatformDisplay) d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (getPlatformDisplay)
+        d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (d == EGL_NO_DISPLAY) d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     return d;
 }
@@ -52,8 +53,8 @@ bool MakeFramebuffer(int w, int h, std::string* error) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (w > maxSize || h > maxSize)
-        return Fail(error, "size " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the GPU limit of " +
-                               std::to_string(maxSize));
+        return Fail(error, "size " + std::to_string(w) + "x" + std::to_string(h) +
+                               " exceeds the GPU limit of " + std::to_string(maxSize));
     if (!s.fbo) glGenFramebuffers(1, &s.fbo);
     if (!s.color) glGenRenderbuffers(1, &s.color);
     if (!s.depth) glGenRenderbuffers(1, &s.depth);
@@ -77,16 +78,20 @@ bool MakeFramebuffer(int w, int h, std::string* error) {
 
 bool ValidSize(int w, int h, std::string* error) {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
-        return Fail(error, "size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (1..16384 each)");
+        return Fail(error,
+                    "size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (1..16384 each)");
     return true;
 }
 } // namespace
 
-bool IsOpen() { return st().context != EGL_NO_CONTEXT; }
+bool IsOpen() {
+    return st().context != EGL_NO_CONTEXT;
+}
 
 bool Open(int width, int height, float dpi, std::string* error) {
     if (!ValidSize(width, height, error)) return false;
-    if (!(dpi > 0 && dpi < 10000)) return Fail(error, "density " + std::to_string(dpi) + " dpi is not usable");
+    if (!(dpi > 0 && dpi < 10000))
+        return Fail(error, "density " + std::to_string(dpi) + " dpi is not usable");
     State& s = st();
     if (IsOpen()) {
         if (!Resize(width, height, error)) return false;
@@ -102,15 +107,28 @@ bool Open(int width, int height, float dpi, std::string* error) {
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return Fail(error, "EGL has no OpenGL ES");
     // The config's surface type defaults to windows, which a surfaceless display has none of.
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                    EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES3_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
+                                    EGL_DEPTH_SIZE,
+                                    24,
+                                    EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(s.display, configAttribs, &config, 1, &count) || count == 0) {
         // We draw into our own framebuffer, so a context without any config serves as well.
         const char* ext = eglQueryString(s.display, EGL_EXTENSIONS);
-        if (!ext || !std::strstr(ext, "EGL_KHR_no_config_context")) return Fail(error, "no EGL config for OpenGL ES 3");
+        if (!ext || !std::strstr(ext, "EGL_KHR_no_config_context"))
+            return Fail(error, "no EGL config for OpenGL ES 3");
         config = EGL_NO_CONFIG_KHR;
     }
     const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
@@ -137,7 +155,7 @@ bool Open(int width, int height, float dpi, std::string* error) {
         if (Screen::width() != st().width || Screen::height() != st().height) {
             std::string why;
             if (!MakeFramebuffer(Screen::width(), Screen::height(), &why))
-                Screen::SetMetrics(st().width, st().height, Screen::dpi());  // keep what works
+                Screen::SetMetrics(st().width, st().height, Screen::dpi()); // keep what works
         }
         Input::BeginFrame();
     }));
@@ -156,7 +174,8 @@ bool Resize(int width, int height, std::string* error) {
 
 void Close() {
     State& s = st();
-    for (auto id : s.hooks) Engine::RemoveHook(id);
+    for (auto id : s.hooks)
+        Engine::RemoveHook(id);
     s.hooks.clear();
     if (s.context != EGL_NO_CONTEXT) {
         Renderer::Shutdown();
@@ -190,7 +209,8 @@ Image ReadPixels() {
 bool SaveScreenshot(const std::string& path, std::string* error) {
     Image img = ReadPixels();
     if (img.empty()) return Fail(error, "nothing rendered (not open)");
-    for (auto& p : img.pixels) p.a = 255;  // a screen has no transparency
+    for (auto& p : img.pixels)
+        p.a = 255; // a screen has no transparency
     if (!img.SavePNG(path)) return Fail(error, "cannot write " + path);
     return true;
 }
@@ -216,7 +236,8 @@ bool Run(const RunOptions& o, std::string* error) {
     for (int f = 1; f <= o.frames; ++f) {
         if (o.script)
             for (const ScriptEvent& r : o.script->QueueFrame(f))
-                if (!Resize(static_cast<int>(r.position.x), static_cast<int>(r.position.y), error)) return false;
+                if (!Resize(static_cast<int>(r.position.x), static_cast<int>(r.position.y), error))
+                    return false;
         if (o.beforeFrame) o.beforeFrame(f);
         Engine::Frame(o.frameTime);
         if (Engine::quitRequested()) break;

@@ -39,10 +39,10 @@ std::string RendererName();
 struct RunOptions {
     int frames = 1;
     float frameTime = 1.0f / 60.0f;
-    std::string screenshot;          // empty: none
-    int screenshotEvery = 0;         // 0: only the last frame
+    std::string screenshot;  // empty: none
+    int screenshotEvery = 0; // 0: only the last frame
     const InputScript* script = nullptr;
-    std::function<void(int frame)> beforeFrame;  // the app's own per-frame work, if any
+    std::function<void(int frame)> beforeFrame; // the app's own per-frame work, if any
 };
 // Needs Open first. False, with a reason, when a screenshot cannot be written or a resize fails.
 bool Run(const RunOptions& options, std::string* error = nullptr);

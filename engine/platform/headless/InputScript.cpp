@@ -36,9 +36,11 @@ std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+            ++j;
         if (j > i) out.push_back(line.substr(i, j - i));
         i = j;
     }
@@ -47,12 +49,19 @@ std::vector<std::string_view> Words(std::string_view line) {
 } // namespace
 
 std::optional<KeyCode> KeyFromName(std::string_view n) {
-    static const std::pair<const char*, KeyCode> names[] = {
-        {"escape", KeyCode::Escape}, {"back", KeyCode::Escape},   {"return", KeyCode::Return},
-        {"enter", KeyCode::Return},  {"backspace", KeyCode::Backspace}, {"delete", KeyCode::Delete},
-        {"left", KeyCode::Left},     {"right", KeyCode::Right},   {"home", KeyCode::Home},
-        {"end", KeyCode::End},       {"tab", KeyCode::Tab},       {"up", KeyCode::Up},
-        {"down", KeyCode::Down}};
+    static const std::pair<const char*, KeyCode> names[] = {{"escape", KeyCode::Escape},
+                                                            {"back", KeyCode::Escape},
+                                                            {"return", KeyCode::Return},
+                                                            {"enter", KeyCode::Return},
+                                                            {"backspace", KeyCode::Backspace},
+                                                            {"delete", KeyCode::Delete},
+                                                            {"left", KeyCode::Left},
+                                                            {"right", KeyCode::Right},
+                                                            {"home", KeyCode::Home},
+                                                            {"end", KeyCode::End},
+                                                            {"tab", KeyCode::Tab},
+                                                            {"up", KeyCode::Up},
+                                                            {"down", KeyCode::Down}};
     for (auto& [name, key] : names)
         if (n == name) return key;
     return std::nullopt;
@@ -89,14 +98,16 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         if (w.empty()) continue;
         ScriptEvent e;
         const auto frame = ReadInt(w[0]);
-        if (!frame || *frame < 1) return fail("frame number expected (1 or more), got '" + std::string(w[0]) + "'");
+        if (!frame || *frame < 1)
+            return fail("frame number expected (1 or more), got '" + std::string(w[0]) + "'");
         e.frame = *frame;
         if (w.size() < 2) return fail("event kind missing (touch, key, text, scroll, resize)");
         const std::string_view kind = w[1];
         if (kind == "touch") {
             if (w.size() != 6) return fail("touch needs: <frame> touch <finger> <phase> <x> <y>");
             const auto finger = ReadInt(w[2]);
-            if (!finger || *finger < 0 || *finger > 31) return fail("finger must be 0..31, got '" + std::string(w[2]) + "'");
+            if (!finger || *finger < 0 || *finger > 31)
+                return fail("finger must be 0..31, got '" + std::string(w[2]) + "'");
             const auto phase = PhaseFromName(w[3]);
             if (!phase) return fail("unknown phase '" + std::string(w[3]) + "'");
             const auto x = ReadFloat(w[4]), y = ReadFloat(w[5]);
@@ -136,7 +147,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             const auto a = ReadFloat(w[2]), b = ReadFloat(w[3]);
             if (!a || !b) return fail(std::string(kind) + " needs two numbers");
             if (kind == "resize") {
-                if (*a < 1 || *b < 1 || *a > 16384 || *b > 16384 || *a != std::floor(*a) || *b != std::floor(*b))
+                if (*a < 1 || *b < 1 || *a > 16384 || *b > 16384 || *a != std::floor(*a) ||
+                    *b != std::floor(*b))
                     return fail("resize needs whole sizes 1..16384");
                 e.kind = ScriptEvent::Kind::Resize;
             } else {
@@ -167,14 +179,25 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 
 std::vector<ScriptEvent> InputScript::QueueFrame(int frame) const {
     std::vector<ScriptEvent> resizes;
-    auto it = std::lower_bound(events_.begin(), events_.end(), frame, [](const ScriptEvent& e, int f) { return e.frame < f; });
+    auto it = std::lower_bound(events_.begin(), events_.end(), frame,
+                               [](const ScriptEvent& e, int f) { return e.frame < f; });
     for (; it != events_.end() && it->frame == frame; ++it) {
         switch (it->kind) {
-        case ScriptEvent::Kind::Touch: Input::QueueTouch(it->finger, it->phase, it->position); break;
-        case ScriptEvent::Kind::Key: Input::QueueKey(it->key, it->down); break;
-        case ScriptEvent::Kind::Text: Input::QueueText(it->text); break;
-        case ScriptEvent::Kind::Scroll: Input::QueueScroll(it->position); break;
-        case ScriptEvent::Kind::Resize: resizes.push_back(*it); break;
+        case ScriptEvent::Kind::Touch:
+            Input::QueueTouch(it->finger, it->phase, it->position);
+            break;
+        case ScriptEvent::Kind::Key:
+            Input::QueueKey(it->key, it->down);
+            break;
+        case ScriptEvent::Kind::Text:
+            Input::QueueText(it->text);
+            break;
+        case ScriptEvent::Kind::Scroll:
+            Input::QueueScroll(it->position);
+            break;
+        case ScriptEvent::Kind::Resize:
+            resizes.push_back(*it);
+            break;
         }
     }
     return resizes;

@@ -27,7 +27,7 @@ struct ScriptEvent {
     Kind kind = Kind::Touch;
     int finger = 0;
     TouchPhase phase = TouchPhase::Began;
-    Vector2 position{0, 0};  // touch position, scroll delta, or resize width and height
+    Vector2 position{0, 0}; // touch position, scroll delta, or resize width and height
     KeyCode key = KeyCode::None;
     bool down = true;
     std::string text;

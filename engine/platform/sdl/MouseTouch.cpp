@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 constexpr int kBegan = 0, kMoved = 1, kEnded = 2;
-TouchPhase PhaseOf(int p) { return p == kBegan ? TouchPhase::Began : p == kMoved ? TouchPhase::Moved : TouchPhase::Ended; }
+TouchPhase PhaseOf(int p) {
+    return p == kBegan ? TouchPhase::Began : p == kMoved ? TouchPhase::Moved : TouchPhase::Ended;
+}
 // Fingers never come closer than this, so a pinch cannot collapse into one point.
 constexpr float kMinHalfSpan = 6;
 } // namespace
@@ -21,8 +23,11 @@ float MouseTouch::Spread(Vector2 pos) const {
 void MouseTouch::QueueFingers(int phase, Vector2 pos) {
     const TouchPhase p = PhaseOf(phase);
     switch (mode_) {
-    case Mode::None: break;
-    case Mode::OneFinger: Input::QueueTouch(0, p, pos); break;
+    case Mode::None:
+        break;
+    case Mode::OneFinger:
+        Input::QueueTouch(0, p, pos);
+        break;
     case Mode::Pinch: {
         const float s = Spread(pos);
         Input::QueueTouch(0, p, start_ - Vector2(s, 0));

@@ -20,10 +20,10 @@ namespace {
 struct Sdl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    int pixelW = 0, pixelH = 0;   // drawable size
-    int pointW = 0, pointH = 0;   // window size
+    int pixelW = 0, pixelH = 0; // drawable size
+    int pointW = 0, pointH = 0; // window size
     MouseTouch mouse;
-    std::map<SDL_FingerID, int> fingers;  // SDL finger -> our finger id
+    std::map<SDL_FingerID, int> fingers; // SDL finger -> our finger id
 };
 
 bool Fail(std::string* error, std::string why) {
@@ -47,11 +47,20 @@ void UpdateMetrics(Sdl& s) {
 void UpdateOrientation(Sdl& s) {
     const int display = SDL_GetWindowDisplayIndex(s.window);
     switch (display >= 0 ? SDL_GetDisplayOrientation(display) : SDL_ORIENTATION_UNKNOWN) {
-    case SDL_ORIENTATION_LANDSCAPE: Screen::SetOrientation(ScreenOrientation::LandscapeLeft); break;
-    case SDL_ORIENTATION_LANDSCAPE_FLIPPED: Screen::SetOrientation(ScreenOrientation::LandscapeRight); break;
-    case SDL_ORIENTATION_PORTRAIT: Screen::SetOrientation(ScreenOrientation::Portrait); break;
-    case SDL_ORIENTATION_PORTRAIT_FLIPPED: Screen::SetOrientation(ScreenOrientation::PortraitUpsideDown); break;
-    default: break;  // desktops: the window's shape decides (Screen::SetMetrics)
+    case SDL_ORIENTATION_LANDSCAPE:
+        Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
+        break;
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+        Screen::SetOrientation(ScreenOrientation::LandscapeRight);
+        break;
+    case SDL_ORIENTATION_PORTRAIT:
+        Screen::SetOrientation(ScreenOrientation::Portrait);
+        break;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+        Screen::SetOrientation(ScreenOrientation::PortraitUpsideDown);
+        break;
+    default:
+        break; // desktops: the window's shape decides (Screen::SetMetrics)
     }
 }
 
@@ -65,19 +74,31 @@ Vector2 ToPixels(const Sdl& s, float x, float y) {
 std::optional<KeyCode> KeyOf(SDL_Keycode k) {
     switch (k) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_AC_BACK:
+        return KeyCode::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_LEFT: return KeyCode::Left;
-    case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_UP: return KeyCode::Up;
-    case SDLK_DOWN: return KeyCode::Down;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -88,7 +109,8 @@ int FingerId(Sdl& s, SDL_FingerID f, bool allocate) {
     int id = s.mouse.busy() ? 3 : 0;
     for (bool taken = true; taken; ++id) {
         taken = false;
-        for (auto& [_, v] : s.fingers) taken |= v == id;
+        for (auto& [_, v] : s.fingers)
+            taken |= v == id;
         if (!taken) break;
     }
     s.fingers[f] = id;
@@ -97,7 +119,9 @@ int FingerId(Sdl& s, SDL_FingerID f, bool allocate) {
 
 void HandleEvent(Sdl& s, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: Engine::RequestQuit(); break;
+    case SDL_QUIT:
+        Engine::RequestQuit();
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
             e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
@@ -128,7 +152,8 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
-        const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        const float notches =
+            static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         s.mouse.Wheel(ToPixels(s, static_cast<float>(mx), static_cast<float>(my)), notches);
         Input::QueueScroll({static_cast<float>(e.wheel.x), notches});
         break;
@@ -139,7 +164,8 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
         const int id = FingerId(s, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
         // Finger coordinates are fractions of the window, origin top left.
-        const Vector2 pos(e.tfinger.x * static_cast<float>(s.pixelW), (1.0f - e.tfinger.y) * static_cast<float>(s.pixelH));
+        const Vector2 pos(e.tfinger.x * static_cast<float>(s.pixelW),
+                          (1.0f - e.tfinger.y) * static_cast<float>(s.pixelH));
         const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                  : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                           : TouchPhase::Moved;
@@ -152,27 +178,33 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
         if (e.key.repeat) break;
         if (auto k = KeyOf(e.key.keysym.sym)) Input::QueueKey(*k, e.type == SDL_KEYDOWN);
         break;
-    case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
-    default: break;
+    case SDL_TEXTINPUT:
+        Input::QueueText(e.text.text);
+        break;
+    default:
+        break;
     }
 }
 } // namespace
 
 bool Run(const Options& o, std::string* error) {
     if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
-        return Fail(error, "window size " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is not usable");
+        return Fail(error, "window size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                               " is not usable");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is emulated by MouseTouch instead
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse is emulated by MouseTouch instead
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(error, std::string("SDL: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Fail(error, std::string("SDL: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Sdl s;
-    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    s.window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
         const std::string why = SDL_GetError();
         SDL_Quit();
@@ -201,22 +233,26 @@ bool Run(const Options& o, std::string* error) {
         bool textInput = false;
         for (int frame = 1; !Engine::quitRequested() && (o.frames <= 0 || frame <= o.frames); ++frame) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) HandleEvent(s, e);
+            while (SDL_PollEvent(&e))
+                HandleEvent(s, e);
             s.mouse.Pump();
-            if (o.script) o.script->QueueFrame(frame);  // resizes of a script do not apply to a window
+            if (o.script) o.script->QueueFrame(frame); // resizes of a script do not apply to a window
             if (Screen::keyboardRequested() != textInput) {
                 textInput = Screen::keyboardRequested();
                 textInput ? SDL_StartTextInput() : SDL_StopTextInput();
             }
             const Uint64 now = SDL_GetPerformanceCounter();
             // A stalled frame (a debugger, a dragged window) must not make everything jump.
-            const float dt = std::clamp(static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency()), 0.0f, 0.1f);
+            const float dt =
+                std::clamp(static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency()),
+                           0.0f, 0.1f);
             last = now;
             if (o.beforeFrame) o.beforeFrame(frame);
             Engine::Frame(dt);
             if (o.frames > 0 && frame == o.frames && !o.screenshot.empty()) {
                 Image img = Renderer::ReadPixels();
-                for (auto& p : img.pixels) p.a = 255;
+                for (auto& p : img.pixels)
+                    p.a = 255;
                 if (!img.SavePNG(o.screenshot)) ok = Fail(error, "cannot write " + o.screenshot);
             }
             SDL_GL_SwapWindow(s.window);

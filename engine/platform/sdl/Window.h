@@ -12,9 +12,9 @@ namespace engine::Window {
 
 struct Options {
     std::string title = "Sarnevo 3D";
-    int width = 1248, height = 780;     // window size in screen points
-    int frames = 0;                     // 0: until the user closes the window
-    std::string screenshot;             // written from the last frame (with frames > 0)
+    int width = 1248, height = 780; // window size in screen points
+    int frames = 0;                 // 0: until the user closes the window
+    std::string screenshot;         // written from the last frame (with frames > 0)
     const InputScript* script = nullptr;
     std::function<void(int frame)> beforeFrame;
 };
