@@ -228,3 +228,28 @@ TEST(QueryValues, AreEncodedSoThatTheyCannotAddParameters) {
 
 } // namespace
 } // namespace sarnevo::test
+
+namespace sarnevo::test {
+namespace {
+
+TEST_F(EnvelopeTest, ParticipantRecordsThatCannotBeUsedStoreNothing) {
+    ESConnect::kalteroUid.clear();
+    const SecureBytes keyBefore = ESConnect::sessionKey;
+    // Without a public key: nothing stored, no message, the next pass asks again.
+    ESConnect::bAlreadyCallingEService = true;
+    link->ReadGetParticipant(Body(R"({"id":"5d1e"})"));
+    EXPECT_TRUE(ESConnect::kalteroUid.empty());
+    EXPECT_EQ(ESConnect::errMsg, "");
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+    // A key that is no EC key: a message, and the old key material stays.
+    ESConnect::bAlreadyCallingEService = true;
+    link->ReadGetParticipant(Body(R"({"id":"5d1e","publicKey":"AAAA"})"));
+    EXPECT_TRUE(ESConnect::kalteroUid.empty());
+    EXPECT_EQ(ESConnect::errMsg, Text("unknownError", "de"));
+    EXPECT_TRUE(ESConnect::bErrorsOccurred);
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+    EXPECT_EQ(ESConnect::sessionKey, keyBefore);
+}
+
+} // namespace
+} // namespace sarnevo::test

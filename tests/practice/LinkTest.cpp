@@ -2,6 +2,7 @@
 #include "tests/practice/LinkFixture.h"
 
 #include "practice/Base64.h"
+#include "tests/support/LogCapture.h"
 
 #include <algorithm>
 
@@ -237,6 +238,26 @@ TEST_F(LinkTest, ALinkThatEndsMidRequestLeavesTheBusyFlagClear) {
     engine::SceneManager::CreateEmptyScene("next-scene"); // the search page's scene ends
     EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
     sim().faults.delayMs = 0;
+}
+
+TEST_F(LinkTest, NothingSecretReachesTheLog) {
+    LogCapture log;
+    OpenSession();
+    link->DoLogin(demo_.user, "geheim&1");
+    ASSERT_TRUE(Idle());
+    LogIn();
+    const std::string key = Base64::Encode(ESConnect::sessionKey);
+    const std::string uid = ESConnect::kalteroUid, session = ESConnect::sessionID;
+    sim().faults.malformedBody = true;
+    link->SearchPat("Müller");
+    ASSERT_TRUE(Idle());
+    sim().faults.malformedBody = false;
+    EXPECT_FALSE(log.lines.empty());
+    for (const std::string& line : log.lines) {
+        for (const std::string& secret : {demo_.password, std::string("geheim"), key, uid, session})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        EXPECT_EQ(line.find("searchpat?"), std::string::npos) << line;
+    }
 }
 
 } // namespace
