@@ -172,7 +172,6 @@ private:
 
     TexturePtr LoadStamp(int v);
     std::map<int, TexturePtr> stamps_;      // plot stamps in use, kept out of the unused-resource release
-    std::vector<engine::Color32> work_;     // working texture of PlotTop, reused between plots
 };
 
 } // namespace sarnevo

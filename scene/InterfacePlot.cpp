@@ -14,8 +14,7 @@ using engine::Color32;
 namespace {
 
 constexpr int kTex = 256;                 // tooth texture edge
-constexpr int kMargin = 6;                // keeps stamps at the surface edge inside the working texture
-constexpr int kWork = kTex + 2 * kMargin; // 268
+constexpr int kMargin = 6;  // of the working texture
 
 int SideOf(int iPos) {
     switch (iPos) {
@@ -116,54 +115,86 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
     const size_t b = abrasion ? 0 : static_cast<size_t>(GetMainToothMaterial(slot));
     std::vector<MaterialPtr> list = r->materials();
     if (b >= list.size() || !list[b] || !list[b]->mainTexture) return;
-    const engine::Texture2D& tooth = *list[b]->mainTexture;
-
-    // Working texture: the tooth texture with a margin on every side.
-    work_.assign(static_cast<size_t>(kWork * kWork), Color32{0, 0, 0, 0});
-    {
-        const int w = std::min(tooth.width(), kTex), h = std::min(tooth.height(), kTex);
-        const auto& src = tooth.pixels32();
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&work_[static_cast<size_t>((y + kMargin) * kWork + kMargin)],
-                        &src[static_cast<size_t>(y * tooth.width())], static_cast<size_t>(w) * sizeof(Color32));
-    }
+    const MaterialPtr old = list[b];
+    engine::Texture2D& tooth = *old->mainTexture;
 
     PlotMatrix M = iMatrix;
     for (int t : Orientation(side, slot < 16, sFDI.size() > 1 ? sFDI[1] : '\0')) Flip(t, M);
 
-    int lastValue = 0;
-    TexturePtr stamp;
+    // All stamps are loaded before anything is painted: a missing one ends the plot with the tooth
+    // untouched.
+    std::array<const engine::Texture2D*, 256> cellStamp{};
+    {
+        int lastValue = 0;
+        TexturePtr stamp;
+        for (int j = 0; j < 16; ++j)
+            for (int k = 0; k < 16; ++k) {
+                const int v = M[static_cast<size_t>(k)][static_cast<size_t>(j)];
+                if (v == 0) continue;
+                if (v != lastValue || !stamp) {
+                    stamp = LoadStamp(v);
+                    if (!stamp) return;
+                    lastValue = v;
+                }
+                cellStamp[static_cast<size_t>(j * 16 + k)] = stamp.get();
+            }
+    }
+
+    // The working texture of the painting is the tooth texture with a 6-pixel margin, so that stamps
+    // at the surface edge fit; the margin is cropped again at the end. Painting straight into the
+    // pixels of the new texture and leaving out what falls into the margin gives the same result.
+    //
+    // The new texture starts from the old one's pixels. When the old texture belongs to nothing but
+    // the surface material this plot replaces (an earlier plot of the same tooth), its pixels are
+    // taken over instead of copied: nobody can see the old texture any more.
+    std::vector<Color32> px;
+    bool takeOver = tooth.width() == kTex && tooth.height() == kTex && old->mainTexture.use_count() == 1;
+    if (takeOver) {
+        long holders = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == old) {
+                ++holders;
+                if (i != b && !IsToothMaterialNr(slot, static_cast<int>(i))) takeOver = false;  // stays in a slot
+            }
+        for (const auto& m : r->sharedMaterials()) holders += m == old;
+        takeOver = takeOver && old.use_count() == holders + 1;  // + the local `old`
+    }
+    if (takeOver) {
+        px = std::move(tooth.pixels32());
+        tooth.Reinitialize(0, 0);  // an empty texture rather than one whose size lies about its pixels
+    } else if (tooth.width() == kTex && tooth.height() == kTex) {
+        px = tooth.pixels32();
+    } else {
+        px.assign(static_cast<size_t>(kTex * kTex), Color32{0, 0, 0, 0});
+        const int w = std::min(tooth.width(), kTex), h = std::min(tooth.height(), kTex);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&px[static_cast<size_t>(y * kTex)], &tooth.pixels32()[static_cast<size_t>(y * tooth.width())],
+                        static_cast<size_t>(w) * sizeof(Color32));
+    }
+
     for (int j = 0; j < 16; ++j)
         for (int k = 0; k < 16; ++k) {
-            const int v = M[static_cast<size_t>(k)][static_cast<size_t>(j)];
-            if (v == 0) continue;
-            if (v != lastValue || !stamp) {
-                stamp = LoadStamp(v);
-                if (!stamp) return;  // nothing of this plot reaches the tooth
-                lastValue = v;
-            }
-            const int x = static_cast<int>(uMin * 256.0f) + 2 + static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k));
-            const int y = static_cast<int>(vMin * 256.0f) + 2 + static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j));
+            const engine::Texture2D* stamp = cellStamp[static_cast<size_t>(j * 16 + k)];
+            if (!stamp) continue;
+            // The cell's corner in working-texture pixels, then in tooth-texture pixels.
+            const int x = static_cast<int>(uMin * 256.0f) + 2 + static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k)) - kMargin;
+            const int y = static_cast<int>(vMin * 256.0f) + 2 + static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j)) - kMargin;
             const auto& sp = stamp->pixels32();
             const int sw = stamp->width();
             for (int dy = 0; dy < ciPTDotSize && dy < stamp->height(); ++dy) {
                 const int ty = y + dy;
-                if (ty < 0 || ty >= kWork) continue;
+                if (ty < 0 || ty >= kTex) continue;
                 for (int dx = 0; dx < ciPTDotSize && dx < sw; ++dx) {
                     const int tx = x + dx;
-                    if (tx < 0 || tx >= kWork) continue;
+                    if (tx < 0 || tx >= kTex) continue;
                     const Color32 c = sp[static_cast<size_t>(dy * sw + dx)];
-                    if (c.a != 0) work_[static_cast<size_t>(ty * kWork + tx)] = c;
+                    if (c.a != 0) px[static_cast<size_t>(ty * kTex + tx)] = c;
                 }
             }
         }
 
-    auto painted = std::make_shared<engine::Texture2D>(kTex, kTex, false);
+    auto painted = std::make_shared<engine::Texture2D>(kTex, kTex, std::move(px), false);
     painted->name = sFDI + "_Plot";
-    auto& dst = painted->pixels32();
-    for (int y = 0; y < kTex; ++y)
-        std::memcpy(&dst[static_cast<size_t>(y * kTex)], &work_[static_cast<size_t>((y + kMargin) * kWork + kMargin)],
-                    kTex * sizeof(Color32));
     painted->Apply(false);
 
     auto copy = engine::Material::Copy(*list[b]);

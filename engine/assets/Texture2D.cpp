@@ -12,6 +12,11 @@ Texture2D::Texture2D(int width, int height, bool mipmap)
     : width_(std::max(0, width)), height_(std::max(0, height)), mipmap_(mipmap),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
 
+Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels, bool mipmap)
+    : width_(std::max(0, width)), height_(std::max(0, height)), mipmap_(mipmap), pixels_(std::move(pixels)) {
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+}
+
 Color32 Texture2D::GetPixel32(int x, int y) const {
     if (width_ == 0 || height_ == 0) return {};
     x = std::clamp(x, 0, width_ - 1);

@@ -19,6 +19,9 @@ enum class WrapMode { Repeat, Clamp };
 class Texture2D {
 public:
     Texture2D(int width, int height, bool mipmap = true);
+    // Takes over ready pixels (rows bottom to top; resized to width x height if they do not fit), so that
+    // textures made from other pixels are not first filled for nothing.
+    Texture2D(int width, int height, std::vector<Color32> pixels, bool mipmap = true);
 
     std::string name;
     FilterMode filterMode = FilterMode::Bilinear;

@@ -178,6 +178,38 @@ TEST_F(SurfacePlots, PaintTheVisibleToothObjectAndAccumulateOverSides) {
     EXPECT_EQ(Main("16_Master", "16")->mainTexture, itf().maToothBaseMaterials[5]->mainTexture);
 }
 
+TEST_F(SurfacePlots, SuccessivePlotsGiveTheSamePixelsWhoeverHoldsTheEarlierOnes) {
+    // Later plots of a tooth take over the pixels of the texture they replace when nothing else holds
+    // it; holding every intermediate material forces copies. Both must paint the same.
+    auto runPlots = [&](std::vector<std::shared_ptr<engine::Material>>* keep) {
+        test::ShowFindings(itf(), "");
+        int n = 0;
+        for (int pos : {BP_Vorne, BP_Hinten, BP_Innen, BP_Aussen, BP_Oben}) {
+            itf().PlotTop("16", pos, 0, OneCell(3 + n, 12 - n, n % 2 ? 27 : 3));
+            ++n;
+            if (keep) keep->push_back(Main("16_Master", "16"));
+        }
+        return Main("16_Master", "16")->mainTexture->PixelHash();
+    };
+    std::vector<std::shared_ptr<engine::Material>> kept;
+    const uint64_t copied = runPlots(&kept);
+    std::vector<uint64_t> keptHashes;
+    for (auto& m : kept) keptHashes.push_back(m->mainTexture->PixelHash());
+    const uint64_t taken = runPlots(nullptr);
+    EXPECT_EQ(taken, copied);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i]->mainTexture->width(), 256) << "a held texture keeps its pixels";
+        EXPECT_EQ(kept[i]->mainTexture->PixelHash(), keptHashes[i]);
+    }
+    // A plot that fails on a missing stamp leaves the painted texture as it was.
+    Interface::PlotMatrix bad{};
+    bad[2][2] = 3;
+    bad[9][9] = 512;
+    itf().PlotTop("16", BP_Oben, 0, bad);
+    EXPECT_EQ(Main("16_Master", "16")->mainTexture->PixelHash(), taken);
+    EXPECT_EQ(Main("16_Master", "16")->mainTexture->width(), 256);
+}
+
 class ToothLabels : public test::HeadSceneTest {};
 
 TEST_F(ToothLabels, PlacementSizeAndGlyphs) {

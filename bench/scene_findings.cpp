@@ -1,0 +1,143 @@
+// Applying findings to the generated head scene: the densest string with its rebuild, one plot, one
+// crown, and the memory of many consecutive shows. Rendering is not part of any case.
+#include "engine/assets/GltfLoader.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Application.h"
+#include "scene/Definitions.h"
+#include "scene/Interface.h"
+#include "shell/GarbageCollector.h"
+#include "viewer/TouchCameraController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace {
+
+sarnevo::Interface* Scene() {
+    static sarnevo::Interface* itf = [] {
+        engine::Log::SetEcho(false);
+        engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
+        engine::Application::SetNumberFormat({",", "."});
+        engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [](engine::Scene&) {
+            if (auto* cam = engine::GameObject::Find("MainCamera")) {
+                auto* tc = cam->AddComponent<sarnevo::TouchCameraController>();
+                if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
+            }
+            auto* host = engine::GameObject::Create("SceneModel");
+            host->AddComponent<sarnevo::Interface>();
+            host->AddComponent<sarnevo::GarbageCollector>();
+        });
+        engine::SceneManager::LoadScene("brenvik");
+        engine::Engine::Frame(1.0f / 60.0f);
+        return engine::FindObjectOfType<sarnevo::Interface>();
+    }();
+    return itf;
+}
+
+std::string PlotRecord(const std::string& fdi, int side) {
+    std::string r = "4|" + fdi + "|" + std::to_string(side) + "|0";
+    for (int i = 4; i < 260; ++i) r += (i % 5 == 0) ? "|3" : "|0";
+    return r;
+}
+
+// Every tooth hidden, prepared, crowned, root-filled and plotted on all five surfaces.
+std::string DenseFindings() {
+    std::string s = "6|1||";
+    for (int q = 1; q <= 4; ++q)
+        for (int p = 1; p <= 8; ++p) {
+            const std::string t = std::to_string(q) + std::to_string(p);
+            s += "21|" + t + "||";
+            s += "14|" + t + "|0|3|0|-1|-1|-1||";
+            s += "14|" + t + "|0|4|9|0,8|0,6|0,1||";
+            s += "15|" + t + "|105|1|0|0|0,501961|0||";
+            for (int side : {118, 104, 105, 97, 111}) s += PlotRecord(t, side) + "||";
+        }
+    return s;
+}
+
+sarnevo::Interface::PlotMatrix DenseGrid() {
+    sarnevo::Interface::PlotMatrix m{};
+    for (int i = 0; i < 256; ++i) m[i % 16][i / 16] = ((i + 4) % 5 == 0) ? 3 : 0;
+    return m;
+}
+
+long PeakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+// Budget: under 5 ms median for the rebuild and the whole string (288 records, 160 plots).
+static void BM_ApplyDenseFindings(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    const std::string s = DenseFindings();
+    for (auto _ : state) {
+        itf->InitializeDenture();
+        itf->ParseBefundDataString(s);
+    }
+    if (itf->iLastStoppedAt) state.SkipWithError("the dense string stopped early");
+}
+BENCHMARK(BM_ApplyDenseFindings)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Budget: under 200 µs for one plot of the dense grid onto the top of a molar (repeated on one tooth).
+static void BM_PlotTop(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    itf->InitializeDenture();
+    const auto grid = DenseGrid();
+    for (auto _ : state) itf->PlotTop("36", sarnevo::BP_Oben, 0, grid);
+}
+BENCHMARK(BM_PlotTop)->Unit(benchmark::kMicrosecond);
+
+// Budget: under 200 µs for the first plot on a tooth, which starts from the delivered texture and
+// copies it (later plots on the same tooth take over the texture they replace).
+static void BM_PlotTopFromDeliveredTexture(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    itf->InitializeDenture();
+    const auto grid = DenseGrid();
+    for (auto _ : state) {
+        state.PauseTiming();
+        itf->ShowObject("36", 0, sarnevo::BOI_GesunderZahn, sarnevo::BMI_Zahn, -1, -1, -1);
+        state.ResumeTiming();
+        itf->PlotTop("36", sarnevo::BP_Oben, 0, grid);
+    }
+}
+BENCHMARK(BM_PlotTopFromDeliveredTexture)->Unit(benchmark::kMicrosecond);
+
+// Budget: under 20 µs for showing one crown in gold, coloured.
+static void BM_ShowObjectCrown(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    itf->InitializeDenture();
+    for (auto _ : state) itf->ShowObject("11", 0, sarnevo::BOI_Krone, sarnevo::BMI_Gold, 0.8f, 0.6f, 0.1f);
+}
+BENCHMARK(BM_ShowObjectCrown)->Unit(benchmark::kMicrosecond);
+
+// Budget: memory stays flat: the peak resident size after 1,000 shows of the dense string is that
+// after 10 (reported in KiB).
+static void BM_ConsecutiveShowsMemory(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    const std::string s = DenseFindings();
+    for (auto _ : state) {
+        long after10 = 0;
+        for (int i = 1; i <= 1000; ++i) {
+            itf->InitializeDenture();
+            itf->ParseBefundDataString(s);
+            engine::Engine::Frame(1.0f / 60.0f);
+            if (i == 10) after10 = PeakRssKiB();
+        }
+        state.counters["peakRssKiB_after10"] = static_cast<double>(after10);
+        state.counters["peakRssKiB_after1000"] = static_cast<double>(PeakRssKiB());
+        state.counters["cachedResources"] = static_cast<double>(engine::Resources::cachedCount());
+    }
+}
+BENCHMARK(BM_ConsecutiveShowsMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
