@@ -77,10 +77,10 @@ public:
         if (tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != comps)
             Fail(Where(what, index) + " has " + std::to_string(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type))) +
                  " components per element, expected " + std::to_string(comps));
-        std::vector<float> out(static_cast<size_t>(a.count) * comps);
         const uint8_t* base;
         size_t stride;
-        Span(a, index, what, base, stride);
+        Span(a, index, what, base, stride); // checked against the buffer before anything is allocated
+        std::vector<float> out(static_cast<size_t>(a.count) * comps);
         const int cs = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         for (size_t e = 0; e < a.count; ++e)
             for (int c = 0; c < comps; ++c) {
@@ -158,6 +158,8 @@ private:
         if (stride < elem) Fail(Where(what, index) + " has a stride smaller than its elements");
         if (v.byteOffset > b.data.size() || v.byteLength > b.data.size() - v.byteOffset)
             Fail("buffer view " + std::to_string(a.bufferView) + " reaches past the end of its buffer");
+        // A count larger than the view could ever hold would overflow the size computed below.
+        if (a.count > v.byteLength / elem + 1) Fail(Where(what, index) + " reaches past the end of its buffer view");
         const size_t need = a.count == 0 ? 0 : a.byteOffset + stride * (a.count - 1) + elem;
         if (a.byteOffset > v.byteLength || need > v.byteLength) Fail(Where(what, index) + " reaches past the end of its buffer view");
         base = b.data.data() + v.byteOffset + a.byteOffset;
