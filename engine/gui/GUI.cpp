@@ -255,22 +255,27 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
     for (const GlyphQuad& q : quads) {
         const Vector2 o = s.lineOrigins[q.line];
         const Rect pr(o.x + q.rect.x, o.y + q.rect.y, q.rect.width, q.rect.height);
-        DrawCommand c;
+        bool partly = false;
         if (clipped) {
             if (pr.xMax() <= clipPx.x || pr.x >= clipPx.xMax() || pr.yMax() <= clipPx.y ||
                 pr.y >= clipPx.yMax())
                 continue;
-            if (!(pr.x >= clipPx.x && pr.y >= clipPx.y && pr.xMax() <= clipPx.xMax() &&
-                  pr.yMax() <= clipPx.yMax()))
-                c.clip = clipPx;
+            partly = !(pr.x >= clipPx.x && pr.y >= clipPx.y && pr.xMax() <= clipPx.xMax() &&
+                       pr.yMax() <= clipPx.yMax());
         }
+        // Built in place: a page of text is tens of thousands of these.
+        DrawCommand& c = dl.commands.emplace_back();
+        if (partly) c.clip = clipPx;
         c.rect = pr;
         c.uv = q.uv;
-        c.color = q.hasColor ? Tint(Color(q.color.r, q.color.g, q.color.b, q.color.a * color.a)) : color;
-        if (q.hasColor) c.color.a = q.color.a * color.a * (GUI::enabled ? 1.0f : 0.5f) * GUI::color.a;
+        if (q.hasColor) {
+            c.color = Tint(Color(q.color.r, q.color.g, q.color.b, 1));
+            c.color.a = q.color.a * color.a * (GUI::enabled ? 1.0f : 0.5f) * GUI::color.a;
+        } else {
+            c.color = color;
+        }
         c.texture = q.atlas->pages()[static_cast<size_t>(q.page)];
         c.alphaOnlyTexture = true;
-        dl.Add(std::move(c));
     }
 }
 
