@@ -24,7 +24,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo scene-dump: %s\n", why.c_str());
-    std::fprintf(stderr, "usage: sarnevo scene-dump --findings \"<string>\" [--befund 0-2] [--lang de|en] [--assets DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: sarnevo scene-dump --findings \"<string>\" [--befund 0-2] [--lang de|en] [--assets DIR]\n");
     return 2;
 }
 
@@ -39,22 +41,25 @@ int RunDump(const Args& args) {
 
     // Findings numbers are read in the device's number format: German writes "0,5".
     engine::Application::SetSystemLanguage(lang);
-    engine::Application::SetNumberFormat(engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
+    engine::Application::SetNumberFormat(
+        engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
 
     sarnevo::app::RegisterScenes();
     engine::SceneManager::LoadScene(sarnevo::app::HeadScene());
-    engine::Engine::Frame(kFrame);  // Awake and Start of the scene's components
+    engine::Engine::Frame(kFrame); // Awake and Start of the scene's components
     auto* itf = engine::FindObjectOfType<sarnevo::Interface>();
     if (!itf) {
-        std::fprintf(stderr, "sarnevo scene-dump: the scene '%s' has no scene model\n", sarnevo::app::HeadScene().c_str());
+        std::fprintf(stderr, "sarnevo scene-dump: the scene '%s' has no scene model\n",
+                     sarnevo::app::HeadScene().c_str());
         engine::SceneManager::UnloadAll();
         return 1;
     }
     const std::string f = cl.Get("--findings");
     sarnevo::Interface::SetBefund(befund == 0 ? f : "", befund == 1 ? f : "", befund == 2 ? f : "");
     itf->ShowBefund(befund);
-    for (int i = 0; i < 600 && itf->runningRoutines() > 0; ++i) engine::Engine::Frame(kFrame);
+    for (int i = 0; i < 600 && itf->runningRoutines() > 0; ++i)
+        engine::Engine::Frame(kFrame);
     // One more frame: morph routines started by the last commands switch their updaters off again.
     engine::Engine::Frame(kFrame);
 
@@ -64,4 +69,5 @@ int RunDump(const Args& args) {
 }
 } // namespace
 
-SARNEVO_COMMAND({"scene-dump", "--findings \"<string>\" [--befund 0-2] [--lang de|en] [--assets DIR]", RunDump});
+SARNEVO_COMMAND({"scene-dump", "--findings \"<string>\" [--befund 0-2] [--lang de|en] [--assets DIR]",
+                 RunDump});

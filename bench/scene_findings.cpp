@@ -43,7 +43,8 @@ sarnevo::Interface* Scene() {
 
 std::string PlotRecord(const std::string& fdi, int side) {
     std::string r = "4|" + fdi + "|" + std::to_string(side) + "|0";
-    for (int i = 4; i < 260; ++i) r += (i % 5 == 0) ? "|3" : "|0";
+    for (int i = 4; i < 260; ++i)
+        r += (i % 5 == 0) ? "|3" : "|0";
     return r;
 }
 
@@ -57,14 +58,16 @@ std::string DenseFindings() {
             s += "14|" + t + "|0|3|0|-1|-1|-1||";
             s += "14|" + t + "|0|4|9|0,8|0,6|0,1||";
             s += "15|" + t + "|105|1|0|0|0,501961|0||";
-            for (int side : {118, 104, 105, 97, 111}) s += PlotRecord(t, side) + "||";
+            for (int side : {118, 104, 105, 97, 111})
+                s += PlotRecord(t, side) + "||";
         }
     return s;
 }
 
 sarnevo::Interface::PlotMatrix DenseGrid() {
     sarnevo::Interface::PlotMatrix m{};
-    for (int i = 0; i < 256; ++i) m[i % 16][i / 16] = ((i + 4) % 5 == 0) ? 3 : 0;
+    for (int i = 0; i < 256; ++i)
+        m[i % 16][i / 16] = ((i + 4) % 5 == 0) ? 3 : 0;
     return m;
 }
 
@@ -93,7 +96,8 @@ static void BM_PlotTop(benchmark::State& state) {
     sarnevo::Interface* itf = Scene();
     itf->InitializeDenture();
     const auto grid = DenseGrid();
-    for (auto _ : state) itf->PlotTop("36", sarnevo::BP_Oben, 0, grid);
+    for (auto _ : state)
+        itf->PlotTop("36", sarnevo::BP_Oben, 0, grid);
 }
 BENCHMARK(BM_PlotTop)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +120,8 @@ BENCHMARK(BM_PlotTopFromDeliveredTexture)->Unit(benchmark::kMicrosecond);
 static void BM_ShowObjectCrown(benchmark::State& state) {
     sarnevo::Interface* itf = Scene();
     itf->InitializeDenture();
-    for (auto _ : state) itf->ShowObject("11", 0, sarnevo::BOI_Krone, sarnevo::BMI_Gold, 0.8f, 0.6f, 0.1f);
+    for (auto _ : state)
+        itf->ShowObject("11", 0, sarnevo::BOI_Krone, sarnevo::BMI_Gold, 0.8f, 0.6f, 0.1f);
 }
 BENCHMARK(BM_ShowObjectCrown)->Unit(benchmark::kMicrosecond);
 

@@ -42,7 +42,7 @@ class Interface : public engine::Component {
 public:
     using MaterialPtr = std::shared_ptr<engine::Material>;
     using TexturePtr = std::shared_ptr<engine::Texture2D>;
-    using PlotMatrix = std::array<std::array<int, 16>, 16>;  // [a][b]
+    using PlotMatrix = std::array<std::array<int, 16>, 16>; // [a][b]
 
     // --- data model, in declaration order ---
     static constexpr int ciPTDotSize = 8;
@@ -66,7 +66,7 @@ public:
     inline static std::string sBefund2;
     inline static std::string sBefund3;
     inline static bool bNewBefund = true;
-    inline static int eLastGumMode = 0;  // BG_BothGums
+    inline static int eLastGumMode = 0; // BG_BothGums
     inline static float fLastGumOpacity = 1;
     std::array<TexturePtr, 6> txGumDiffuse{};
     std::array<MaterialPtr, 14> maToothMaterials{};
@@ -105,7 +105,8 @@ public:
     std::string sLastStopReason;
 
     // --- tooth objects and materials ---
-    void ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int iMaterial, float fRed, float fGreen, float fBlue);
+    void ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int iMaterial, float fRed, float fGreen,
+                    float fBlue);
     void HideToothObjects(const std::string& sFDI);
     int GetMaterialBySide(int iIndex, int iSide) const;
     int GetMainToothMaterial(int iFDI) const;
@@ -122,10 +123,10 @@ public:
     void ShowText(const std::string& sFDI, const std::string& sText);
 
     // --- connections, bars, markers, prostheses ---
-    void ConnectObject(const std::string& sStart, const std::string& sEnd, int iConType, int iMaterial, float fRed,
-                       float fGreen, float fBlue);
-    void ConnectSteg(const std::string& sStart, const std::string& sEnd, int iMaterial, float fRed, float fGreen,
-                     float fBlue);
+    void ConnectObject(const std::string& sStart, const std::string& sEnd, int iConType, int iMaterial,
+                       float fRed, float fGreen, float fBlue);
+    void ConnectSteg(const std::string& sStart, const std::string& sEnd, int iMaterial, float fRed,
+                     float fGreen, float fBlue);
     void HideConnections();
     void Show9er(const std::string& sFDI, bool bFront);
     void Hide9er();
@@ -133,8 +134,8 @@ public:
     void HideET();
 
     // --- roots ---
-    void ShowRoot(const std::string& sFDI, int iPosition, int iRootAktion, int iMaterial, float fRed, float fGreen,
-                  float fBlue);
+    void ShowRoot(const std::string& sFDI, int iPosition, int iRootAktion, int iMaterial, float fRed,
+                  float fGreen, float fBlue);
     void NormalRootTransparency(const std::string& sFDI, float fOpacity);
     void SetShowToothRoots(bool bShow);
     void HideRootActions(const std::string& sFDI);
@@ -171,7 +172,7 @@ private:
     void PoseMouth(float normalizedTime);
 
     TexturePtr LoadStamp(int v);
-    std::map<int, TexturePtr> stamps_;      // plot stamps in use, kept out of the unused-resource release
+    std::map<int, TexturePtr> stamps_; // plot stamps in use, kept out of the unused-resource release
 };
 
 } // namespace sarnevo

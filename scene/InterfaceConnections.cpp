@@ -25,11 +25,15 @@ const char* const kBars[44] = {
     "37-35", "37-34", "37-33", "36-34", "36-33", "35-33", "33-31", "33-41", "33-42", "33-43", "32-41",
     "32-42", "32-43", "31-42", "31-43", "41-43", "43-45", "43-46", "43-47", "44-46", "44-47", "45-47"};
 
-const char* const kProstheses[9] = {"Oberbissschiene", "Unterbissschiene",
-                                    "TotalProthese_UpperGum_MeshPart0", "TotalProthese_UpperGum_MeshPart1",
-                                    "TotalProthese_UpperGum_MeshPart2", "TotalProthese_LowerGum",
+const char* const kProstheses[9] = {"Oberbissschiene",
+                                    "Unterbissschiene",
+                                    "TotalProthese_UpperGum_MeshPart0",
+                                    "TotalProthese_UpperGum_MeshPart1",
+                                    "TotalProthese_UpperGum_MeshPart2",
+                                    "TotalProthese_LowerGum",
                                     "TotalProthese_Modellguss_UpperGum_MeshPart0",
-                                    "TotalProthese_Modellguss_UpperGum_MeshPart1", "TotalProthese_Modellguss_LowerGum"};
+                                    "TotalProthese_Modellguss_UpperGum_MeshPart1",
+                                    "TotalProthese_Modellguss_LowerGum"};
 
 int RowPosition(int row, const std::string& n) {
     const auto& r = kRows[static_cast<size_t>(row)];
@@ -38,11 +42,14 @@ int RowPosition(int row, const std::string& n) {
     return -1;
 }
 
-bool Contains(const std::string& s, std::string_view what) { return s.find(what) != std::string::npos; }
+bool Contains(const std::string& s, std::string_view what) {
+    return s.find(what) != std::string::npos;
+}
 
 // Every material slot of the object gets the one new material.
 void PutEverywhere(engine::MeshRenderer& r, const std::shared_ptr<engine::Material>& m) {
-    r.SetMaterials(std::vector<std::shared_ptr<engine::Material>>(static_cast<size_t>(std::max(1, r.materialCount())), m));
+    r.SetMaterials(std::vector<std::shared_ptr<engine::Material>>(
+        static_cast<size_t>(std::max(1, r.materialCount())), m));
 }
 
 } // namespace
@@ -55,7 +62,8 @@ void Interface::ConnectObject(const std::string& sStart, const std::string& sEnd
     auto dress = [&](engine::MeshRenderer* r) {
         if (!r) return;
         if (iMaterial != 0 || fRed >= 0) {
-            auto copy = CopyOf(GetMaterialByIndex(iMaterial), "library entry of material " + std::to_string(iMaterial));
+            auto copy = CopyOf(GetMaterialByIndex(iMaterial),
+                               "library entry of material " + std::to_string(iMaterial));
             if (colour) Tint(*copy, fRed, fGreen, fBlue);
             PutEverywhere(*r, copy);
         }
@@ -78,7 +86,8 @@ void Interface::ConnectObject(const std::string& sStart, const std::string& sEnd
 
     if (Contains(sStart, "bind")) {
         for (const std::string* n : {&sEnd, &sStart}) {
-            const std::string suffix = Contains(*n, "distal") ? "_bind_connect_distal" : "_bind_connect_mesial";
+            const std::string suffix =
+                Contains(*n, "distal") ? "_bind_connect_distal" : "_bind_connect_mesial";
             dress(Renderer(n->substr(0, 2) + suffix));
         }
         ReleaseUnused();
@@ -103,14 +112,17 @@ void Interface::ConnectObject(const std::string& sStart, const std::string& sEnd
     const auto& teeth = kRows[static_cast<size_t>(row)];
 
     if (iConType == BCA_AdhaesiveBruecke) {
-        ShowObject(teeth[static_cast<size_t>(f)], BP_Aussen, BOI_AdhaesivBruecke, iMaterial, fRed, fGreen, fBlue);
+        ShowObject(teeth[static_cast<size_t>(f)], BP_Aussen, BOI_AdhaesivBruecke, iMaterial, fRed, fGreen,
+                   fBlue);
         for (int p = i; p < f; ++p)
-            ShowObject(teeth[static_cast<size_t>(p)], BP_Aussen, BOI_AdhaesivBruecke, iMaterial, fRed, fGreen, fBlue);
+            ShowObject(teeth[static_cast<size_t>(p)], BP_Aussen, BOI_AdhaesivBruecke, iMaterial, fRed, fGreen,
+                       fBlue);
     }
 
     const std::string suffix = kConnectorSuffix[iConType];
     if (iConType == BCA_Modellguss) {
-        for (int p = i; p <= f; ++p) dress(Renderer(std::string(teeth[static_cast<size_t>(p)]) + "_" + suffix));
+        for (int p = i; p <= f; ++p)
+            dress(Renderer(std::string(teeth[static_cast<size_t>(p)]) + "_" + suffix));
     } else {
         // The connector between p and p + 1 bears the number of the tooth nearer the arch's start on
         // the first half of the row and of the farther one on the second half.
@@ -122,12 +134,13 @@ void Interface::ConnectObject(const std::string& sStart, const std::string& sEnd
     ReleaseUnused();
 }
 
-void Interface::ConnectSteg(const std::string& sStart, const std::string& sEnd, int iMaterial, float fRed, float fGreen,
-                            float fBlue) {
+void Interface::ConnectSteg(const std::string& sStart, const std::string& sEnd, int iMaterial, float fRed,
+                            float fGreen, float fBlue) {
     const bool colour = ValidColor(fRed, fGreen, fBlue);
     if (engine::MeshRenderer* r = Renderer("Steg_" + sStart + "-" + sEnd)) {
         if (iMaterial != 0) {
-            auto copy = CopyOf(GetMaterialByIndex(iMaterial), "library entry of material " + std::to_string(iMaterial));
+            auto copy = CopyOf(GetMaterialByIndex(iMaterial),
+                               "library entry of material " + std::to_string(iMaterial));
             if (colour) Tint(*copy, fRed, fGreen, fBlue);
             PutEverywhere(*r, copy);
         } else if (colour && r->sharedMaterial()) {
@@ -141,15 +154,19 @@ void Interface::ConnectSteg(const std::string& sStart, const std::string& sEnd, 
 }
 
 void Interface::HideConnections() {
-    static const char* const kPerTooth[6] = {"Connect_AdhesivBridge", "maryland",           "Bridge",
-                                             "modell_connect",        "bind_connect_distal", "bind_connect_mesial"};
+    static const char* const kPerTooth[6] = {
+        "Connect_AdhesivBridge", "maryland",           "Bridge", "modell_connect",
+        "bind_connect_distal",   "bind_connect_mesial"};
     for (int slot = 0; slot < 32; ++slot) {
         const std::string n = GetFDIForIndex(slot) + "_";
-        for (const char* s : kPerTooth) SetRendererEnabled(n + s, false);
+        for (const char* s : kPerTooth)
+            SetRendererEnabled(n + s, false);
     }
-    for (const char* bar : kBars) SetRendererEnabled(std::string("Steg_") + bar, false);
+    for (const char* bar : kBars)
+        SetRendererEnabled(std::string("Steg_") + bar, false);
     for (int p = 1; p <= 10; ++p)
-        SetRendererEnabled(p < 10 ? "modell_connect0" + std::to_string(p) : std::string("modell_connect10"), false);
+        SetRendererEnabled(p < 10 ? "modell_connect0" + std::to_string(p) : std::string("modell_connect10"),
+                           false);
 }
 
 // --- markers ---------------------------------------------------------------------------------------
@@ -167,8 +184,10 @@ void Interface::Show9er(const std::string& sFDI, bool bFront) {
 }
 
 void Interface::Hide9er() {
-    for (int slot = 0; slot < 32; ++slot) SetRendererEnabled(GetFDIForIndex(slot) + "_9er", false);
-    for (const char* n : {"19_9er", "29_9er", "39_9er", "49_9er"}) SetRendererEnabled(n, false);
+    for (int slot = 0; slot < 32; ++slot)
+        SetRendererEnabled(GetFDIForIndex(slot) + "_9er", false);
+    for (const char* n : {"19_9er", "29_9er", "39_9er", "49_9er"})
+        SetRendererEnabled(n, false);
 }
 
 // --- full prostheses and splints -------------------------------------------------------------------
@@ -187,7 +206,8 @@ void Interface::ShowET(int iDenture, int iET) {
 }
 
 void Interface::HideET() {
-    for (const char* n : kProstheses) SetRendererEnabled(n, false);
+    for (const char* n : kProstheses)
+        SetRendererEnabled(n, false);
 }
 
 } // namespace sarnevo

@@ -152,7 +152,8 @@ engine::Routine Interface::MorphMouth(float fValue) {
 
 void Interface::SetCameraFocus(const std::string& sTarget) {
     std::string name = sTarget;
-    if (sTarget == "Default" || sTarget == "Frau") name = iMode == BM_180Denture ? "Rotation180" : "DefaultTarget";
+    if (sTarget == "Default" || sTarget == "Frau")
+        name = iMode == BM_180Denture ? "Rotation180" : "DefaultTarget";
     engine::GameObject* go = Find(name);
     if (!go) return;
     if (tcCameraController) tcCameraController->SetTarget(go->transform());
@@ -201,7 +202,9 @@ void Interface::DyeGums(int iGumAction) {
     ReleaseUnused();
 }
 
-void Interface::SetGumWeight(const std::string& sFDI, float fWeight) { StartRoutine(MorphGums(sFDI, fWeight)); }
+void Interface::SetGumWeight(const std::string& sFDI, float fWeight) {
+    StartRoutine(MorphGums(sFDI, fWeight));
+}
 
 engine::Routine Interface::MorphGums(std::string sFDI, float fWeight) {
     const int slot = RequireSlot(sFDI);

@@ -20,7 +20,8 @@ void Interface::FindMorphComponents() {
     mmModifyObjHeadMan = UpdaterOf(goHeadMan);
     mmMorphHeadWoman = MorphOf(goHeadWoman);
     mmModifyObjHeadWoman = UpdaterOf(goHeadWoman);
-    if (goHeadMan && (!mmMorphHeadMan || !mmModifyObjHeadMan)) engine::Log::Error("scene set-up: man_head has no mouth morph");
+    if (goHeadMan && (!mmMorphHeadMan || !mmModifyObjHeadMan))
+        engine::Log::Error("scene set-up: man_head has no mouth morph");
     if (goHeadWoman && (!mmMorphHeadWoman || !mmModifyObjHeadWoman))
         engine::Log::Error("scene set-up: woman_head has no mouth morph");
 }
@@ -33,7 +34,8 @@ void Interface::PoseMouth(float normalizedTime) {
     if (!trLowerGum) return;
     // The clip sits on the lower jaw or on an object above it that animates it.
     engine::Animation* anim = nullptr;
-    for (engine::Transform* t = trLowerGum; t && !anim; t = t->parent()) anim = t->gameObject()->GetComponent<engine::Animation>();
+    for (engine::Transform* t = trLowerGum; t && !anim; t = t->parent())
+        anim = t->gameObject()->GetComponent<engine::Animation>();
     engine::AnimationState* state = anim ? anim->GetState("MouthOpen") : nullptr;
     if (!state) return;
     state->SetNormalizedTime(normalizedTime);

@@ -13,17 +13,23 @@ using engine::Color32;
 
 namespace {
 
-constexpr int kTex = 256;                 // tooth texture edge
-constexpr int kMargin = 6;  // of the working texture
+constexpr int kTex = 256;  // tooth texture edge
+constexpr int kMargin = 6; // of the working texture
 
 int SideOf(int iPos) {
     switch (iPos) {
-    case BP_Vorne: return 0;
-    case BP_Hinten: return 1;
-    case BP_Innen: return 2;
-    case BP_Aussen: return 3;
-    case BP_Oben: return 4;
-    default: return iPos;
+    case BP_Vorne:
+        return 0;
+    case BP_Hinten:
+        return 1;
+    case BP_Innen:
+        return 2;
+    case BP_Aussen:
+        return 3;
+    case BP_Oben:
+        return 4;
+    default:
+        return iPos;
     }
 }
 
@@ -39,8 +45,10 @@ std::vector<int> Orientation(int side, bool upper, char last) {
     case 1:
         if (upper) return (last == '3' || last == '5') ? std::vector<int>{T} : std::vector<int>{A};
         return molar ? std::vector<int>{R0, A, R0, R1} : std::vector<int>{R0, A};
-    case 2: return upper ? std::vector<int>{} : std::vector<int>{R0};
-    case 3: return upper ? std::vector<int>{R1} : std::vector<int>{R1, R0};
+    case 2:
+        return upper ? std::vector<int>{} : std::vector<int>{R0};
+    case 3:
+        return upper ? std::vector<int>{R1} : std::vector<int>{R1, R0};
     default:
         if (upper) {
             if (last == '8') return {R0};
@@ -67,10 +75,18 @@ void Interface::Flip(int iAxis, PlotMatrix& M) {
         for (int b = 0; b < 16; ++b) {
             int v = 0;
             switch (iAxis) {
-            case R0: v = src[15 - a][b]; break;
-            case R1: v = src[a][15 - b]; break;
-            case A: v = src[15 - b][15 - a]; break;
-            default: v = src[b][a]; break;
+            case R0:
+                v = src[15 - a][b];
+                break;
+            case R1:
+                v = src[a][15 - b];
+                break;
+            case A:
+                v = src[15 - b][15 - a];
+                break;
+            default:
+                v = src[b][a];
+                break;
             }
             M[a][b] = v;
         }
@@ -119,7 +135,8 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
     engine::Texture2D& tooth = *old->mainTexture;
 
     PlotMatrix M = iMatrix;
-    for (int t : Orientation(side, slot < 16, sFDI.size() > 1 ? sFDI[1] : '\0')) Flip(t, M);
+    for (int t : Orientation(side, slot<16, sFDI.size()> 1 ? sFDI[1] : '\0'))
+        Flip(t, M);
 
     // All stamps are loaded before anything is painted: a missing one ends the plot with the tooth
     // untouched.
@@ -154,21 +171,24 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == old) {
                 ++holders;
-                if (i != b && !IsToothMaterialNr(slot, static_cast<int>(i))) takeOver = false;  // stays in a slot
+                if (i != b && !IsToothMaterialNr(slot, static_cast<int>(i)))
+                    takeOver = false; // stays in a slot
             }
-        for (const auto& m : r->sharedMaterials()) holders += m == old;
-        takeOver = takeOver && old.use_count() == holders + 1;  // + the local `old`
+        for (const auto& m : r->sharedMaterials())
+            holders += m == old;
+        takeOver = takeOver && old.use_count() == holders + 1; // + the local `old`
     }
     if (takeOver) {
         px = std::move(tooth.pixels32());
-        tooth.Reinitialize(0, 0);  // an empty texture rather than one whose size lies about its pixels
+        tooth.Reinitialize(0, 0); // an empty texture rather than one whose size lies about its pixels
     } else if (tooth.width() == kTex && tooth.height() == kTex) {
         px = tooth.pixels32();
     } else {
         px.assign(static_cast<size_t>(kTex * kTex), Color32{0, 0, 0, 0});
         const int w = std::min(tooth.width(), kTex), h = std::min(tooth.height(), kTex);
         for (int y = 0; y < h; ++y)
-            std::memcpy(&px[static_cast<size_t>(y * kTex)], &tooth.pixels32()[static_cast<size_t>(y * tooth.width())],
+            std::memcpy(&px[static_cast<size_t>(y * kTex)],
+                        &tooth.pixels32()[static_cast<size_t>(y * tooth.width())],
                         static_cast<size_t>(w) * sizeof(Color32));
     }
 
@@ -177,8 +197,10 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
             const engine::Texture2D* stamp = cellStamp[static_cast<size_t>(j * 16 + k)];
             if (!stamp) continue;
             // The cell's corner in working-texture pixels, then in tooth-texture pixels.
-            const int x = static_cast<int>(uMin * 256.0f) + 2 + static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k)) - kMargin;
-            const int y = static_cast<int>(vMin * 256.0f) + 2 + static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j)) - kMargin;
+            const int x = static_cast<int>(uMin * 256.0f) + 2 +
+                          static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k)) - kMargin;
+            const int y = static_cast<int>(vMin * 256.0f) + 2 +
+                          static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j)) - kMargin;
             const auto& sp = stamp->pixels32();
             const int sw = stamp->width();
             for (int dy = 0; dy < ciPTDotSize && dy < stamp->height(); ++dy) {

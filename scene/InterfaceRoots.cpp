@@ -17,8 +17,12 @@ bool OneOf(const std::string& t, std::initializer_list<const char*> list) {
     return false;
 }
 
-bool LowerMolar(const std::string& t) { return OneOf(t, {"36", "37", "38", "46", "47", "48"}); }
-bool UpperMolar(const std::string& t) { return OneOf(t, {"16", "17", "18", "26", "27", "28"}); }
+bool LowerMolar(const std::string& t) {
+    return OneOf(t, {"36", "37", "38", "46", "47", "48"});
+}
+bool UpperMolar(const std::string& t) {
+    return OneOf(t, {"16", "17", "18", "26", "27", "28"});
+}
 
 std::string CanalSuffix(const std::string& t, int pos) {
     if (OneOf(t, {"14", "24"})) return pos == BP_Innen ? "_b" : "_a";
@@ -36,13 +40,15 @@ std::string RootLetter(const std::string& t, int pos) {
 
 std::string LesionSuffix(const std::string& t, int pos) {
     if (OneOf(t, {"14", "24", "18", "28"}) && pos == BP_Innen) return "apical_b";
-    if (OneOf(t, {"16", "17", "26", "27"})) return pos == BP_Innen ? "apical_c" : pos == BP_Hinten ? "apical_b" : "apical_a";
+    if (OneOf(t, {"16", "17", "26", "27"}))
+        return pos == BP_Innen ? "apical_c" : pos == BP_Hinten ? "apical_b" : "apical_a";
     if (LowerMolar(t)) return pos == BP_Hinten ? "apical_b" : "apical_a";
     return "apical_a";
 }
 
 void PutEverywhere(engine::MeshRenderer& r, const std::shared_ptr<engine::Material>& m) {
-    r.SetMaterials(std::vector<std::shared_ptr<engine::Material>>(static_cast<size_t>(std::max(1, r.materialCount())), m));
+    r.SetMaterials(std::vector<std::shared_ptr<engine::Material>>(
+        static_cast<size_t>(std::max(1, r.materialCount())), m));
 }
 
 } // namespace
@@ -56,21 +62,33 @@ std::array<int, 5> Interface::GetWurzelMaterialList(int iIndex) {
         return {5, 6, 7, 8, 9};
     }
     switch (pos) {
-    case 2: return {1, 4, 6, 7, 9};
-    case 5: case 7: case 8: return {2, 6, 7, 8, 9};
-    case 6: return {1, 3, 6, 7, 9};
-    default: return {1, 6, 7, 8, 9};
+    case 2:
+        return {1, 4, 6, 7, 9};
+    case 5:
+    case 7:
+    case 8:
+        return {2, 6, 7, 8, 9};
+    case 6:
+        return {1, 3, 6, 7, 9};
+    default:
+        return {1, 6, 7, 8, 9};
     }
 }
 
 Interface::MaterialPtr Interface::GetBaseRootMaterial(int iRootAktion) const {
     switch (iRootAktion) {
-    case 0: return maToothMaterials[0];
-    case 1: return maToothMaterials[1];
-    case 2: return maBaseRootMaterials[0];
-    case 3: return maBaseRootMaterials[1];
-    case 4: return maBaseRootMaterials[2];
-    default: return nullptr;
+    case 0:
+        return maToothMaterials[0];
+    case 1:
+        return maToothMaterials[1];
+    case 2:
+        return maBaseRootMaterials[0];
+    case 3:
+        return maBaseRootMaterials[1];
+    case 4:
+        return maBaseRootMaterials[2];
+    default:
+        return nullptr;
     }
 }
 
@@ -97,9 +115,11 @@ void Interface::NormalRootTransparency(const std::string& sFDI, float fOpacity) 
             m = it->second;
         };
         if (only.size() > 0)
-            for (int i : only) change(i);
+            for (int i : only)
+                change(i);
         else
-            for (int i : L) change(i);
+            for (int i : L)
+                change(i);
         r->SetMaterials(std::move(list));
     };
 
@@ -112,18 +132,21 @@ void Interface::NormalRootTransparency(const std::string& sFDI, float fOpacity) 
 }
 
 void Interface::SetShowToothRoots(bool bShow) {
-    for (int slot = 0; slot < 32; ++slot) NormalRootTransparency(GetFDIForIndex(slot), bShow ? 1.0f : 0.0f);
+    for (int slot = 0; slot < 32; ++slot)
+        NormalRootTransparency(GetFDIForIndex(slot), bShow ? 1.0f : 0.0f);
 }
 
 void Interface::HideRootActions(const std::string& sFDI) {
-    static const char* const kParts[12] = {"_Root_a1", "_Root_a2", "_Root_a3", "_Root_b2", "_Root_b3", "_Root_c2",
-                                           "_Root_c3", "_kanal_Fuellung", "_kanal_Fuellung_halb", "_apical_a",
-                                           "_apical_b", "_apical_c"};
-    for (const char* p : kParts) SetRendererEnabled(sFDI + p, false);
+    static const char* const kParts[12] = {"_Root_a1",  "_Root_a2",        "_Root_a3",
+                                           "_Root_b2",  "_Root_b3",        "_Root_c2",
+                                           "_Root_c3",  "_kanal_Fuellung", "_kanal_Fuellung_halb",
+                                           "_apical_a", "_apical_b",       "_apical_c"};
+    for (const char* p : kParts)
+        SetRendererEnabled(sFDI + p, false);
 }
 
-void Interface::ShowRoot(const std::string& sFDI, int iPosition, int iRootAktion, int /*iMaterial*/, float fRed,
-                         float fGreen, float fBlue) {
+void Interface::ShowRoot(const std::string& sFDI, int iPosition, int iRootAktion, int /*iMaterial*/,
+                         float fRed, float fGreen, float fBlue) {
     const int slot = RequireSlot(sFDI);
     const bool colour = ValidColor(fRed, fGreen, fBlue);
 
@@ -133,7 +156,8 @@ void Interface::ShowRoot(const std::string& sFDI, int iPosition, int iRootAktion
         return;
     }
 
-    const bool filling = iRootAktion == BRA_WurzelfuellungIntakt || iRootAktion == BRA_WurzelfuellungUnvollstaendig;
+    const bool filling =
+        iRootAktion == BRA_WurzelfuellungIntakt || iRootAktion == BRA_WurzelfuellungUnvollstaendig;
     if (filling)
         NormalRootTransparency(sFDI, 0.5f);
     else if (iRootAktion != BRA_Herd)
@@ -156,7 +180,9 @@ void Interface::ShowRoot(const std::string& sFDI, int iPosition, int iRootAktion
     if (filling) {
         const std::string suffix = CanalSuffix(sFDI, iPosition);
         show(sFDI + "_kanal" + suffix, 2, 0.5f);
-        show(sFDI + "_kanal_Fuellung" + (iRootAktion == BRA_WurzelfuellungUnvollstaendig ? "_halb" : "") + suffix, 3, 1);
+        show(sFDI + "_kanal_Fuellung" + (iRootAktion == BRA_WurzelfuellungUnvollstaendig ? "_halb" : "") +
+                 suffix,
+             3, 1);
     } else if (iRootAktion == BRA_Herd) {
         show(sFDI + "_" + LesionSuffix(sFDI, iPosition), 4, -1);
     } else {

@@ -13,7 +13,9 @@ using namespace detail;
 
 namespace {
 
-void Missing(const std::string& what) { engine::Log::Error("scene set-up: missing object " + what); }
+void Missing(const std::string& what) {
+    engine::Log::Error("scene set-up: missing object " + what);
+}
 
 engine::GameObject* FindOrReport(const std::string& name) {
     engine::GameObject* go = Find(name);
@@ -22,7 +24,8 @@ engine::GameObject* FindOrReport(const std::string& name) {
 }
 
 void RemoveAll(std::string& s, std::string_view what) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+        s.erase(at, what.size());
 }
 
 // Objects delivered under their jaw's name ("27_UpperGum", "16_Crown_LowerGum") get the names the
@@ -35,8 +38,10 @@ void NormaliseNames() {
         std::string n = go->name();
         if (n.rfind("TotalProthese_", 0) == 0) continue;
         const std::string before = n;
-        if (n.size() >= 2 && n.compare(2, std::string::npos, "_UpperGum") == 0) n = n.substr(0, 2) + "_Master";
-        if (n.size() >= 2 && n.compare(2, std::string::npos, "_LowerGum") == 0) n = n.substr(0, 2) + "_Master";
+        if (n.size() >= 2 && n.compare(2, std::string::npos, "_UpperGum") == 0)
+            n = n.substr(0, 2) + "_Master";
+        if (n.size() >= 2 && n.compare(2, std::string::npos, "_LowerGum") == 0)
+            n = n.substr(0, 2) + "_Master";
         RemoveAll(n, "_UpperGum");
         RemoveAll(n, "_LowerGum");
         if (n != before) go->SetName(n);
@@ -51,7 +56,9 @@ template <class T> std::shared_ptr<T> LoadOrReport(const std::string& path) {
 
 } // namespace
 
-Interface::Interface() { iMovedTo.fill(-1); }
+Interface::Interface() {
+    iMovedTo.fill(-1);
+}
 
 void Interface::Awake() {
     ReleaseUnused();
@@ -111,24 +118,35 @@ void Interface::InitializeScene() {
     shaTransparentVertexWithZ = engine::Shader::Find("Transparent/VertexLit with Z");
     shaDiffuse = engine::Shader::Find("Diffuse");
 
-    static const char* const kGum[6] = {
-        "Textures/Gums_DiffuseMap", "Textures/Gums_DiffuseMap_unten",
-        "Textures/Gums_Disease_DiffuseMap", "Textures/Gums_Disease_DiffuseMap_unten",
-        "Textures/Gums_Disease_DiffuseMap_symbol", "Textures/Gums_Disease_DiffuseMap_symbol_unten"};
-    static const char* const kTooth[14] = {
-        "Materials/BackTooth_DiffuseMap", "Materials/ToothDefault_DiffuseMap",
-        "Materials/Misc/GoldTooth", "Materials/Misc/MetallTooth",
-        "Materials/Misc/CeramicTooth", "Materials/Misc/KunststoffTooth",
-        "Materials/Misc/GoldTooth_schraffiert", "Materials/Misc/MetallTooth_schraffiert",
-        "Materials/Misc/CeramicTooth_schraffiert", "Materials/Misc/KunststoffTooth_schraffiert",
-        "Materials/Misc/ToothZahnstein_DiffuseMap", "Materials/Misc/BackZahnstein_DiffuseMap",
-        "Materials/Misc/ToothPlaque_DiffuseMap", "Materials/Misc/BackPlaque_DiffuseMap"};
+    static const char* const kGum[6] = {"Textures/Gums_DiffuseMap",
+                                        "Textures/Gums_DiffuseMap_unten",
+                                        "Textures/Gums_Disease_DiffuseMap",
+                                        "Textures/Gums_Disease_DiffuseMap_unten",
+                                        "Textures/Gums_Disease_DiffuseMap_symbol",
+                                        "Textures/Gums_Disease_DiffuseMap_symbol_unten"};
+    static const char* const kTooth[14] = {"Materials/BackTooth_DiffuseMap",
+                                           "Materials/ToothDefault_DiffuseMap",
+                                           "Materials/Misc/GoldTooth",
+                                           "Materials/Misc/MetallTooth",
+                                           "Materials/Misc/CeramicTooth",
+                                           "Materials/Misc/KunststoffTooth",
+                                           "Materials/Misc/GoldTooth_schraffiert",
+                                           "Materials/Misc/MetallTooth_schraffiert",
+                                           "Materials/Misc/CeramicTooth_schraffiert",
+                                           "Materials/Misc/KunststoffTooth_schraffiert",
+                                           "Materials/Misc/ToothZahnstein_DiffuseMap",
+                                           "Materials/Misc/BackZahnstein_DiffuseMap",
+                                           "Materials/Misc/ToothPlaque_DiffuseMap",
+                                           "Materials/Misc/BackPlaque_DiffuseMap"};
     static const char* const kRoot[3] = {"Materials/wurzelkanal", "Materials/wurzelfuellung",
                                          "Materials/apical_diffuse"};
     maFallbackMaterial = LoadOrReport<engine::Material>("Materials/weiss");
-    for (size_t i = 0; i < 6; ++i) txGumDiffuse[i] = LoadOrReport<engine::Texture2D>(kGum[i]);
-    for (size_t i = 0; i < 14; ++i) maToothMaterials[i] = LoadOrReport<engine::Material>(kTooth[i]);
-    for (size_t i = 0; i < 3; ++i) maBaseRootMaterials[i] = LoadOrReport<engine::Material>(kRoot[i]);
+    for (size_t i = 0; i < 6; ++i)
+        txGumDiffuse[i] = LoadOrReport<engine::Texture2D>(kGum[i]);
+    for (size_t i = 0; i < 14; ++i)
+        maToothMaterials[i] = LoadOrReport<engine::Material>(kTooth[i]);
+    for (size_t i = 0; i < 3; ++i)
+        maBaseRootMaterials[i] = LoadOrReport<engine::Material>(kRoot[i]);
     maModellConnect = LoadOrReport<engine::Material>("Materials/modell_connect");
     txEnamelCrack = LoadOrReport<engine::Texture2D>("Textures/EnamelCrack_DiffuseMap");
 
@@ -142,7 +160,8 @@ void Interface::InitializeScene() {
         if (s < mats.size() && mats[s])
             base = engine::Material::Copy(*mats[s]);
         else
-            engine::Log::Error("scene set-up: " + GetFDIForIndex(slot) + "_Master has no material slot " + std::to_string(s));
+            engine::Log::Error("scene set-up: " + GetFDIForIndex(slot) + "_Master has no material slot " +
+                               std::to_string(s));
     }
 }
 

@@ -24,8 +24,8 @@ constexpr int kSurfaceLower[8][5] = {
     {4, 5, 3, 0, 1}, {8, 5, 4, 0, 2}, {0, 5, 4, 1, 3}, {0, 5, 4, 1, 3},
 };
 
-constexpr int kFallback = -1;  // maFallbackMaterial in the crown table
-constexpr int kModell = -2;    // maModellConnect in the library table
+constexpr int kFallback = -1; // maFallbackMaterial in the crown table
+constexpr int kModell = -2;   // maModellConnect in the library table
 
 // Library entry of a material index; (back tooth, front tooth) where they differ.
 struct LibChoice {
@@ -33,45 +33,101 @@ struct LibChoice {
 };
 LibChoice LibraryEntry(int m) {
     switch (m) {
-    case 0: case 4: case 5: case 8: return {0, 1};
-    case 1: return {13, 12};
-    case 2: return {11, 10};
-    case 9: return {2, 2};
-    case 10: case 11: case 12: return {3, 3};
-    case 13: return {4, 4};
-    case 18: case 21: case 22: case 23: case 24: case 39: return {5, 5};
-    case 25: return {6, 6};
-    case 26: case 27: return {7, 7};
-    case 28: return {8, 8};
-    case 29: case 30: case 31: return {9, 9};
-    default: return {kModell, kModell};
+    case 0:
+    case 4:
+    case 5:
+    case 8:
+        return {0, 1};
+    case 1:
+        return {13, 12};
+    case 2:
+        return {11, 10};
+    case 9:
+        return {2, 2};
+    case 10:
+    case 11:
+    case 12:
+        return {3, 3};
+    case 13:
+        return {4, 4};
+    case 18:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 39:
+        return {5, 5};
+    case 25:
+        return {6, 6};
+    case 26:
+    case 27:
+        return {7, 7};
+    case 28:
+        return {8, 8};
+    case 29:
+    case 30:
+    case 31:
+        return {9, 9};
+    default:
+        return {kModell, kModell};
     }
 }
 
 // Body, neck and veneer entries of a crown material index.
 std::array<int, 3> CrownEntries(int m) {
     switch (m) {
-    case 9: return {2, 2, 2};
-    case 10: case 11: case 12: return {3, 3, 3};
-    case 13: return {4, 4, 4};
-    case 14: return {2, 2, 4};
-    case 15: return {3, 3, 4};
-    case 16: return {4, 2, 4};
-    case 17: return {4, 3, 4};
-    case 18: case 21: case 22: case 23: case 24: case 39: return {5, 5, 5};
-    case 19: return {2, 2, 5};
-    case 20: return {3, 3, 5};
-    case 25: return {6, 6, 6};
-    case 26: case 27: return {7, 7, 7};
-    case 28: return {8, 8, 8};
-    case 29: case 30: case 31: return {9, 9, 9};
-    case 33: return {6, 6, 8};
-    case 34: return {7, 7, 8};
-    case 35: return {8, 6, 8};
-    case 36: return {8, 7, 8};
-    case 37: return {6, 6, 9};
-    case 38: return {7, 7, 9};
-    default: return {kFallback, kFallback, kFallback};
+    case 9:
+        return {2, 2, 2};
+    case 10:
+    case 11:
+    case 12:
+        return {3, 3, 3};
+    case 13:
+        return {4, 4, 4};
+    case 14:
+        return {2, 2, 4};
+    case 15:
+        return {3, 3, 4};
+    case 16:
+        return {4, 2, 4};
+    case 17:
+        return {4, 3, 4};
+    case 18:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 39:
+        return {5, 5, 5};
+    case 19:
+        return {2, 2, 5};
+    case 20:
+        return {3, 3, 5};
+    case 25:
+        return {6, 6, 6};
+    case 26:
+    case 27:
+        return {7, 7, 7};
+    case 28:
+        return {8, 8, 8};
+    case 29:
+    case 30:
+    case 31:
+        return {9, 9, 9};
+    case 33:
+        return {6, 6, 8};
+    case 34:
+        return {7, 7, 8};
+    case 35:
+        return {8, 6, 8};
+    case 36:
+        return {8, 7, 8};
+    case 37:
+        return {6, 6, 9};
+    case 38:
+        return {7, 7, 9};
+    default:
+        return {kFallback, kFallback, kFallback};
     }
 }
 
@@ -92,7 +148,9 @@ int Interface::GetMaterialBySide(int iIndex, int iSide) const {
     return iIndex < 16 ? kSurfaceUpper[pos][iSide] : kSurfaceLower[pos][iSide];
 }
 
-int Interface::GetMainToothMaterial(int iFDI) const { return GetMaterialBySide(iFDI, 0); }
+int Interface::GetMainToothMaterial(int iFDI) const {
+    return GetMaterialBySide(iFDI, 0);
+}
 
 bool Interface::IsToothMaterialNr(int iFDI, int iMatNr) const {
     for (int side = 0; side < 5; ++side)
@@ -108,12 +166,17 @@ Interface::MaterialPtr Interface::GetMaterialByIndex(int iIndex, int iMaterial) 
     return entry == kModell ? maModellConnect : maToothMaterials[static_cast<size_t>(entry)];
 }
 
-Interface::MaterialPtr Interface::GetMaterialByIndex(int iMaterial) const { return GetMaterialByIndex(0, iMaterial); }
+Interface::MaterialPtr Interface::GetMaterialByIndex(int iMaterial) const {
+    return GetMaterialByIndex(0, iMaterial);
+}
 
-std::vector<Interface::MaterialPtr> Interface::GetCrownMaterial(int iIndex, int iMaterial, bool bSchulter) const {
+std::vector<Interface::MaterialPtr> Interface::GetCrownMaterial(int iIndex, int iMaterial,
+                                                                bool bSchulter) const {
     if (iIndex < 0 || iIndex > 31) throw SceneError("no crown slots for index " + std::to_string(iIndex));
     const auto entries = CrownEntries(iMaterial);
-    auto pick = [&](int e) { return e == kFallback ? maFallbackMaterial : maToothMaterials[static_cast<size_t>(e)]; };
+    auto pick = [&](int e) {
+        return e == kFallback ? maFallbackMaterial : maToothMaterials[static_cast<size_t>(e)];
+    };
     std::vector<MaterialPtr> list(3);
     const auto& row = iCrownMatIndex[static_cast<size_t>(iIndex)];
     auto put = [&](int column, const MaterialPtr& m) {
@@ -139,7 +202,8 @@ Interface::TexturePtr Interface::GetFissureNormalMap(const std::string& sFDI) co
     out->name = "FissureSeal_" + sFDI;
     const auto& in = src->pixels32();
     auto& px = out->pixels32();
-    for (size_t i = 0; i < in.size(); ++i) px[i] = Color32{in[i].g, in[i].r, in[i].b, in[i].r};
+    for (size_t i = 0; i < in.size(); ++i)
+        px[i] = Color32{in[i].g, in[i].r, in[i].b, in[i].r};
     out->Apply();
     return out;
 }
@@ -155,7 +219,7 @@ std::shared_ptr<Texture2D> MakeCrackTexture(const Material& m, const std::shared
         throw SceneError("enamel crack texture missing or smaller than 256 x 256 pixels");
     auto out = std::make_shared<Texture2D>(256, 256, false);
     out->name = "EnamelCrack";
-    const Color32 crackColour{204, 204, 204, 255};  // (0.8, 0.8, 0.8, 1)
+    const Color32 crackColour{204, 204, 204, 255}; // (0.8, 0.8, 0.8, 1)
     auto& px = out->pixels32();
     const auto& tp = tooth->pixels32();
     const auto& cp = crack->pixels32();
@@ -173,12 +237,13 @@ std::shared_ptr<Texture2D> MakeCrackTexture(const Material& m, const std::shared
 
 // --- showing and hiding ----------------------------------------------------------------------------
 
-void Interface::ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int iMaterial, float fRed, float fGreen,
-                           float fBlue) {
+void Interface::ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int iMaterial, float fRed,
+                           float fGreen, float fBlue) {
     const int slot = GetIndexForFDI(sFDI);
     const bool colour = ValidColor(fRed, fGreen, fBlue);
 
-    const int kind = (iObjIndex == BOI_KroneMitKeramikschulter || iObjIndex == BOI_Bruecke) ? int(BOI_Krone) : iObjIndex;
+    const int kind =
+        (iObjIndex == BOI_KroneMitKeramikschulter || iObjIndex == BOI_Bruecke) ? int(BOI_Krone) : iObjIndex;
     std::string name;
     if (kind == BOI_KroneHemisektionMesial || kind == BOI_BrueckeHemisektionMesial)
         name = sFDI + (iPos == BP_Vorne ? "_hemi_a" : "_hemi_b");
@@ -231,7 +296,8 @@ void Interface::ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int
         surfaces(copy);
     } else if (iMaterial != 0 && (kind == BOI_GesunderZahn || kind == BOI_Praeparation)) {
         const size_t s = mainSlot();
-        auto copy = CopyOf(GetMaterialByIndex(slot, iMaterial), "library entry of material " + std::to_string(iMaterial));
+        auto copy = CopyOf(GetMaterialByIndex(slot, iMaterial),
+                           "library entry of material " + std::to_string(iMaterial));
         tint(*copy);
         list[s] = copy;
         surfaces(copy);
@@ -245,7 +311,8 @@ void Interface::ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int
         if (slot < 0 || slot > 31) throw SceneError("no tooth slot for " + sFDI);
         auto copy = CopyOf(maToothBaseMaterials[static_cast<size_t>(slot)], "base material of " + sFDI);
         tint(*copy);
-        for (auto& m : list) m = copy;
+        for (auto& m : list)
+            m = copy;
     } else if (colour) {
         for (auto& m : list)
             if (m) {
@@ -262,7 +329,8 @@ void Interface::ShowObject(const std::string& sFDI, int iPos, int iObjIndex, int
 void Interface::HideToothObjects(const std::string& sFDI) {
     engine::GameObject* parent = Find(sFDI);
     if (!parent) throw SceneError("no tooth parent object " + sFDI);
-    for (engine::MeshRenderer* r : parent->GetComponentsInChildren<engine::MeshRenderer>(true)) r->enabled = false;
+    for (engine::MeshRenderer* r : parent->GetComponentsInChildren<engine::MeshRenderer>(true))
+        r->enabled = false;
     SetRendererEnabled(sFDI + "_Missing", false);
 }
 

@@ -2,8 +2,8 @@
 #include "scene/Interface.h"
 #include "scene/InterfaceCommon.h"
 
-#include "engine/render/Primitives.h"
 #include "engine/core/Log.h"
+#include "engine/render/Primitives.h"
 #include "viewer/LookAtCamera.h"
 
 namespace sarnevo {
@@ -16,11 +16,13 @@ namespace {
 constexpr int kLabelW = 100, kLabelH = 20;
 constexpr int kGlyphH = 20;
 
-constexpr int kLower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3, 5, 9, 3, 15, 9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
-constexpr int kUpper[26] = {13, 11, 11, 11, 10, 9, 12, 11, 3, 9, 12, 9, 13, 11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
-constexpr int kDigit[9] = {5, 7, 7, 10, 8, 8, 8, 8, 8};  // '1' .. '9'
+constexpr int kLower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3,  5,  9,  3,  15,
+                            9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
+constexpr int kUpper[26] = {13, 11, 11, 11, 10, 9,  12, 11, 3,  9,  12, 9,  13,
+                            11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
+constexpr int kDigit[9] = {5, 7, 7, 10, 8, 8, 8, 8, 8}; // '1' .. '9'
 constexpr int kPunct[23] = {3, 7, 9, 9, 15, 12, 5, 4, 4, 9, 9, 9, 9, 3, 3, 3, 3, 5, 10, 11, 9, 6, 10};
-constexpr int kSpace = 5;  // a gap of background, the atlas has no space glyph
+constexpr int kSpace = 5; // a gap of background, the atlas has no space glyph
 
 struct Glyph {
     int x = 0, y = 0, w = 0;
@@ -29,12 +31,48 @@ struct Glyph {
 
 int PunctX(char c) {
     switch (c) {
-    case '!': return 0;   case '"': return 20;  case '%': return 100; case '&': return 120;
-    case '/': return 140; case '(': return 160; case ')': return 180; case '?': return 200;
-    case '<': return 220; case '>': return 240; case '.': return 260; case ',': return 280;
-    case ':': return 300; case ';': return 320; case '-': return 340; case '_': return 360;
-    case '#': return 380; case '+': return 400; case '*': return 420; case '~': return 440;
-    default: return -1;
+    case '!':
+        return 0;
+    case '"':
+        return 20;
+    case '%':
+        return 100;
+    case '&':
+        return 120;
+    case '/':
+        return 140;
+    case '(':
+        return 160;
+    case ')':
+        return 180;
+    case '?':
+        return 200;
+    case '<':
+        return 220;
+    case '>':
+        return 240;
+    case '.':
+        return 260;
+    case ',':
+        return 280;
+    case ':':
+        return 300;
+    case ';':
+        return 320;
+    case '-':
+        return 340;
+    case '_':
+        return 360;
+    case '#':
+        return 380;
+    case '+':
+        return 400;
+    case '*':
+        return 420;
+    case '~':
+        return 440;
+    default:
+        return -1;
     }
 }
 
@@ -86,12 +124,14 @@ void Interface::ShowText(const std::string& sFDI, const std::string& sText) {
         if (!g.found) {
             // Skip a whole UTF-8 sequence as one character.
             if (c >= 0x80)
-                while (i + 1 < sText.size() && (static_cast<unsigned char>(sText[i + 1]) & 0xC0) == 0x80) ++i;
+                while (i + 1 < sText.size() && (static_cast<unsigned char>(sText[i + 1]) & 0xC0) == 0x80)
+                    ++i;
             engine::Log::Warning("label of tooth " + sFDI + ": no glyph for a character of '" + sText + "'");
             continue;
         }
         const int w = std::min(g.w, kLabelW - x);
-        if (w > 0 && atlas->GetPixels32(g.x, g.y, w, kGlyphH, block)) tex->SetPixels32(x, 0, w, kGlyphH, block);
+        if (w > 0 && atlas->GetPixels32(g.x, g.y, w, kGlyphH, block))
+            tex->SetPixels32(x, 0, w, kGlyphH, block);
         x += g.w + 2;
     }
     tex->Apply(false);

@@ -16,7 +16,9 @@ namespace sarnevo {
 using nlohmann::ordered_json;
 
 namespace {
-ordered_json Vec(engine::Vector3 v) { return ordered_json::array({v.x, v.y, v.z}); }
+ordered_json Vec(engine::Vector3 v) {
+    return ordered_json::array({v.x, v.y, v.z});
+}
 } // namespace
 
 ordered_json TextureRef(const engine::Texture2D* t) {
@@ -35,7 +37,8 @@ ordered_json DumpScene(const Interface& itf) {
 
     ordered_json cam = ordered_json::object();
     engine::Camera* main = nullptr;
-    if (engine::GameObject* go = engine::GameObject::Find("MainCamera")) main = go->GetComponent<engine::Camera>();
+    if (engine::GameObject* go = engine::GameObject::Find("MainCamera"))
+        main = go->GetComponent<engine::Camera>();
     const TouchCameraController* tc = itf.tcCameraController;
     cam["fov"] = main ? main->fieldOfView : 0.0f;
     cam["yaw"] = tc ? tc->fOrbitRotationX : 0.0f;

@@ -4,11 +4,14 @@
 
 namespace sarnevo {
 
-void GarbageCollector::Start() { StartRoutine(Run()); }
+void GarbageCollector::Start() {
+    StartRoutine(Run());
+}
 
 int GarbageCollector::Collect() {
     auto marked = engine::GameObject::FindGameObjectsWithTag("todelete");
-    for (engine::GameObject* go : marked) engine::Destroy(go);
+    for (engine::GameObject* go : marked)
+        engine::Destroy(go);
     return static_cast<int>(marked.size());
 }
 

@@ -19,6 +19,8 @@ void LookAtCamera::Face() {
 }
 
 // After the touch camera has moved in Update, so the plate follows within the same frame.
-void LookAtCamera::LateUpdate() { Face(); }
+void LookAtCamera::LateUpdate() {
+    Face();
+}
 
 } // namespace sarnevo

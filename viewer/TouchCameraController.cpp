@@ -27,15 +27,20 @@ Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smo
 }
 
 // Euler angles read back in 0..360; a pitch of 350 means -10.
-float Signed(float degrees) { return degrees > 180 ? degrees - 360 : degrees; }
+float Signed(float degrees) {
+    return degrees > 180 ? degrees - 360 : degrees;
+}
 
 } // namespace
 
 bool TouchCameraController::IsPortrait(std::optional<engine::ScreenOrientation> o) {
-    return o && (*o == engine::ScreenOrientation::Portrait || *o == engine::ScreenOrientation::PortraitUpsideDown);
+    return o &&
+           (*o == engine::ScreenOrientation::Portrait || *o == engine::ScreenOrientation::PortraitUpsideDown);
 }
 
-engine::Camera* TouchCameraController::OwnCamera() const { return GetComponent<engine::Camera>(); }
+engine::Camera* TouchCameraController::OwnCamera() const {
+    return GetComponent<engine::Camera>();
+}
 
 void TouchCameraController::Awake() {
     fDefaultOrbitDist = orbitDistance;
@@ -43,7 +48,8 @@ void TouchCameraController::Awake() {
     fDefaultMinZoom = minZoom;
     trThisTransform = transform();
 
-    if (auto* go = engine::GameObject::Find("SecondCam")) camSecondCamera = go->GetComponent<engine::Camera>();
+    if (auto* go = engine::GameObject::Find("SecondCam"))
+        camSecondCamera = go->GetComponent<engine::Camera>();
     if (auto* go = engine::GameObject::Find("Rotation180")) trTarget180 = go->transform();
     if (auto* go = engine::GameObject::Find("Ivories/LowerGum")) trLowerJaw = go->transform();
     myInterface = engine::FindObjectOfType<Interface>();
@@ -76,7 +82,8 @@ void TouchCameraController::UpdateCameraPosition() {
     if (fOrbitRotationX > 360) fOrbitRotationX -= 360;
     fOrbitRotationY = engine::Mathf::Clamp(fOrbitRotationY, -89, 89);
     const engine::Quaternion rot = engine::Euler::ToQuaternion(Vector3(fOrbitRotationY, fOrbitRotationX, 0));
-    const Vector3 centre = target ? target->position() : (trDefaultTarget ? trDefaultTarget->position() : Vector3(0));
+    const Vector3 centre =
+        target ? target->position() : (trDefaultTarget ? trDefaultTarget->position() : Vector3(0));
     transform()->SetRotation(rot);
     transform()->SetPosition(centre + rot * Vector3(0, 0, -orbitDistance));
 }
@@ -88,7 +95,9 @@ void TouchCameraController::SetZoom(float min, float max, float orbitDist) {
     UpdateCameraPosition();
 }
 
-void TouchCameraController::SetDefaultZoom() { SetZoom(fDefaultMinZoom, fDefaultMaxZoom, fDefaultOrbitDist); }
+void TouchCameraController::SetDefaultZoom() {
+    SetZoom(fDefaultMinZoom, fDefaultMaxZoom, fDefaultOrbitDist);
+}
 
 void TouchCameraController::SetScale(float newScale) {
     const float fov = IsPortrait(engine::Screen::orientation()) ? newScale * PORTRAIT_ZOOM_TWEAKER : newScale;
@@ -157,7 +166,8 @@ void TouchCameraController::StepFocusAnimation() {
         return;
     }
     const Vector3 goal = trNewTarget->position();
-    target->SetPosition(SmoothDamp(target->position(), goal, vCurrTargetVel, 0.2f, engine::Time::deltaTime()));
+    target->SetPosition(
+        SmoothDamp(target->position(), goal, vCurrTargetVel, 0.2f, engine::Time::deltaTime()));
     UpdateCameraPosition();
     const Vector3 d = target->position() - goal;
     if (glm::dot(d, d) < 0.04f) {

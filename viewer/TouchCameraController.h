@@ -38,8 +38,8 @@ public:
     static constexpr float PORTRAIT_ZOOM_TWEAKER = 1.5f;
 
     // --- state ---
-    float fOrbitRotationX = 0;  // yaw
-    float fOrbitRotationY = 0;  // pitch
+    float fOrbitRotationX = 0; // yaw
+    float fOrbitRotationY = 0; // pitch
     bool bCanRotate = false;
     bool bIsMoving = false;
     engine::Vector2 vTouchStartPos{0, 0};

@@ -61,7 +61,8 @@ inline void ShowFindings(Interface& itf, const std::string& findings, int nr = 0
     engine::Application::SetNumberFormat({".", ","});
     Interface::SetBefund(nr == 0 ? findings : "", nr == 1 ? findings : "", nr == 2 ? findings : "");
     itf.ShowBefund(nr);
-    for (int i = 0; i < 20 && itf.runningRoutines() > 0; ++i) engine::Engine::Frame(1.0f / 60.0f);
+    for (int i = 0; i < 20 && itf.runningRoutines() > 0; ++i)
+        engine::Engine::Frame(1.0f / 60.0f);
 }
 
 // Names of the objects whose renderers are on, active ones only.
@@ -69,7 +70,8 @@ inline std::set<std::string> ShownObjects() {
     std::set<std::string> out;
     if (engine::Scene* s = engine::Scene::active())
         for (engine::GameObject* go : s->AllObjects())
-            if (auto* r = go->GetComponent<engine::MeshRenderer>(); r && r->enabled && go->activeInHierarchy())
+            if (auto* r = go->GetComponent<engine::MeshRenderer>();
+                r && r->enabled && go->activeInHierarchy())
                 out.insert(go->name());
     return out;
 }
@@ -80,7 +82,8 @@ inline std::set<std::string> ShownObjects() {
 class HeadSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!itf_ || dirty_ || !engine::Scene::active() || engine::Scene::active()->name() != kHeadTestScene ||
+        if (!itf_ || dirty_ || !engine::Scene::active() ||
+            engine::Scene::active()->name() != kHeadTestScene ||
             engine::FindObjectOfType<Interface>() != itf_) {
             itf_ = LoadHeadScene();
             dirty_ = false;

@@ -42,14 +42,17 @@ TEST_F(Connections, EachCommandShowsExactlyItsObjects) {
         {"0|gaumen_2|null|3|0|-1|-1|-1||", {"modell_connect02"}},
         {"0|gaumen_02|End|3|0|-1|-1|-1||", {"modell_connect02"}},
         {"0|gaumen_10|null|3|0|-1|-1|-1||", {"modell_connect10"}},
-        {"0|14_bind_mesial|15_bind_distal|0|0|-1|-1|-1||", {"14_bind_connect_mesial", "15_bind_connect_distal"}},
+        {"0|14_bind_mesial|15_bind_distal|0|0|-1|-1|-1||",
+         {"14_bind_connect_mesial", "15_bind_connect_distal"}},
         {"12|21|1||", {"11_9er"}},
         {"12|41|1||", {"31_9er"}},
         {"12|18|0||", {"19_9er"}},
         {"12|27|0||", {"28_9er"}},
         {"12|34|1||", {"34_9er"}},
         {"13|0|0||", {"TotalProthese_LowerGum"}},
-        {"13|1|0||", {"TotalProthese_UpperGum_MeshPart0", "TotalProthese_UpperGum_MeshPart1", "TotalProthese_UpperGum_MeshPart2"}},
+        {"13|1|0||",
+         {"TotalProthese_UpperGum_MeshPart0", "TotalProthese_UpperGum_MeshPart1",
+          "TotalProthese_UpperGum_MeshPart2"}},
         {"13|1|1||", {"Oberbissschiene"}},
         {"13|2|1||", {"Unterbissschiene"}},
     };
@@ -62,20 +65,25 @@ TEST_F(Connections, EachCommandShowsExactlyItsObjects) {
 }
 
 TEST_F(Connections, HideCommandsSwitchOffWhatTheyOwn) {
-    const std::string all = "0|36|35|2|0|-1|-1|-1||0|37|47|3|0|-1|-1|-1||0|17|15|4|9|-1|-1|-1||0|gaumen_2|null|3|0|-1|-1|-1||"
-                            "0|14_bind_mesial|15_bind_distal|0|0|-1|-1|-1||12|21|1||12|18|0||13|1|0||13|2|1||";
+    const std::string all =
+        "0|36|35|2|0|-1|-1|-1||0|37|47|3|0|-1|-1|-1||0|17|15|4|9|-1|-1|-1||0|gaumen_2|null|3|0|-1|-1|-1||"
+        "0|14_bind_mesial|15_bind_distal|0|0|-1|-1|-1||12|21|1||12|18|0||13|1|0||13|2|1||";
     struct Case {
         const char* hide;
         std::vector<std::string> gone, kept;
     } cases[] = {
-        {"19||", {"36_Bridge", "37_modell_connect", "Steg_17-15", "modell_connect02", "15_bind_connect_distal"}, {"11_9er", "Unterbissschiene"}},
+        {"19||",
+         {"36_Bridge", "37_modell_connect", "Steg_17-15", "modell_connect02", "15_bind_connect_distal"},
+         {"11_9er", "Unterbissschiene"}},
         {"18||", {"11_9er", "19_9er"}, {"36_Bridge", "TotalProthese_UpperGum_MeshPart1"}},
         {"20||", {"TotalProthese_UpperGum_MeshPart0", "Unterbissschiene"}, {"19_9er", "Steg_17-15"}},
     };
     for (const Case& c : cases) {
         test::ShowFindings(itf(), all + c.hide);
-        for (const auto& n : c.gone) EXPECT_FALSE(R(n)->enabled) << c.hide << n;
-        for (const auto& n : c.kept) EXPECT_TRUE(R(n)->enabled) << c.hide << n;
+        for (const auto& n : c.gone)
+            EXPECT_FALSE(R(n)->enabled) << c.hide << n;
+        for (const auto& n : c.kept)
+            EXPECT_TRUE(R(n)->enabled) << c.hide << n;
     }
 }
 

@@ -18,8 +18,12 @@ MeshRenderer* R(const std::string& name) {
     GameObject* go = GameObject::Find(name);
     return go ? go->GetComponent<MeshRenderer>() : nullptr;
 }
-engine::Camera* Cam(const char* name) { return GameObject::Find(name)->GetComponent<engine::Camera>(); }
-float Signed(float deg) { return deg > 180 ? deg - 360 : deg; }
+engine::Camera* Cam(const char* name) {
+    return GameObject::Find(name)->GetComponent<engine::Camera>();
+}
+float Signed(float deg) {
+    return deg > 180 ? deg - 360 : deg;
+}
 
 class HeadAndGums : public test::HeadSceneTest {
 protected:
@@ -55,8 +59,9 @@ TEST_F(HeadAndGums, ModesSwitchHeadsCamerasAndZoom) {
         EXPECT_EQ(R("Hair")->enabled, c.hair) << c.gender << "/" << c.mode;
         EXPECT_EQ(R("Tongue")->enabled, c.tongue) << c.gender << "/" << c.mode;
         EXPECT_EQ(Cam("MainCamera")->cullingMask, c.mask) << c.gender << "/" << c.mode;
-        EXPECT_EQ(Cam("MainCamera")->clearFlags, c.mode == BM_TransparentHead ? engine::CameraClearFlags::Depth
-                                                                               : engine::CameraClearFlags::SolidColor);
+        EXPECT_EQ(Cam("MainCamera")->clearFlags, c.mode == BM_TransparentHead
+                                                     ? engine::CameraClearFlags::Depth
+                                                     : engine::CameraClearFlags::SolidColor);
         EXPECT_EQ(Cam("SecondCam")->enabled, c.secondCam);
         EXPECT_FLOAT_EQ(tc->maxZoom, c.maxZoom);
         EXPECT_FLOAT_EQ(tc->orbitDistance, c.orbit);
@@ -78,14 +83,18 @@ TEST_F(HeadAndGums, TheTransparentHeadAndBack) {
     int seen = 0;
     for (const auto& m : R("woman_head")->sharedMaterials()) {
         EXPECT_EQ(m->shader->name, "Transparent/VertexLit with Z") << m->name;
-        const float a = m->name == "_Tongue_DiffuseMap (Instance)" ? 0 : m->name == "_Throat_DiffuseMap (Instance)" ? 0.2f : 0.5f;
+        const float a = m->name == "_Tongue_DiffuseMap (Instance)"   ? 0
+                        : m->name == "_Throat_DiffuseMap (Instance)" ? 0.2f
+                                                                     : 0.5f;
         seen += m->name == "_Tongue_DiffuseMap (Instance)" || m->name == "_Throat_DiffuseMap (Instance)";
         EXPECT_EQ(m->color, Color(1, 1, 1, a)) << m->name;
     }
     EXPECT_EQ(seen, 2) << "the head carries tongue and throat materials";
     itf().SetMode(BM_SolidHead);
-    for (const auto& m : R("woman_head")->sharedMaterials()) EXPECT_EQ(m->shader->name, "Mobile/Diffuse") << m->name;
-    for (const auto& m : R("Hair")->sharedMaterials()) EXPECT_EQ(m->shader->name, "Mobile/Diffuse");
+    for (const auto& m : R("woman_head")->sharedMaterials())
+        EXPECT_EQ(m->shader->name, "Mobile/Diffuse") << m->name;
+    for (const auto& m : R("Hair")->sharedMaterials())
+        EXPECT_EQ(m->shader->name, "Mobile/Diffuse");
 }
 
 TEST_F(HeadAndGums, FoldingOpenAndTheMouth) {
@@ -101,7 +110,7 @@ TEST_F(HeadAndGums, FoldingOpenAndTheMouth) {
     EXPECT_FLOAT_EQ(itf().fCurrentMouthAngle, 0.5f) << "the folded mode keeps the last opening";
     EXPECT_EQ(TouchCameraController::sLastTargetName, "Rotation180");
 
-    itf().SetMode(BM_180Denture);  // the same mode again: nothing is closed or opened
+    itf().SetMode(BM_180Denture); // the same mode again: nothing is closed or opened
     EXPECT_FLOAT_EQ(itf().fCurrentMouthAngle, 0.5f);
 
     itf().SetMode(BM_SolidHead);
@@ -141,14 +150,18 @@ TEST_F(HeadAndGums, CameraFocus) {
         int mode;
         const char* target;
         const char* focus;
-    } cases[] = {{BM_SolidHead, "Frau", "DefaultTarget"}, {BM_180Denture, "Default", "Rotation180"},
-                 {BM_SolidHead, "16", "16"}, {BM_SolidHead, "no such object", "16"}};
+    } cases[] = {{BM_SolidHead, "Frau", "DefaultTarget"},
+                 {BM_180Denture, "Default", "Rotation180"},
+                 {BM_SolidHead, "16", "16"},
+                 {BM_SolidHead, "no such object", "16"}};
     for (const Case& c : cases) {
         if (itf().GetMode() != c.mode) itf().SetMode(c.mode);
         itf().SetCameraFocus(c.target);
         EXPECT_EQ(TouchCameraController::sLastTargetName, c.focus) << c.target;
     }
-    EXPECT_LT(glm::length(itf().tcCameraController->target->position() - GameObject::Find("16")->transform()->position()), 1e-3f);
+    EXPECT_LT(glm::length(itf().tcCameraController->target->position() -
+                          GameObject::Find("16")->transform()->position()),
+              1e-3f);
 }
 
 TEST_F(HeadAndGums, GumOpacity) {
@@ -156,8 +169,9 @@ TEST_F(HeadAndGums, GumOpacity) {
         int gums;
         float opacity;
         bool upper, lower;
-    } cases[] = {{BG_BothGums, 1, true, true},   {BG_BothGums, 0.999f, true, true}, {BG_UpperGum, 0.3f, true, false},
-                 {BG_LowerGum, 0.6f, false, true}, {BG_BothGums, 0, true, true},     {5, 0.2f, false, false}};
+    } cases[] = {{BG_BothGums, 1, true, true},     {BG_BothGums, 0.999f, true, true},
+                 {BG_UpperGum, 0.3f, true, false}, {BG_LowerGum, 0.6f, false, true},
+                 {BG_BothGums, 0, true, true},     {5, 0.2f, false, false}};
     for (const Case& c : cases) {
         itf().SetGumOpacity(BG_BothGums, 1);
         itf().SetGumOpacity(c.gums, c.opacity);
@@ -193,8 +207,10 @@ TEST_F(HeadAndGums, GumColoursAndRecession) {
         float weight;
         const char *gum, *channel;
         float percent;
-    } cases[] = {{"36", 0.5f, "LowerGum_", "zfo_46", 50}, {"46", 1, "LowerGum_", "zfo_36", 100},
-                 {"16", 0.25f, "UpperGum_", "zfo_16", 25}, {"24", 1.5f, "UpperGum_", "zfo_24", 100},
+    } cases[] = {{"36", 0.5f, "LowerGum_", "zfo_46", 50},
+                 {"46", 1, "LowerGum_", "zfo_36", 100},
+                 {"16", 0.25f, "UpperGum_", "zfo_16", 25},
+                 {"24", 1.5f, "UpperGum_", "zfo_24", 100},
                  {"31", -1, "LowerGum_", "zfo_41", 0}};
     for (const Case& c : cases) {
         auto* gum = GameObject::Find(c.gum);
@@ -209,7 +225,8 @@ TEST_F(HeadAndGums, GumColoursAndRecession) {
     }
     // Command 8 goes the same way.
     test::ShowFindings(itf(), "8|37|0.5||");
-    EXPECT_FLOAT_EQ(GameObject::Find("LowerGum_")->GetComponent<engine::MorphComponent>()->GetPercent("zfo_47"), 50);
+    EXPECT_FLOAT_EQ(
+        GameObject::Find("LowerGum_")->GetComponent<engine::MorphComponent>()->GetPercent("zfo_47"), 50);
 }
 
 TEST_F(HeadAndGums, HidingTheModel) {

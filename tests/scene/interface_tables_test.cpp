@@ -23,7 +23,8 @@ TEST(SurfaceTable, SlotsPerSideAndJaw) {
         {32, 0, -1}, // no slot
         {-1, 0, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(itf.GetMaterialBySide(c.slot, c.side), c.slotExpected) << c.slot << "/" << c.side;
+    for (const Case& c : cases)
+        EXPECT_EQ(itf.GetMaterialBySide(c.slot, c.side), c.slotExpected) << c.slot << "/" << c.side;
     EXPECT_THROW(itf.GetMaterialBySide(0, 5), SceneError);
     EXPECT_THROW(itf.GetMaterialBySide(0, -1), SceneError);
     EXPECT_TRUE(itf.IsToothMaterialNr(0, 0));
@@ -34,7 +35,8 @@ TEST(SurfaceTable, SlotsPerSideAndJaw) {
 Interface::PlotMatrix Numbered() {
     Interface::PlotMatrix m{};
     for (int a = 0; a < 16; ++a)
-        for (int b = 0; b < 16; ++b) m[a][b] = a * 16 + b;
+        for (int b = 0; b < 16; ++b)
+            m[a][b] = a * 16 + b;
     return m;
 }
 
@@ -42,13 +44,13 @@ TEST(PlotGrid, FlipTransformations) {
     const auto src = Numbered();
     struct Case {
         int axis;
-        int a, b;     // a cell of the result
-        int fromA, fromB;  // the source cell it comes from
+        int a, b;         // a cell of the result
+        int fromA, fromB; // the source cell it comes from
     } cases[] = {
-        {0, 0, 3, 15, 3},   // R0: first index reversed
-        {1, 2, 0, 2, 15},   // R1: second index reversed
-        {2, 1, 4, 11, 14},  // A: anti-diagonal mirror M[15-b][15-a]
-        {3, 1, 4, 4, 1},    // T: transpose
+        {0, 0, 3, 15, 3},  // R0: first index reversed
+        {1, 2, 0, 2, 15},  // R1: second index reversed
+        {2, 1, 4, 11, 14}, // A: anti-diagonal mirror M[15-b][15-a]
+        {3, 1, 4, 4, 1},   // T: transpose
     };
     for (const Case& c : cases) {
         auto m = src;
@@ -79,7 +81,8 @@ TEST(RootTables, MaterialListsPerTooth) {
         {"32", {1, 4, 6, 7, 9}}, {"42", {1, 4, 6, 7, 9}}, {"35", {2, 6, 7, 8, 9}}, {"48", {2, 6, 7, 8, 9}},
         {"36", {1, 3, 6, 7, 9}}, {"46", {1, 3, 6, 7, 9}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Interface::GetWurzelMaterialList(GetIndexForFDI(c.tooth)), c.list) << c.tooth;
+    for (const Case& c : cases)
+        EXPECT_EQ(Interface::GetWurzelMaterialList(GetIndexForFDI(c.tooth)), c.list) << c.tooth;
     EXPECT_THROW(Interface::GetWurzelMaterialList(-8), SceneError);
 }
 

@@ -60,7 +60,8 @@ TEST_F(SurfacePlots, AnEmptyGridStillReplacesTheSurfaceMaterialByAnIdenticalCopy
     EXPECT_EQ(after->mainTexture->width(), 256);
     EXPECT_FALSE(after->mainTexture->mipmap());
     const auto& mats = R("11_Master")->sharedMaterials();
-    for (int side = 0; side < 5; ++side) EXPECT_EQ(mats[itf().GetMaterialBySide(0, side)], after);
+    for (int side = 0; side < 5; ++side)
+        EXPECT_EQ(mats[itf().GetMaterialBySide(0, side)], after);
     EXPECT_TRUE(R("11_Master")->enabled);
 }
 
@@ -70,18 +71,18 @@ TEST_F(SurfacePlots, TheGridIsOrientedBySideJawAndTooth) {
         const char* tooth;
         int pos, k, j;
     } cases[] = {
-        {"13", BP_Vorne, 13, 1},  // R0, A
-        {"14", BP_Vorne, 2, 14},  // R1, A
-        {"34", BP_Vorne, 2, 1},   // T
-        {"36", BP_Vorne, 13, 14}, // T, R0, R1
-        {"15", BP_Hinten, 2, 1},  // T
-        {"46", BP_Hinten, 2, 14}, // R0, A, R0, R1
-        {"21", BP_Innen, 1, 2},   // none
-        {"31", BP_Aussen, 14, 13},// R1, R0
-        {"18", BP_Oben, 14, 2},   // R0
-        {"14", BP_Oben, 1, 13},   // T, R1, A
-        {"36", BP_Oben, 2, 14},   // R1, A
-        {"47", BP_Oben, 13, 1},   // R0, A
+        {"13", BP_Vorne, 13, 1},   // R0, A
+        {"14", BP_Vorne, 2, 14},   // R1, A
+        {"34", BP_Vorne, 2, 1},    // T
+        {"36", BP_Vorne, 13, 14},  // T, R0, R1
+        {"15", BP_Hinten, 2, 1},   // T
+        {"46", BP_Hinten, 2, 14},  // R0, A, R0, R1
+        {"21", BP_Innen, 1, 2},    // none
+        {"31", BP_Aussen, 14, 13}, // R1, R0
+        {"18", BP_Oben, 14, 2},    // R0
+        {"14", BP_Oben, 1, 13},    // T, R1, A
+        {"36", BP_Oben, 2, 14},    // R1, A
+        {"47", BP_Oben, 13, 1},    // R0, A
     };
     for (const Case& c : cases) {
         test::ShowFindings(itf(), "");
@@ -92,7 +93,11 @@ TEST_F(SurfacePlots, TheGridIsOrientedBySideJawAndTooth) {
         const auto after = Main(obj, c.tooth)->mainTexture;
 
         engine::Vector2 mn, mx;
-        const int s = itf().GetMaterialBySide(slot, c.pos == BP_Vorne ? 0 : c.pos == BP_Hinten ? 1 : c.pos == BP_Innen ? 2 : c.pos == BP_Aussen ? 3 : 4);
+        const int s = itf().GetMaterialBySide(slot, c.pos == BP_Vorne    ? 0
+                                                    : c.pos == BP_Hinten ? 1
+                                                    : c.pos == BP_Innen  ? 2
+                                                    : c.pos == BP_Aussen ? 3
+                                                                         : 4);
         ASSERT_TRUE(GameObject::Find(obj)->GetComponent<engine::MeshFilter>()->mesh->UVBounds(s, mn, mx));
         // The stamp's corner in the 256 x 256 texture (the working texture's margin is 6).
         const int x = int(mn.x * 256) + 2 + int((mx.x - mn.x) * 16 * c.k) - 6;
@@ -111,14 +116,18 @@ TEST_F(SurfacePlots, TheGridIsOrientedBySideJawAndTooth) {
 TEST_F(SurfacePlots, CellValuesNameTheirStampsAndAMissingStampChangesNothing) {
     struct Case {
         int value;
-        const char* stamp;  // nullptr: no such stamp in the assets
-    } cases[] = {{3, "Textures/PlotTop_3_0"}, {256, "Textures/PlotTop_256_0"}, {257, "Textures/PlotTop_1_1"},
-                 {544, "Textures/PlotTop_32_2"}, {512, nullptr}, {300, nullptr}};
+        const char* stamp; // nullptr: no such stamp in the assets
+    } cases[] = {{3, "Textures/PlotTop_3_0"},
+                 {256, "Textures/PlotTop_256_0"},
+                 {257, "Textures/PlotTop_1_1"},
+                 {544, "Textures/PlotTop_32_2"},
+                 {512, nullptr},
+                 {300, nullptr}};
     for (const Case& c : cases) {
         test::ShowFindings(itf(), "");
         const auto before = Main("11_Master", "11");
         Interface::PlotMatrix m{};
-        m[4][4] = 3;  // painted first: a later missing stamp discards it too
+        m[4][4] = 3; // painted first: a later missing stamp discards it too
         m[8][8] = c.value;
         itf().PlotTop("11", BP_Innen, 0, m);
         const auto after = Main("11_Master", "11");
@@ -131,7 +140,9 @@ TEST_F(SurfacePlots, CellValuesNameTheirStampsAndAMissingStampChangesNothing) {
         auto stamp = engine::Resources::Load<Texture2D>(c.stamp);
         ASSERT_NE(stamp, nullptr);
         engine::Vector2 mn, mx;
-        GameObject::Find("11_Master")->GetComponent<engine::MeshFilter>()->mesh->UVBounds(itf().GetMaterialBySide(0, 2), mn, mx);
+        GameObject::Find("11_Master")
+            ->GetComponent<engine::MeshFilter>()
+            ->mesh->UVBounds(itf().GetMaterialBySide(0, 2), mn, mx);
         const int x = int(mn.x * 256) + 2 + int((mx.x - mn.x) * 16 * 8) - 6;
         const int y = int(mn.y * 256) + 2 + int((mx.y - mn.y) * 16 * 8) - 6;
         int opaque = 0;
@@ -140,7 +151,8 @@ TEST_F(SurfacePlots, CellValuesNameTheirStampsAndAMissingStampChangesNothing) {
                 const Color32 sp = stamp->GetPixel32(dx, dy);
                 const Color32 want = sp.a ? sp : before->mainTexture->GetPixel32(x + dx, y + dy);
                 opaque += sp.a != 0;
-                EXPECT_EQ(after->mainTexture->GetPixel32(x + dx, y + dy), want) << c.value << " at " << dx << "," << dy;
+                EXPECT_EQ(after->mainTexture->GetPixel32(x + dx, y + dy), want)
+                    << c.value << " at " << dx << "," << dy;
             }
         EXPECT_GT(opaque, 0);
     }
@@ -169,7 +181,8 @@ TEST_F(SurfacePlots, PaintTheVisibleToothObjectAndAccumulateOverSides) {
         itf().PlotTop("16", pos, 0, OneCell(7, 7, 3));
         const auto now = Main("16_Master", "16")->mainTexture;
         int n = 0;
-        for (size_t i = 0; i < now->pixels32().size(); ++i) n += !(now->pixels32()[i] == original->pixels32()[i]);
+        for (size_t i = 0; i < now->pixels32().size(); ++i)
+            n += !(now->pixels32()[i] == original->pixels32()[i]);
         EXPECT_GT(n, changed) << "side " << char(pos) << " adds to the earlier plots";
         changed = n;
     }
@@ -194,7 +207,8 @@ TEST_F(SurfacePlots, SuccessivePlotsGiveTheSamePixelsWhoeverHoldsTheEarlierOnes)
     std::vector<std::shared_ptr<engine::Material>> kept;
     const uint64_t copied = runPlots(&kept);
     std::vector<uint64_t> keptHashes;
-    for (auto& m : kept) keptHashes.push_back(m->mainTexture->PixelHash());
+    for (auto& m : kept)
+        keptHashes.push_back(m->mainTexture->PixelHash());
     const uint64_t taken = runPlots(nullptr);
     EXPECT_EQ(taken, copied);
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -218,8 +232,12 @@ TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
         const char* text;
         float d;
         float e;
-    } cases[] = {{"27", "+", 13, 10}, {"37", "-", 9, 15}, {"46", "Ab", 2 + 13 + 2 + 9 + 2, 15}, {"35", "0", 12, 12},
-                 {"45", "x1", 2 + 11 + 2 + 5 + 2, 12}, {"11", "WWWWWW", 100, 10}};  // clipped at 100 pixels
+    } cases[] = {{"27", "+", 13, 10},
+                 {"37", "-", 9, 15},
+                 {"46", "Ab", 2 + 13 + 2 + 9 + 2, 15},
+                 {"35", "0", 12, 12},
+                 {"45", "x1", 2 + 11 + 2 + 5 + 2, 12},
+                 {"11", "WWWWWW", 100, 10}}; // clipped at 100 pixels
     auto atlas = engine::Resources::Load<Texture2D>("Textures/ShowTextMap");
     ASSERT_NE(atlas, nullptr);
     for (const Case& c : cases) {
@@ -228,7 +246,8 @@ TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
         ASSERT_NE(label, nullptr) << c.tooth;
         EXPECT_EQ(label->transform()->parent(), GameObject::Find(c.tooth)->transform());
         EXPECT_LT(glm::length(label->transform()->localPosition - Vector3(0, 0, c.e)), 1e-4f) << c.tooth;
-        EXPECT_LT(glm::length(label->transform()->lossyScale() - Vector3(c.d / 10, 2, 0.1f)), 1e-3f) << c.tooth;
+        EXPECT_LT(glm::length(label->transform()->lossyScale() - Vector3(c.d / 10, 2, 0.1f)), 1e-3f)
+            << c.tooth;
         auto* r = label->GetComponent<MeshRenderer>();
         ASSERT_NE(r, nullptr);
         EXPECT_TRUE(r->enabled);
@@ -243,14 +262,16 @@ TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
     }
     // The glyph block of '+' (punctuation row, x 400, width 9) lands at x 2.
     itf().ShowText("27", "+");
-    const auto& tex = GameObject::Find("27_ShowText")->GetComponent<MeshRenderer>()->sharedMaterials()[0]->mainTexture;
+    const auto& tex =
+        GameObject::Find("27_ShowText")->GetComponent<MeshRenderer>()->sharedMaterials()[0]->mainTexture;
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 9; ++x) ASSERT_EQ(tex->GetPixel32(2 + x, y), atlas->GetPixel32(400 + x, y)) << x << "," << y;
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(tex->GetPixel32(2 + x, y), atlas->GetPixel32(400 + x, y)) << x << "," << y;
     itf().ShowText("27", "");
 }
 
 TEST_F(ToothLabels, AnEmptyTextMarksTheLabelAndTheCollectorRemovesIt) {
-    itf().ShowText("27", "");  // nothing to remove: nothing happens
+    itf().ShowText("27", ""); // nothing to remove: nothing happens
     itf().ShowText("27", "+");
     GameObject* label = GameObject::Find("27_ShowText");
     ASSERT_NE(label, nullptr);
@@ -268,7 +289,8 @@ TEST_F(ToothLabels, TheLabelFacesTheCamera) {
     test::RunFrames(1);
     GameObject* label = GameObject::Find("16_ShowText");
     ASSERT_NE(label, nullptr);
-    const Vector3 toCamera = GameObject::Find("MainCamera")->transform()->position() - label->transform()->position();
+    const Vector3 toCamera =
+        GameObject::Find("MainCamera")->transform()->position() - label->transform()->position();
     // The text side (-Z) looks at the camera.
     EXPECT_LT(glm::dot(glm::normalize(toCamera), label->transform()->forward()), -0.999f);
     itf().ShowText("16", "");

@@ -25,15 +25,22 @@ TEST_F(ToothPositions, TipTiltsMirroredPerSide) {
         const char* tooth;
         float dx, dz;
     } cases[] = {
-        {"17|11|0|-5||", "11", 0, 5},  {"17|21|0|-5||", "21", 0, -5}, {"17|41|0|-5||", "41", 0, -5},
-        {"17|31|0|-5||", "31", 0, 5},  {"17|36|12|0||", "36", 12, 0}, {"17|26|-7|3||", "26", -7, 3},
+        {"17|11|0|-5||", "11", 0, 5},
+        {"17|21|0|-5||", "21", 0, -5},
+        {"17|41|0|-5||", "41", 0, -5},
+        {"17|31|0|-5||", "31", 0, 5},
+        {"17|36|12|0||", "36", 12, 0},
+        {"17|26|-7|3||", "26", -7, 3},
         {"17|16|15|0||17|16|0|0||", "16", 0, 0},
     };
     for (const Case& c : cases) {
         test::ShowFindings(itf(), c.findings);
         // Compared as rotations: the lower parents' x of 270 makes the read-back angles ambiguous.
         const Vector3 r = HomeRot(c.tooth);
-        EXPECT_LT(Angle(T(c.tooth)->localRotation, engine::Euler::ToQuaternion({r.x + c.dx, r.y, r.z + c.dz})), 1e-2f) << c.findings;
+        EXPECT_LT(
+            Angle(T(c.tooth)->localRotation, engine::Euler::ToQuaternion({r.x + c.dx, r.y, r.z + c.dz})),
+            1e-2f)
+            << c.findings;
         EXPECT_EQ(T(c.tooth)->localPosition, HomePos(c.tooth)) << c.findings;
     }
 }
@@ -44,13 +51,14 @@ TEST_F(ToothPositions, ElevationStepsAlongEachJawsAxis) {
         int steps;
         Vector3 offset;
     } cases[] = {
-        {"11", 1, {0, -0.9f, 0}}, {"11", -10, {0, 9, 0}}, {"27", -2, {0, 1.8f, 0}}, {"11", 2, {0, 0, 0}},
+        {"11", 1, {0, -0.9f, 0}}, {"11", -10, {0, 9, 0}},  {"27", -2, {0, 1.8f, 0}},  {"11", 2, {0, 0, 0}},
         {"11", -11, {0, 0, 0}},   {"36", 1, {0, 0, 0.9f}}, {"44", -3, {0, 0, -2.7f}},
     };
     for (const Case& c : cases) {
         test::ShowFindings(itf(), "");
         itf().ElevateTooth(c.tooth, c.steps);
-        EXPECT_LT(glm::length(T(c.tooth)->localPosition - (HomePos(c.tooth) + c.offset)), 1e-4f) << c.tooth << " " << c.steps;
+        EXPECT_LT(glm::length(T(c.tooth)->localPosition - (HomePos(c.tooth) + c.offset)), 1e-4f)
+            << c.tooth << " " << c.steps;
     }
 }
 

@@ -63,8 +63,9 @@ TEST_F(Roots, MaterialsOfCanalsFillingsPartsAndLesions) {
     itf().ShowRoot("16", BP_Innen, 1, 0, -1, -1, -1);
     const auto canal = R("16_kanal_c")->sharedMaterials()[0];
     EXPECT_EQ(canal->name, "wurzelkanal");
-    EXPECT_EQ(canal->color, (engine::Color{itf().maBaseRootMaterials[0]->color.r, itf().maBaseRootMaterials[0]->color.g,
-                                           itf().maBaseRootMaterials[0]->color.b, 0.5f}));
+    EXPECT_EQ(canal->color,
+              (engine::Color{itf().maBaseRootMaterials[0]->color.r, itf().maBaseRootMaterials[0]->color.g,
+                             itf().maBaseRootMaterials[0]->color.b, 0.5f}));
     EXPECT_NE(canal, itf().maBaseRootMaterials[0]);
     EXPECT_EQ(R("16_kanal_Fuellung_c")->sharedMaterials()[0]->name, "wurzelfuellung");
     EXPECT_FLOAT_EQ(R("16_kanal_Fuellung_c")->sharedMaterials()[0]->color.a, 1);
@@ -101,17 +102,21 @@ TEST_F(Roots, TransparencyTouchesOnlyTheRootSlots) {
     EXPECT_EQ(crown->shader->name, crownBefore->shader->name);
 
     itf().NormalRootTransparency("16", 1);
-    for (int i : Interface::GetWurzelMaterialList(5)) EXPECT_EQ(R("16_Master")->sharedMaterials()[i]->shader->name, "Bumped Diffuse");
+    for (int i : Interface::GetWurzelMaterialList(5))
+        EXPECT_EQ(R("16_Master")->sharedMaterials()[i]->shader->name, "Bumped Diffuse");
 }
 
 TEST_F(Roots, ShowingRootsAndTheReset) {
-    test::ShowFindings(itf(), "15|16|105|1|0|-1|-1|-1||15|16|104|4|0|-1|-1|-1||15|46|104|5|0|-1|-1|-1||11|0||");
-    for (int slot = 0; slot < 32; ++slot) EXPECT_FLOAT_EQ(NormalRoot(GetFDIForIndex(slot)).first, 0) << slot;
+    test::ShowFindings(itf(),
+                       "15|16|105|1|0|-1|-1|-1||15|16|104|4|0|-1|-1|-1||15|46|104|5|0|-1|-1|-1||11|0||");
+    for (int slot = 0; slot < 32; ++slot)
+        EXPECT_FLOAT_EQ(NormalRoot(GetFDIForIndex(slot)).first, 0) << slot;
     EXPECT_TRUE(R("16_kanal_c")->enabled) << "canals are not touched by the roots switch";
     EXPECT_TRUE(R("16_Root_b3")->enabled);
 
     itf().SetShowToothRoots(true);
-    for (int slot = 0; slot < 32; ++slot) EXPECT_EQ(NormalRoot(GetFDIForIndex(slot)), (std::pair<float, std::string>{1, "Bumped Diffuse"}));
+    for (int slot = 0; slot < 32; ++slot)
+        EXPECT_EQ(NormalRoot(GetFDIForIndex(slot)), (std::pair<float, std::string>{1, "Bumped Diffuse"}));
 
     // Reset ('o', action 0): parts, plain fillings and lesions go, the normal root is opaque; canals
     // and fillings of a named root are not in the reset's list.

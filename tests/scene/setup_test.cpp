@@ -20,8 +20,9 @@ TEST(SceneSetup, FindsTeethNormalisesNamesAndLoadsTheLibrary) {
     Interface* itf = test::LoadHeadScene();
     ASSERT_NE(itf, nullptr);
     // Jaw-named objects of the delivered scene answer to their tooth-object names.
-    for (const char* n : {"16_Master", "27_Master", "36_Master", "47_Master", "16_Crown", "46_Crown", "26_Preparation",
-                          "13_Abrasion", "TotalProthese_UpperGum_MeshPart0", "TotalProthese_Modellguss_LowerGum"})
+    for (const char* n :
+         {"16_Master", "27_Master", "36_Master", "47_Master", "16_Crown", "46_Crown", "26_Preparation",
+          "13_Abrasion", "TotalProthese_UpperGum_MeshPart0", "TotalProthese_Modellguss_LowerGum"})
         EXPECT_NE(GameObject::Find(n), nullptr) << n;
     for (const char* n : {"16_UpperGum", "36_LowerGum", "16_Crown_LowerGum", "13_UpperGum_Abrasion"})
         EXPECT_EQ(GameObject::Find(n), nullptr) << n;
@@ -33,16 +34,28 @@ TEST(SceneSetup, FindsTeethNormalisesNamesAndLoadsTheLibrary) {
         EXPECT_EQ(itf->iMovedTo[slot], -1) << "no rebuild yet";
     }
 
-    const char* tooth[14] = {"BackTooth_DiffuseMap", "ToothDefault_DiffuseMap", "GoldTooth", "MetallTooth", "CeramicTooth",
-                             "KunststoffTooth", "GoldTooth_schraffiert", "MetallTooth_schraffiert", "CeramicTooth_schraffiert",
-                             "KunststoffTooth_schraffiert", "ToothZahnstein_DiffuseMap", "BackZahnstein_DiffuseMap",
-                             "ToothPlaque_DiffuseMap", "BackPlaque_DiffuseMap"};
+    const char* tooth[14] = {"BackTooth_DiffuseMap",
+                             "ToothDefault_DiffuseMap",
+                             "GoldTooth",
+                             "MetallTooth",
+                             "CeramicTooth",
+                             "KunststoffTooth",
+                             "GoldTooth_schraffiert",
+                             "MetallTooth_schraffiert",
+                             "CeramicTooth_schraffiert",
+                             "KunststoffTooth_schraffiert",
+                             "ToothZahnstein_DiffuseMap",
+                             "BackZahnstein_DiffuseMap",
+                             "ToothPlaque_DiffuseMap",
+                             "BackPlaque_DiffuseMap"};
     for (int i = 0; i < 14; ++i) {
         ASSERT_NE(itf->maToothMaterials[i], nullptr) << i;
         EXPECT_EQ(itf->maToothMaterials[i]->name, tooth[i]);
     }
-    for (auto& m : itf->maBaseRootMaterials) EXPECT_NE(m, nullptr);
-    for (auto& t : itf->txGumDiffuse) EXPECT_NE(t, nullptr);
+    for (auto& m : itf->maBaseRootMaterials)
+        EXPECT_NE(m, nullptr);
+    for (auto& t : itf->txGumDiffuse)
+        EXPECT_NE(t, nullptr);
     ASSERT_NE(itf->maFallbackMaterial, nullptr);
     EXPECT_EQ(itf->maFallbackMaterial->name, "weiss");
     ASSERT_NE(itf->maModellConnect, nullptr);
@@ -81,7 +94,8 @@ TEST(SceneSetup, CrownSlotsFollowTheMaterialNames) {
 TEST(SceneSetup, AnIncompleteSceneIsReportedAndStaysUsable) {
     test::LogCapture log;
     Interface* itf = test::LoadHeadScene([] {
-        for (const char* n : {"11", "22_Crown", "UpperGum_", "woman_head"}) engine::DestroyImmediate(engine::Scene::active()->FindAny(n));
+        for (const char* n : {"11", "22_Crown", "UpperGum_", "woman_head"})
+            engine::DestroyImmediate(engine::Scene::active()->FindAny(n));
     });
     ASSERT_NE(itf, nullptr);
     EXPECT_TRUE(log.Contains("missing object 11")) << "the tooth parent";
@@ -126,9 +140,10 @@ TEST_F(Rebuild, ReturnsEveryToothToItsHealthyHomeState) {
         EXPECT_EQ(mats[main]->mainTexture, itf().maToothBaseMaterials[slot]->mainTexture);
     }
 
-    const std::string busy = "14|11|0|0|3|-1|-1|-1||21|27||14|27|0|3|0|-1|-1|-1||14|27|0|4|9|1|0|0||3|26|25||2|26|-2||"
-                             "17|25|10|0||0|36|35|2|0|-1|-1|-1||0|17|15|4|9|-1|-1|-1||12|21|1||13|1|1||16|14|+||"
-                             "15|16|105|1|0|-1|-1|-1||";
+    const std::string busy =
+        "14|11|0|0|3|-1|-1|-1||21|27||14|27|0|3|0|-1|-1|-1||14|27|0|4|9|1|0|0||3|26|25||2|26|-2||"
+        "17|25|10|0||0|36|35|2|0|-1|-1|-1||0|17|15|4|9|-1|-1|-1||12|21|1||13|1|1||16|14|+||"
+        "15|16|105|1|0|-1|-1|-1||";
     test::ShowFindings(itf(), busy);
     ASSERT_EQ(itf().iLastStoppedAt, std::nullopt);
     EXPECT_FALSE(Added().empty());
@@ -161,13 +176,13 @@ TEST_F(Rebuild, ResetsTheGumsForNewFindingsAndKeepsThemOtherwise) {
     EXPECT_FLOAT_EQ(upperAlpha(), 0.4f);
     EXPECT_EQ(Interface::eLastGumMode, BG_UpperGum);
 
-    itf().ShowBefund(1);  // same patient, another string: the last gum setting is re-applied
+    itf().ShowBefund(1); // same patient, another string: the last gum setting is re-applied
     test::RunFrames(5);
     EXPECT_FLOAT_EQ(upperAlpha(), 0.4f);
     EXPECT_EQ(R("UpperGum_")->sharedMaterials()[0]->shader->name, "Transparent/Diffuse");
 
     Interface::SetBefund("", "", "");
-    itf().ShowBefund(1);  // new findings: both gums opaque again
+    itf().ShowBefund(1); // new findings: both gums opaque again
     test::RunFrames(5);
     EXPECT_FLOAT_EQ(upperAlpha(), 1.0f);
     EXPECT_EQ(R("UpperGum_")->sharedMaterials()[0]->shader->name, "Mobile/Diffuse");

@@ -16,7 +16,9 @@ MeshRenderer* R(const std::string& name) {
     GameObject* go = GameObject::Find(name);
     return go ? go->GetComponent<MeshRenderer>() : nullptr;
 }
-const std::vector<std::shared_ptr<engine::Material>>& Mats(const std::string& name) { return R(name)->sharedMaterials(); }
+const std::vector<std::shared_ptr<engine::Material>>& Mats(const std::string& name) {
+    return R(name)->sharedMaterials();
+}
 
 class TeethObjects : public test::HeadSceneTest {};
 
@@ -46,7 +48,7 @@ TEST_F(TeethObjects, KindsChooseTheObjectToShow) {
     }
     EXPECT_THROW(itf().ShowObject("11", 0, 47, 0, -1, -1, -1), SceneError) << "no suffix";
     EXPECT_THROW(itf().ShowObject("1", 0, 0, 0, -1, -1, -1), SceneError) << "no tooth number";
-    itf().ShowObject("51", 0, BOI_Krone, BMI_Gold, -1, -1, -1);  // no such object: nothing happens
+    itf().ShowObject("51", 0, BOI_Krone, BMI_Gold, -1, -1, -1); // no such object: nothing happens
 }
 
 TEST_F(TeethObjects, CrownsGetBodyNeckAndVeneerFromTheCrownTable) {
@@ -60,8 +62,8 @@ TEST_F(TeethObjects, CrownsGetBodyNeckAndVeneerFromTheCrownTable) {
         {"12", BOI_Krone, BMI_Keramik_VestVerbl_Gold, "GoldTooth", "GoldTooth", "CeramicTooth"},
         {"13", BOI_Bruecke, BMI_Keramik_VollVerbl_NEM, "CeramicTooth", "MetallTooth", "CeramicTooth"},
         {"36", BOI_Krone, BMI_Kunststoff_VestVerbl_NEM, "MetallTooth", "MetallTooth", "KunststoffTooth"},
-        {"46", BOI_Krone, BMI_Keramik_VollVerbl_Gold_Schraffiert, "CeramicTooth_schraffiert", "GoldTooth_schraffiert",
-         "CeramicTooth_schraffiert"},
+        {"46", BOI_Krone, BMI_Keramik_VollVerbl_Gold_Schraffiert, "CeramicTooth_schraffiert",
+         "GoldTooth_schraffiert", "CeramicTooth_schraffiert"},
         {"21", BOI_Krone, BMI_Karioes, "weiss", "weiss", "weiss"},
         {"22", BOI_Krone, BMI_Falschfarben, "weiss", "weiss", "weiss"},
         {"23", BOI_Krone, 40, "weiss", "weiss", "weiss"},
@@ -76,7 +78,8 @@ TEST_F(TeethObjects, CrownsGetBodyNeckAndVeneerFromTheCrownTable) {
         EXPECT_EQ(m[row[1]]->name, c.neck) << c.tooth << " material " << c.material;
         EXPECT_EQ(m[row[2]]->name, c.veneer) << c.tooth << " material " << c.material;
         EXPECT_NE(m[0], m[1]);
-        for (const auto& lib : itf().maToothMaterials) EXPECT_NE(m[row[0]], lib) << "copies, never the library itself";
+        for (const auto& lib : itf().maToothMaterials)
+            EXPECT_NE(m[row[0]], lib) << "copies, never the library itself";
     }
 }
 
@@ -84,11 +87,13 @@ TEST_F(TeethObjects, AValidColourTintsAndAnyOtherLeavesColours) {
     struct Case {
         float r, g, b;
         bool tints;
-    } cases[] = {{1, 0, 0, true}, {0, 0, 0, true}, {1, 1, 1, true}, {-1, -1, -1, false}, {1, 0, 1.5f, false}, {0.5f, -0.1f, 0, false}};
+    } cases[] = {{1, 0, 0, true},     {0, 0, 0, true},     {1, 1, 1, true},
+                 {-1, -1, -1, false}, {1, 0, 1.5f, false}, {0.5f, -0.1f, 0, false}};
     const Color gold = itf().maToothMaterials[2]->color;
     for (const Case& c : cases) {
         itf().ShowObject("11", 0, BOI_Krone, BMI_Gold, c.r, c.g, c.b);
-        for (const auto& m : Mats("11_Crown")) EXPECT_EQ(m->color, c.tints ? Color(c.r, c.g, c.b, 1) : gold) << c.r << c.g << c.b;
+        for (const auto& m : Mats("11_Crown"))
+            EXPECT_EQ(m->color, c.tints ? Color(c.r, c.g, c.b, 1) : gold) << c.r << c.g << c.b;
         itf().ShowObject("21", 0, BOI_GesunderZahn, BMI_Karioes, c.r, c.g, c.b);
         const auto& main = Mats("21_Master")[itf().GetMainToothMaterial(8)];
         EXPECT_EQ(main->color, c.tints ? Color(c.r, c.g, c.b, 1) : itf().maModellConnect->color);
@@ -121,7 +126,8 @@ TEST_F(TeethObjects, HealthyAndPreparedTeethTakeTheLibraryMaterialOnAllSurfaces)
         {"37", BOI_Praeparation, BMI_Amalgam, "MetallTooth"},
     };
     for (const Case& c : cases) {
-        const std::string obj = std::string(c.tooth) + (c.kind == BOI_GesunderZahn ? "_Master" : "_Preparation");
+        const std::string obj =
+            std::string(c.tooth) + (c.kind == BOI_GesunderZahn ? "_Master" : "_Preparation");
         const int slot = GetIndexForFDI(c.tooth);
         const auto before = Mats(obj);
         itf().ShowObject(c.tooth, 0, c.kind, c.material, -1, -1, -1);
@@ -136,7 +142,8 @@ TEST_F(TeethObjects, HealthyAndPreparedTeethTakeTheLibraryMaterialOnAllSurfaces)
     // Other objects: every slot its own copy.
     itf().ShowObject("26", 0, BOI_Abrasion, BMI_Gold, -1, -1, -1);
     const auto& ab = Mats("26_Abrasion");
-    for (size_t i = 0; i < ab.size(); ++i) EXPECT_EQ(ab[i]->name, "GoldTooth");
+    for (size_t i = 0; i < ab.size(); ++i)
+        EXPECT_EQ(ab[i]->name, "GoldTooth");
     EXPECT_NE(ab[0], ab[1]);
 }
 
@@ -163,7 +170,8 @@ TEST_F(TeethObjects, EnamelCrackPaintsTheCrackPatternIntoACopy) {
         }
     EXPECT_GT(cracked, 100) << "the crack texture has a pattern";
     EXPECT_EQ(Mats("21_Master")[itf().GetMaterialBySide(slot, 4)], after);
-    EXPECT_EQ(itf().maToothBaseMaterials[slot]->mainTexture, before->mainTexture) << "the base material is untouched";
+    EXPECT_EQ(itf().maToothBaseMaterials[slot]->mainTexture, before->mainTexture)
+        << "the base material is untouched";
 
     // A tooth texture smaller than the crack square: the operation fails and the object keeps its look.
     const int s22 = itf().GetMainToothMaterial(GetIndexForFDI("22"));
@@ -180,7 +188,8 @@ TEST_F(TeethObjects, FissureSealingUsesTheMapOfTheFirstOrFourthQuadrant) {
     struct Case {
         const char* tooth;
         const char* map;
-    } cases[] = {{"26", "Textures/FissureSeal/_16_NormFissu"}, {"36", "Textures/FissureSeal/_46_NormFissu"},
+    } cases[] = {{"26", "Textures/FissureSeal/_16_NormFissu"},
+                 {"36", "Textures/FissureSeal/_46_NormFissu"},
                  {"17", "Textures/FissureSeal/_17_NormFissu"}};
     for (const Case& c : cases) {
         const int slot = GetIndexForFDI(c.tooth);
@@ -199,7 +208,8 @@ TEST_F(TeethObjects, FissureSealingUsesTheMapOfTheFirstOrFourthQuadrant) {
         ASSERT_EQ(bump->width(), src->width());
         for (int i : {0, 1000, 4097, static_cast<int>(src->pixels32().size()) - 1}) {
             const auto s = src->pixels32()[i];
-            EXPECT_EQ(bump->pixels32()[i], (engine::Color32{s.g, s.r, s.b, s.r})) << c.tooth << " pixel " << i;
+            EXPECT_EQ(bump->pixels32()[i], (engine::Color32{s.g, s.r, s.b, s.r}))
+                << c.tooth << " pixel " << i;
         }
     }
 }
@@ -210,7 +220,8 @@ TEST_F(TeethObjects, HidingAToothSwitchesOffEverythingBelowItAndItsGap) {
     itf().ShowText("11", "A");
     ASSERT_TRUE(R("11_ShowText")->enabled);
     itf().HideToothObjects("11");
-    for (const char* n : {"11_Master", "11_Missing", "11_Crown", "11_ShowText"}) EXPECT_FALSE(R(n)->enabled) << n;
+    for (const char* n : {"11_Master", "11_Missing", "11_Crown", "11_ShowText"})
+        EXPECT_FALSE(R(n)->enabled) << n;
     EXPECT_TRUE(R("12_Master")->enabled);
     EXPECT_THROW(itf().HideToothObjects("51"), SceneError);
     itf().ShowText("11", "");

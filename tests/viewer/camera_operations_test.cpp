@@ -26,7 +26,8 @@ TEST_F(CameraOperations, TheCameraOrbitsTheCentreAtItsDistanceLookingAtIt) {
     struct Case {
         float yaw, pitch, dist;
         float yawAfter, pitchAfter;
-    } cases[] = {{30, 10, 200, 30, 10}, {-45, -30, 120, -45, -30}, {400, 95, 150, 40, 89}, {-370, -120, 90, -10, -89}};
+    } cases[] = {
+        {30, 10, 200, 30, 10}, {-45, -30, 120, -45, -30}, {400, 95, 150, 40, 89}, {-370, -120, 90, -10, -89}};
     for (const Case& c : cases) {
         tc().fOrbitRotationX = c.yaw;
         tc().fOrbitRotationY = c.pitch;
@@ -35,7 +36,8 @@ TEST_F(CameraOperations, TheCameraOrbitsTheCentreAtItsDistanceLookingAtIt) {
         EXPECT_FLOAT_EQ(tc().fOrbitRotationY, c.pitchAfter);
         const Vector3 centre = tc().target->position();
         EXPECT_NEAR(glm::length(cam()->position() - centre), c.dist, 1e-3f);
-        EXPECT_GT(glm::dot(cam()->forward(), glm::normalize(centre - cam()->position())), 0.9999f) << "looks at the centre";
+        EXPECT_GT(glm::dot(cam()->forward(), glm::normalize(centre - cam()->position())), 0.9999f)
+            << "looks at the centre";
     }
     tc().SetDefaultZoom();
     EXPECT_FLOAT_EQ(tc().minZoom, 20);
@@ -75,7 +77,7 @@ TEST_F(CameraOperations, TurningTheDeviceKeepsTheZoomInLandscapeTerms) {
 }
 
 TEST_F(CameraOperations, FocusAndTheRememberedView) {
-    auto* tooth = GameObject::Find("26")->transform();  // upper: the mouth does not move it
+    auto* tooth = GameObject::Find("26")->transform(); // upper: the mouth does not move it
     tc().SetTarget(tooth, true);
     EXPECT_TRUE(tc().bSettingFocus);
     EXPECT_EQ(TouchCameraController::sLastTargetName, "26");
@@ -115,7 +117,7 @@ TEST_F(CameraOperations, ANewFindingsStringKeepsTheViewOfTheSamePatient) {
     Interface::SetBefund("10|10|30|40|0||", "5|26||", "");
     itf().ShowBefund(0);
     test::RunFrames(4);
-    itf().ShowBefund(1);  // not new: the remembered view comes back before the commands
+    itf().ShowBefund(1); // not new: the remembered view comes back before the commands
     test::RunFrames(4);
     EXPECT_FLOAT_EQ(tc().fOrbitRotationX, 30);
     EXPECT_FLOAT_EQ(tc().fOrbitRotationY, 10);
