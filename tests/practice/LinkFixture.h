@@ -95,6 +95,7 @@ protected:
         sim().faults.photo = relaysim::PhotoMode::Normal;
         sim().faults.expireSessions = false;
         sim().faults.redirect = 0;
+        sim().faults.photoDelayMs = 0;
         sim().ClearObserved();
         demo_ = sim().demo();
         PointAppAt(sim(), demo_.relayNumber);

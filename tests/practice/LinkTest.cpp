@@ -260,5 +260,17 @@ TEST_F(LinkTest, NothingSecretReachesTheLog) {
     }
 }
 
+TEST_F(LinkTest, FindingsBeforeThePhotoOpenTheViewAndThePhotoFollows) {
+    LogIn();
+    sim().faults.photoDelayMs = 300;
+    link->GetPatBefundData(1001);
+    ASSERT_TRUE(Drive([] { return TransferParams::bPatMode; }));
+    EXPECT_TRUE(Global::b3dMode);
+    EXPECT_EQ(TransferParams::patImg, nullptr);
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService) << "the first answer read clears the busy flag";
+    ASSERT_TRUE(AllRead());
+    EXPECT_NE(TransferParams::patImg, nullptr);
+}
+
 } // namespace
 } // namespace sarnevo::test

@@ -523,6 +523,8 @@ void RelaySim::Impl::SendRequest(const httplib::Request& req, httplib::Response&
         observed.lastCommand = command;
         observed.commands.push_back(command);
     }
+    if (const int d = faults->photoDelayMs.load(); d > 0 && command.starts_with("getpatfoto"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(d));
     Json answer;
     if (const int code = faults->nextCommandError.exchange(-1); code >= 0)
         answer = {{"error", code}};

@@ -43,6 +43,7 @@ struct Faults {
     std::atomic<RelayError> relayError{RelayError::None}; // one-shot relay error object on a command
     std::atomic<PhotoMode> photo{PhotoMode::Normal};
     std::atomic<bool> expireSessions{false}; // every session counts as timed out
+    std::atomic<int> photoDelayMs{0};        // photo answers wait this long (findings come first)
     std::atomic<int> redirect{0};            // one-shot: 1 = 307 to the same https URL, 2 = 307 to http://
 };
 
