@@ -249,7 +249,8 @@ TEST_F(GltfLoader, MalformedFilesGiveClearErrors) {
     };
     const std::vector<Case> cases = {
         {"accessor longer than its view", [](Fixture& f) { f.doc["accessors"][0]["count"] = 300; }, "past the end"},
-        {"count that overflows a size", [](Fixture& f) { f.doc["accessors"][5]["count"] = 4611686018427387904ull; // 4 bytes times this wraps to 0 }, "past the end"},
+        // 4 bytes times this count wraps to 0 in 64 bits
+        {"count that overflows a size", [](Fixture& f) { f.doc["accessors"][5]["count"] = 4611686018427387904ull; }, "past the end"},
         {"index beyond the vertices", [](Fixture& f) { f.doc["accessors"][4]["byteOffset"] = 2; }, "vertex"},
         {"missing accessor", [](Fixture& f) { f.doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 42; }, "accessor 42"},
         {"view past its buffer", [](Fixture& f) { f.doc["bufferViews"][1]["byteOffset"] = 100000; }, "buffer"},
