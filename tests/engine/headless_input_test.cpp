@@ -93,8 +93,10 @@ protected:
         engine::Time::Reset();
     }
     void TearDown() override { engine::Input::Reset(); }
-    // What the frame after the queued events sees.
+    // What the frame after the queued events sees; the mouse is pumped as the window does, after the
+    // frame's events and before its input is taken.
     std::vector<Touch> Frame() {
+        mouse.Pump();
         engine::Time::BeginFrame(1 / 60.0f);
         engine::Input::BeginFrame();
         return engine::Input::touches();
@@ -118,6 +120,21 @@ TEST_F(MouseTouchTest, LeftDragIsOneFinger) {
     EXPECT_EQ(Frame()[0].phase, TouchPhase::Stationary);
     mouse.ButtonUp({130, 40});
     EXPECT_EQ(Frame()[0].phase, TouchPhase::Ended);
+    EXPECT_TRUE(Frame().empty());
+}
+
+// A quick click lies within one frame; its touch still begins in one frame and ends in the next.
+TEST_F(MouseTouchTest, AClickWithinOneFrameBeginsAndEndsInTwo) {
+    mouse.ButtonDown({50, 60}, false, false);
+    mouse.Motion({55, 60});
+    mouse.ButtonUp({55, 60});
+    auto t = Frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Began);
+    t = Frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(t[0].position, engine::Vector2(55, 60));
     EXPECT_TRUE(Frame().empty());
 }
 
@@ -156,23 +173,18 @@ TEST_F(MouseTouchTest, WheelIsAShortPinchAroundThePointer) {
     for (float notches : {2.0f, -2.0f}) {
         SCOPED_TRACE(notches);
         mouse.Wheel({300, 200}, notches);
-        mouse.Pump();
         auto t = Frame();
         ASSERT_EQ(t.size(), 2u);
         EXPECT_EQ(t[0].phase, TouchPhase::Began);
         const float start = Span(t[0], t[1]);
-        mouse.Pump();
         t = Frame();
         EXPECT_EQ(t[0].phase, TouchPhase::Moved);
         EXPECT_NEAR(Span(t[0], t[1]) - start, 2 * notches * mouse.wheelStep, 0.01f)
             << "away from the user spreads";
-        mouse.Pump();
         Frame();
-        mouse.Pump();
         t = Frame();
         ASSERT_EQ(t.size(), 2u);
         EXPECT_EQ(t[0].phase, TouchPhase::Ended);
-        mouse.Pump();
         EXPECT_TRUE(Frame().empty());
     }
 }

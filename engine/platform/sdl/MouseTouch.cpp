@@ -45,6 +45,11 @@ void MouseTouch::QueueFingers(int phase, Vector2 pos) {
 }
 
 void MouseTouch::ButtonDown(Vector2 pos, bool ctrl, bool shift) {
+    if (upPending_) {
+        upPending_ = false;
+        QueueFingers(kEnded, upAt_);
+        mode_ = Mode::None;
+    }
     if (mode_ != Mode::None) ButtonUp(last_);
     if (wheelActive_) {
         // The wheel's pinch uses the same fingers: finish it first.
@@ -55,16 +60,23 @@ void MouseTouch::ButtonDown(Vector2 pos, bool ctrl, bool shift) {
     mode_ = shift ? Mode::Spread : ctrl ? Mode::Pinch : Mode::OneFinger;
     start_ = last_ = pos;
     QueueFingers(kBegan, pos);
+    downThisFrame_ = true;
 }
 
 void MouseTouch::Motion(Vector2 pos) {
-    if (mode_ == Mode::None || pos == last_) return;
+    if (mode_ == Mode::None || upPending_ || pos == last_) return;
     last_ = pos;
     QueueFingers(kMoved, pos);
 }
 
 void MouseTouch::ButtonUp(Vector2 pos) {
-    if (mode_ == Mode::None) return;
+    if (mode_ == Mode::None || upPending_) return;
+    if (downThisFrame_) {
+        upPending_ = true;
+        upWaited_ = 0;
+        upAt_ = pos;
+        return;
+    }
     last_ = pos;
     QueueFingers(kEnded, pos);
     mode_ = Mode::None;
@@ -81,6 +93,14 @@ void MouseTouch::Wheel(Vector2 pos, float notches) {
 }
 
 void MouseTouch::Pump() {
+    downThisFrame_ = false;
+    // A release deferred in this frame's events goes out with the next frame's.
+    if (upPending_ && upWaited_++ > 0) {
+        upPending_ = false;
+        last_ = upAt_;
+        QueueFingers(kEnded, upAt_);
+        mode_ = Mode::None;
+    }
     const bool pending = wheelTarget_ != wheelSpan_;
     if (!wheelActive_) {
         if (!pending) return;
@@ -106,6 +126,11 @@ void MouseTouch::Pump() {
 }
 
 void MouseTouch::Cancel() {
+    downThisFrame_ = false;
+    if (upPending_) {
+        upPending_ = false;
+        last_ = upAt_;
+    }
     ButtonUp(last_);
     if (wheelActive_) {
         wheelTarget_ = wheelSpan_;

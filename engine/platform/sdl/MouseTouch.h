@@ -22,7 +22,8 @@ public:
     void Motion(Vector2 pos);
     void ButtonUp(Vector2 pos);
     void Wheel(Vector2 pos, float notches);
-    // Once per frame, before the frame's input is taken: moves the wheel's pinch along.
+    // Once per frame, before the frame's input is taken: moves the wheel's pinch along and lets go of a
+    // click that was pressed and released within one frame (its touch must be seen beginning first).
     void Pump();
     // Ends whatever is held (the window lost focus).
     void Cancel();
@@ -35,6 +36,10 @@ private:
     float Spread(Vector2 pos) const;
 
     Mode mode_ = Mode::None;
+    bool downThisFrame_ = false;
+    bool upPending_ = false;
+    int upWaited_ = 0;
+    Vector2 upAt_{0, 0};
     Vector2 start_{0, 0}, last_{0, 0};
     bool wheelActive_ = false;
     Vector2 wheelCenter_{0, 0};
