@@ -67,7 +67,8 @@ void BM_GumRecession(benchmark::State& state) {
     float v = 0;
     for (auto _ : state) {
         v = v > 90 ? 0 : v + 10;
-        for (auto& c : morph->channels()) morph->SetPercent(c.name, v);
+        for (auto& c : morph->channels())
+            morph->SetPercent(c.name, v);
         up->Recompute();
     }
     SceneManager::UnloadAll();

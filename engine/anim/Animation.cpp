@@ -13,7 +13,8 @@ Vector4 AnimationCurve::Evaluate(float t) const {
     const size_t n = std::min(times.size(), values.size());
     if (n == 1 || t <= times.front()) return values.front();
     if (t >= times[n - 1]) return values[n - 1];
-    const size_t hi = static_cast<size_t>(std::upper_bound(times.begin(), times.begin() + n, t) - times.begin());
+    const size_t hi =
+        static_cast<size_t>(std::upper_bound(times.begin(), times.begin() + n, t) - times.begin());
     const size_t lo = hi - 1;
     if (step) return values[lo];
     const float span = times[hi] - times[lo];
@@ -34,9 +35,15 @@ void AnimationClip::SampleAnimation(GameObject* root, float t) const {
         if (!tr) continue;
         const Vector4 v = c.Evaluate(t);
         switch (c.property) {
-        case AnimationCurve::Property::Position: tr->localPosition = Vector3(v); break;
-        case AnimationCurve::Property::Scale: tr->localScale = Vector3(v); break;
-        case AnimationCurve::Property::Rotation: tr->localRotation = glm::normalize(Quaternion(v.w, v.x, v.y, v.z)); break;
+        case AnimationCurve::Property::Position:
+            tr->localPosition = Vector3(v);
+            break;
+        case AnimationCurve::Property::Scale:
+            tr->localScale = Vector3(v);
+            break;
+        case AnimationCurve::Property::Rotation:
+            tr->localRotation = glm::normalize(Quaternion(v.w, v.x, v.y, v.z));
+            break;
         }
     }
 }
@@ -62,13 +69,15 @@ AnimationState* Animation::GetState(std::string_view name) {
 bool Animation::Play(std::string_view name) {
     AnimationState* target = GetState(name);
     if (!target) return false;
-    for (auto& s : states_) s->enabled = s.get() == target;
+    for (auto& s : states_)
+        s->enabled = s.get() == target;
     if (target->clip) target->clip->SampleAnimation(gameObject(), target->time);
     return true;
 }
 
 void Animation::Stop() {
-    for (auto& s : states_) s->enabled = false;
+    for (auto& s : states_)
+        s->enabled = false;
 }
 
 bool Animation::IsPlaying(std::string_view name) const {

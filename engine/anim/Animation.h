@@ -20,11 +20,11 @@ enum class AnimationWrapMode { Once, Loop, ClampForever };
 
 struct AnimationCurve {
     enum class Property { Position, Rotation, Scale };
-    std::string path;           // names below the animated object, '/'-separated; empty: the object itself
+    std::string path; // names below the animated object, '/'-separated; empty: the object itself
     Property property = Property::Position;
-    std::vector<float> times;   // seconds, ascending
+    std::vector<float> times;    // seconds, ascending
     std::vector<Vector4> values; // position/scale in xyz; rotation as quaternion (x, y, z, w)
-    bool step = false;          // hold each key instead of interpolating
+    bool step = false;           // hold each key instead of interpolating
     // Value at a time: clamped to the first and last key; rotations are interpolated spherically.
     Vector4 Evaluate(float time) const;
 };
@@ -42,7 +42,7 @@ class AnimationState {
 public:
     std::string name;
     std::shared_ptr<const AnimationClip> clip;
-    float time = 0;  // seconds
+    float time = 0; // seconds
     float speed = 1;
     bool enabled = false; // playing
     AnimationWrapMode wrapMode = AnimationWrapMode::Once;

@@ -24,11 +24,14 @@ void MorphComponent::Init(std::shared_ptr<const Mesh> base) {
     base_ = std::move(base);
     channels_.clear();
     if (!base_) return;
-    for (int i = 0; i < base_->blendShapeCount(); ++i) channels_.push_back({base_->blendShapes[i].name, i, 0});
+    for (int i = 0; i < base_->blendShapeCount(); ++i)
+        channels_.push_back({base_->blendShapes[i].name, i, 0});
     ++revision_;
 }
 
-void MorphComponent::Awake() { EnsureInit(); }
+void MorphComponent::Awake() {
+    EnsureInit();
+}
 
 void MorphComponent::EnsureInit() {
     if (base_) return;
@@ -75,9 +78,11 @@ void MorphComponent::Deform(Mesh& out) const {
         const BlendShape& s = b.blendShapes[c.blendShape];
         const float w = c.percent / 100.0f;
         const size_t m = std::min(n, s.deltaVertices.size());
-        for (size_t i = 0; i < m; ++i) out.vertices[i] += s.deltaVertices[i] * w;
+        for (size_t i = 0; i < m; ++i)
+            out.vertices[i] += s.deltaVertices[i] * w;
         if (s.deltaNormals.size() >= n && out.normals.size() >= n) {
-            for (size_t i = 0; i < n; ++i) out.normals[i] += s.deltaNormals[i] * w;
+            for (size_t i = 0; i < n; ++i)
+                out.normals[i] += s.deltaNormals[i] * w;
             normalsMoved = true;
         }
     }

@@ -28,16 +28,21 @@ namespace {
 using json = nlohmann::json;
 
 // glTF (right-handed) to engine (left-handed).
-Vector3 ConvPoint(Vector3 v) { return {v.x, v.y, -v.z}; }
+Vector3 ConvPoint(Vector3 v) {
+    return {v.x, v.y, -v.z};
+}
 Quaternion ConvRotation(double x, double y, double z, double w) {
-    return glm::normalize(Quaternion(static_cast<float>(w), static_cast<float>(-x), static_cast<float>(-y), static_cast<float>(z)));
+    return glm::normalize(Quaternion(static_cast<float>(w), static_cast<float>(-x), static_cast<float>(-y),
+                                     static_cast<float>(z)));
 }
 
 struct LoadError {
     std::string message;
 };
 
-[[noreturn]] void Fail(std::string message) { throw LoadError{std::move(message)}; }
+[[noreturn]] void Fail(std::string message) {
+    throw LoadError{std::move(message)};
+}
 
 json Extras(const std::string& raw) {
     if (raw.empty()) return json::object();
@@ -75,7 +80,8 @@ public:
     std::vector<float> Floats(int index, int comps, const char* what) const {
         const tinygltf::Accessor& a = Acc(index, what);
         if (tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != comps)
-            Fail(Where(what, index) + " has " + std::to_string(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type))) +
+            Fail(Where(what, index) + " has " +
+                 std::to_string(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type))) +
                  " components per element, expected " + std::to_string(comps));
         const uint8_t* base;
         size_t stride;
@@ -87,9 +93,16 @@ public:
                 const uint8_t* p = base + e * stride + static_cast<size_t>(c) * cs;
                 float v;
                 switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = a.normalized ? *p / 255.0f : *p; break;
-                case TINYGLTF_COMPONENT_TYPE_BYTE: v = a.normalized ? std::max(-1.0f, static_cast<int8_t>(*p) / 127.0f) : static_cast<int8_t>(*p); break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&v, p, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = a.normalized ? *p / 255.0f : *p;
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_BYTE:
+                    v = a.normalized ? std::max(-1.0f, static_cast<int8_t>(*p) / 127.0f)
+                                     : static_cast<int8_t>(*p);
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     uint16_t s;
                     std::memcpy(&s, p, 2);
@@ -102,9 +115,11 @@ public:
                     v = a.normalized ? std::max(-1.0f, s / 32767.0f) : s;
                     break;
                 }
-                default: Fail(Where(what, index) + " has an unsupported component type");
+                default:
+                    Fail(Where(what, index) + " has an unsupported component type");
                 }
-                if (!std::isfinite(v)) Fail(Where(what, index) + " holds a value that is not a finite number");
+                if (!std::isfinite(v))
+                    Fail(Where(what, index) + " holds a value that is not a finite number");
                 out[e * comps + c] = v;
             }
         return out;
@@ -121,34 +136,44 @@ public:
         for (size_t e = 0; e < a.count; ++e) {
             const uint8_t* p = base + e * stride;
             switch (a.componentType) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[e] = *p; break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                out[e] = *p;
+                break;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 uint16_t s;
                 std::memcpy(&s, p, 2);
                 out[e] = s;
                 break;
             }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&out[e], p, 4); break;
-            default: Fail(Where(what, index) + " has an unsupported component type");
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                std::memcpy(&out[e], p, 4);
+                break;
+            default:
+                Fail(Where(what, index) + " has an unsupported component type");
             }
         }
         return out;
     }
 
     size_t Count(int index, const char* what) const { return Acc(index, what).count; }
-    std::string Where(const char* what, int index) const { return std::string(what) + " " + std::to_string(index); }
+    std::string Where(const char* what, int index) const {
+        return std::string(what) + " " + std::to_string(index);
+    }
 
 private:
     const tinygltf::Accessor& Acc(int index, const char* what) const {
-        if (index < 0 || index >= static_cast<int>(m_.accessors.size())) Fail(std::string(what) + " refers to missing accessor " + std::to_string(index));
+        if (index < 0 || index >= static_cast<int>(m_.accessors.size()))
+            Fail(std::string(what) + " refers to missing accessor " + std::to_string(index));
         return m_.accessors[static_cast<size_t>(index)];
     }
-    void Span(const tinygltf::Accessor& a, int index, const char* what, const uint8_t*& base, size_t& stride) const {
+    void Span(const tinygltf::Accessor& a, int index, const char* what, const uint8_t*& base,
+              size_t& stride) const {
         if (a.sparse.isSparse) Fail(Where(what, index) + " is sparse, which is not supported");
         if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m_.bufferViews.size()))
             Fail(Where(what, index) + " has no valid buffer view");
         const tinygltf::BufferView& v = m_.bufferViews[static_cast<size_t>(a.bufferView)];
-        if (v.buffer < 0 || v.buffer >= static_cast<int>(m_.buffers.size())) Fail(Where(what, index) + " has no valid buffer");
+        if (v.buffer < 0 || v.buffer >= static_cast<int>(m_.buffers.size()))
+            Fail(Where(what, index) + " has no valid buffer");
         const tinygltf::Buffer& b = m_.buffers[static_cast<size_t>(v.buffer)];
         const int cs = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         const int nc = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
@@ -159,9 +184,11 @@ private:
         if (v.byteOffset > b.data.size() || v.byteLength > b.data.size() - v.byteOffset)
             Fail("buffer view " + std::to_string(a.bufferView) + " reaches past the end of its buffer");
         // A count larger than the view could ever hold would overflow the size computed below.
-        if (a.count > v.byteLength / elem + 1) Fail(Where(what, index) + " reaches past the end of its buffer view");
+        if (a.count > v.byteLength / elem + 1)
+            Fail(Where(what, index) + " reaches past the end of its buffer view");
         const size_t need = a.count == 0 ? 0 : a.byteOffset + stride * (a.count - 1) + elem;
-        if (a.byteOffset > v.byteLength || need > v.byteLength) Fail(Where(what, index) + " reaches past the end of its buffer view");
+        if (a.byteOffset > v.byteLength || need > v.byteLength)
+            Fail(Where(what, index) + " reaches past the end of its buffer view");
         base = b.data.data() + v.byteOffset + a.byteOffset;
     }
     const tinygltf::Model& m_;
@@ -178,7 +205,8 @@ Color ColorFrom(const json& j, const char* key, Color fallback) {
     return {c[0], c[1], c[2], c[3]};
 }
 
-std::shared_ptr<Texture2D> EmbeddedTexture(const tinygltf::Model& m, int textureIndex, std::vector<std::string>& warnings) {
+std::shared_ptr<Texture2D> EmbeddedTexture(const tinygltf::Model& m, int textureIndex,
+                                           std::vector<std::string>& warnings) {
     if (textureIndex < 0 || textureIndex >= static_cast<int>(m.textures.size())) return nullptr;
     int src = m.textures[static_cast<size_t>(textureIndex)].source;
     if (src < 0 || src >= static_cast<int>(m.images.size())) return nullptr;
@@ -204,7 +232,8 @@ std::shared_ptr<Texture2D> EmbeddedTexture(const tinygltf::Model& m, int texture
     return tex;
 }
 
-std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf::Material& gm, std::vector<std::string>& warnings) {
+std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf::Material& gm,
+                                       std::vector<std::string>& warnings) {
     const json ex = Extras(gm.extras_json_string);
     std::string shaderName = Str(ex, "shader");
     const Shader* shader = Shader::Find(shaderName.empty() ? "Diffuse" : shaderName);
@@ -220,7 +249,8 @@ std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf:
     std::string mainTex = Str(ex, "mainTexture");
     if (!mainTex.empty()) {
         mat->mainTexture = Resources::LoadTexture(mainTex);
-        if (!mat->mainTexture) warnings.push_back("material '" + gm.name + "': texture '" + mainTex + "' not found");
+        if (!mat->mainTexture)
+            warnings.push_back("material '" + gm.name + "': texture '" + mainTex + "' not found");
     } else if (gm.pbrMetallicRoughness.baseColorTexture.index >= 0) {
         mat->mainTexture = EmbeddedTexture(m, gm.pbrMetallicRoughness.baseColorTexture.index, warnings);
     }
@@ -231,8 +261,11 @@ std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf:
         for (auto& [prop, path] : it->items()) {
             if (!path.is_string()) continue;
             auto tex = Resources::LoadTexture(path.get<std::string>());
-            if (!tex) warnings.push_back("material '" + gm.name + "': texture '" + path.get<std::string>() + "' not found");
-            else mat->SetTexture(prop, tex);
+            if (!tex)
+                warnings.push_back("material '" + gm.name + "': texture '" + path.get<std::string>() +
+                                   "' not found");
+            else
+                mat->SetTexture(prop, tex);
         }
     if (auto it = ex.find("floats"); it != ex.end() && it->is_object())
         for (auto& [prop, v] : it->items())
@@ -240,19 +273,23 @@ std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf:
     return mat;
 }
 
-std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const tinygltf::Mesh& gm, int meshIndex,
-                               std::vector<int>& materialSlots, std::vector<std::string>& warnings) {
+std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const tinygltf::Mesh& gm,
+                               int meshIndex, std::vector<int>& materialSlots,
+                               std::vector<std::string>& warnings) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = gm.name;
     const json ex = Extras(gm.extras_json_string);
     std::vector<std::string> targetNames;
     if (auto it = ex.find("targetNames"); it != ex.end() && it->is_array())
-        for (auto& n : *it) targetNames.push_back(n.is_string() ? n.get<std::string>() : std::string());
+        for (auto& n : *it)
+            targetNames.push_back(n.is_string() ? n.get<std::string>() : std::string());
     size_t targetCount = 0;
-    for (auto& p : gm.primitives) targetCount = std::max(targetCount, p.targets.size());
+    for (auto& p : gm.primitives)
+        targetCount = std::max(targetCount, p.targets.size());
     mesh->blendShapes.resize(targetCount);
     for (size_t t = 0; t < targetCount; ++t)
-        mesh->blendShapes[t].name = t < targetNames.size() && !targetNames[t].empty() ? targetNames[t] : "target" + std::to_string(t);
+        mesh->blendShapes[t].name =
+            t < targetNames.size() && !targetNames[t].empty() ? targetNames[t] : "target" + std::to_string(t);
     bool missingNormals = false;
     // Primitives that share their vertex accessors share one block of vertices.
     std::map<std::vector<int>, uint32_t> blocks;
@@ -262,14 +299,16 @@ std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const 
         materialSlots.push_back(p.material);
         std::vector<uint32_t>& sub = mesh->subMeshes.emplace_back();
         if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
-            warnings.push_back(where + ": primitive " + std::to_string(pi) + " is not a triangle list; left empty");
+            warnings.push_back(where + ": primitive " + std::to_string(pi) +
+                               " is not a triangle list; left empty");
             continue;
         }
         auto attr = [&](const char* name) {
             auto it = p.attributes.find(name);
             return it == p.attributes.end() ? -1 : it->second;
         };
-        const int aPos = attr("POSITION"), aNrm = attr("NORMAL"), aUv = attr("TEXCOORD_0"), aTan = attr("TANGENT");
+        const int aPos = attr("POSITION"), aNrm = attr("NORMAL"), aUv = attr("TEXCOORD_0"),
+                  aTan = attr("TANGENT");
         if (aPos < 0) Fail(where + ": primitive " + std::to_string(pi) + " has no positions");
         std::vector<int> key = {aPos, aNrm, aUv, aTan};
         for (auto& t : p.targets) {
@@ -287,26 +326,32 @@ std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const 
             if (mesh->vertices.size() + count > 0xffffffffu) Fail(where + " has too many vertices");
             blocks[key] = base;
             auto pos = r.Floats(aPos, 3, "position accessor");
-            for (size_t i = 0; i < count; ++i) mesh->vertices.push_back(ConvPoint({pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}));
+            for (size_t i = 0; i < count; ++i)
+                mesh->vertices.push_back(ConvPoint({pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}));
             if (aNrm >= 0) {
-                if (r.Count(aNrm, "normal accessor") != count) Fail(where + ": normals and positions differ in count");
+                if (r.Count(aNrm, "normal accessor") != count)
+                    Fail(where + ": normals and positions differ in count");
                 auto n = r.Floats(aNrm, 3, "normal accessor");
-                for (size_t i = 0; i < count; ++i) mesh->normals.push_back(ConvPoint({n[i * 3], n[i * 3 + 1], n[i * 3 + 2]}));
+                for (size_t i = 0; i < count; ++i)
+                    mesh->normals.push_back(ConvPoint({n[i * 3], n[i * 3 + 1], n[i * 3 + 2]}));
             } else {
                 missingNormals = true;
                 mesh->normals.resize(mesh->vertices.size(), Vector3(0, 1, 0));
             }
             if (aUv >= 0) {
-                if (r.Count(aUv, "texture coordinate accessor") != count) Fail(where + ": texture coordinates and positions differ in count");
+                if (r.Count(aUv, "texture coordinate accessor") != count)
+                    Fail(where + ": texture coordinates and positions differ in count");
                 auto uv = r.Floats(aUv, 2, "texture coordinate accessor");
-                for (size_t i = 0; i < count; ++i) mesh->uv.push_back({uv[i * 2], 1.0f - uv[i * 2 + 1]});
+                for (size_t i = 0; i < count; ++i)
+                    mesh->uv.push_back({uv[i * 2], 1.0f - uv[i * 2 + 1]});
             } else {
                 mesh->uv.resize(mesh->vertices.size(), Vector2(0));
             }
             if (aTan >= 0 && r.Count(aTan, "tangent accessor") == count) {
                 mesh->tangents.resize(base);
                 auto tg = r.Floats(aTan, 4, "tangent accessor");
-                for (size_t i = 0; i < count; ++i) mesh->tangents.push_back({tg[i * 4], tg[i * 4 + 1], -tg[i * 4 + 2], tg[i * 4 + 3]});
+                for (size_t i = 0; i < count; ++i)
+                    mesh->tangents.push_back({tg[i * 4], tg[i * 4 + 1], -tg[i * 4 + 2], tg[i * 4 + 3]});
             } else if (!mesh->tangents.empty()) {
                 mesh->tangents.resize(mesh->vertices.size(), Vector4(1, 0, 0, 1));
             }
@@ -319,16 +364,19 @@ std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const 
                     if (auto it = p.targets[t].find("NORMAL"); it != p.targets[t].end()) an = it->second;
                 }
                 if (ap >= 0) {
-                    if (r.Count(ap, "morph target accessor") != count) Fail(where + ": a morph target and the positions differ in count");
+                    if (r.Count(ap, "morph target accessor") != count)
+                        Fail(where + ": a morph target and the positions differ in count");
                     auto d = r.Floats(ap, 3, "morph target accessor");
-                    for (size_t i = 0; i < count; ++i) bs.deltaVertices.push_back(ConvPoint({d[i * 3], d[i * 3 + 1], d[i * 3 + 2]}));
+                    for (size_t i = 0; i < count; ++i)
+                        bs.deltaVertices.push_back(ConvPoint({d[i * 3], d[i * 3 + 1], d[i * 3 + 2]}));
                 } else {
                     bs.deltaVertices.resize(base + count, Vector3(0));
                 }
                 if (an >= 0 && r.Count(an, "morph target accessor") == count) {
                     bs.deltaNormals.resize(base, Vector3(0));
                     auto d = r.Floats(an, 3, "morph target accessor");
-                    for (size_t i = 0; i < count; ++i) bs.deltaNormals.push_back(ConvPoint({d[i * 3], d[i * 3 + 1], d[i * 3 + 2]}));
+                    for (size_t i = 0; i < count; ++i)
+                        bs.deltaNormals.push_back(ConvPoint({d[i * 3], d[i * 3 + 1], d[i * 3 + 2]}));
                 } else if (!bs.deltaNormals.empty()) {
                     bs.deltaNormals.resize(base + count, Vector3(0));
                 }
@@ -339,11 +387,16 @@ std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const 
             idx = r.Indices(p.indices);
         } else {
             idx.resize(count);
-            for (size_t i = 0; i < count; ++i) idx[i] = static_cast<uint32_t>(i);
+            for (size_t i = 0; i < count; ++i)
+                idx[i] = static_cast<uint32_t>(i);
         }
-        if (idx.size() % 3) Fail(where + ": primitive " + std::to_string(pi) + " has an index count that is no multiple of 3");
+        if (idx.size() % 3)
+            Fail(where + ": primitive " + std::to_string(pi) +
+                 " has an index count that is no multiple of 3");
         for (uint32_t v : idx)
-            if (v >= count) Fail(where + ": primitive " + std::to_string(pi) + " uses vertex " + std::to_string(v) + " of " + std::to_string(count));
+            if (v >= count)
+                Fail(where + ": primitive " + std::to_string(pi) + " uses vertex " + std::to_string(v) +
+                     " of " + std::to_string(count));
         sub.reserve(idx.size());
         for (size_t i = 0; i + 2 < idx.size(); i += 3) {
             // winding reverses with the change of handedness
@@ -373,31 +426,38 @@ struct Loader {
     std::shared_ptr<Material> defaultMaterial;
 
     void Prepare() {
-        for (auto& gm : m.materials) materials.push_back(MakeMaterial(m, gm, out.warnings));
+        for (auto& gm : m.materials)
+            materials.push_back(MakeMaterial(m, gm, out.warnings));
         meshSlots.resize(m.meshes.size());
         for (size_t i = 0; i < m.meshes.size(); ++i)
-            meshes.push_back(MakeMesh(reader, m, m.meshes[i], static_cast<int>(i), meshSlots[i], out.warnings));
+            meshes.push_back(
+                MakeMesh(reader, m, m.meshes[i], static_cast<int>(i), meshSlots[i], out.warnings));
         out.materials = static_cast<int>(materials.size());
         out.meshes = static_cast<int>(meshes.size());
         // Node tree: every child index valid, no node reached twice.
         std::vector<int> parents(m.nodes.size(), -1);
         for (size_t i = 0; i < m.nodes.size(); ++i)
             for (int c : m.nodes[i].children) {
-                if (c < 0 || c >= static_cast<int>(m.nodes.size())) Fail("node " + std::to_string(i) + " has a missing child " + std::to_string(c));
-                if (parents[static_cast<size_t>(c)] >= 0 || c == static_cast<int>(i)) Fail("node " + std::to_string(c) + " has more than one parent");
+                if (c < 0 || c >= static_cast<int>(m.nodes.size()))
+                    Fail("node " + std::to_string(i) + " has a missing child " + std::to_string(c));
+                if (parents[static_cast<size_t>(c)] >= 0 || c == static_cast<int>(i))
+                    Fail("node " + std::to_string(c) + " has more than one parent");
                 parents[static_cast<size_t>(c)] = static_cast<int>(i);
             }
         for (size_t i = 0; i < m.nodes.size(); ++i) {
             const auto& n = m.nodes[i];
-            if (n.mesh >= static_cast<int>(m.meshes.size())) Fail("node " + std::to_string(i) + " uses missing mesh " + std::to_string(n.mesh));
+            if (n.mesh >= static_cast<int>(m.meshes.size()))
+                Fail("node " + std::to_string(i) + " uses missing mesh " + std::to_string(n.mesh));
             // a cycle never reaches a root
             std::set<int> seen;
             for (int p = static_cast<int>(i); p >= 0; p = parents[static_cast<size_t>(p)])
-                if (!seen.insert(p).second) Fail("the node hierarchy has a cycle at node " + std::to_string(i));
+                if (!seen.insert(p).second)
+                    Fail("the node hierarchy has a cycle at node " + std::to_string(i));
         }
         for (size_t i = 0; i < meshSlots.size(); ++i)
             for (int s : meshSlots[i])
-                if (s >= static_cast<int>(materials.size())) Fail("mesh " + std::to_string(i) + " uses missing material " + std::to_string(s));
+                if (s >= static_cast<int>(materials.size()))
+                    Fail("mesh " + std::to_string(i) + " uses missing material " + std::to_string(s));
     }
 
     GameObject* Build(int index, Transform* parent) {
@@ -409,29 +469,39 @@ struct Loader {
         if (n.matrix.size() == 16) {
             glm::dmat4 d;
             for (int c = 0; c < 4; ++c)
-                for (int rr = 0; rr < 4; ++rr) d[c][rr] = n.matrix[static_cast<size_t>(c * 4 + rr)];
+                for (int rr = 0; rr < 4; ++rr)
+                    d[c][rr] = n.matrix[static_cast<size_t>(c * 4 + rr)];
             glm::mat4 mm(d);
             const glm::mat4 S = glm::scale(glm::mat4(1), Vector3(1, 1, -1));
             mm = S * mm * S;
             Vector3 scale, translation, skew;
             Vector4 persp;
             Quaternion rot;
-            if (!glm::decompose(mm, scale, rot, translation, skew, persp)) Fail("node " + std::to_string(index) + " has a matrix that is no pose");
+            if (!glm::decompose(mm, scale, rot, translation, skew, persp))
+                Fail("node " + std::to_string(index) + " has a matrix that is no pose");
             t->localPosition = translation;
             t->localRotation = glm::normalize(rot);
             t->localScale = scale;
         } else {
-            if (n.translation.size() == 3) t->localPosition = ConvPoint({float(n.translation[0]), float(n.translation[1]), float(n.translation[2])});
-            if (n.rotation.size() == 4) t->localRotation = ConvRotation(n.rotation[0], n.rotation[1], n.rotation[2], n.rotation[3]);
-            if (n.scale.size() == 3) t->localScale = {float(n.scale[0]), float(n.scale[1]), float(n.scale[2])};
+            if (n.translation.size() == 3)
+                t->localPosition =
+                    ConvPoint({float(n.translation[0]), float(n.translation[1]), float(n.translation[2])});
+            if (n.rotation.size() == 4)
+                t->localRotation = ConvRotation(n.rotation[0], n.rotation[1], n.rotation[2], n.rotation[3]);
+            if (n.scale.size() == 3)
+                t->localScale = {float(n.scale[0]), float(n.scale[1]), float(n.scale[2])};
         }
         const json ex = Extras(n.extras_json_string);
         if (auto it = ex.find("layer"); it != ex.end()) {
-            if (it->is_number_integer()) go->layer = std::clamp(it->get<int>(), 0, 31);
+            if (it->is_number_integer())
+                go->layer = std::clamp(it->get<int>(), 0, 31);
             else if (it->is_string()) {
                 int l = LayerMask::NameToLayer(it->get<std::string>());
-                if (l >= 0) go->layer = l;
-                else out.warnings.push_back("node '" + n.name + "': unknown layer '" + it->get<std::string>() + "'");
+                if (l >= 0)
+                    go->layer = l;
+                else
+                    out.warnings.push_back("node '" + n.name + "': unknown layer '" + it->get<std::string>() +
+                                           "'");
             }
         }
         if (std::string tag = Str(ex, "tag"); !tag.empty()) go->SetTag(tag);
@@ -441,7 +511,8 @@ struct Loader {
             auto* mr = go->AddComponent<MeshRenderer>();
             std::vector<std::shared_ptr<Material>> slots;
             for (int s : meshSlots[static_cast<size_t>(n.mesh)]) {
-                if (s >= 0) slots.push_back(materials[static_cast<size_t>(s)]);
+                if (s >= 0)
+                    slots.push_back(materials[static_cast<size_t>(s)]);
                 else {
                     if (!defaultMaterial) {
                         defaultMaterial = std::make_shared<Material>(Shader::Find("Diffuse"));
@@ -465,13 +536,15 @@ struct Loader {
             std::string tex = Str(*it, "texture");
             if (!tex.empty()) {
                 o->texture = Resources::LoadTexture(tex);
-                if (!o->texture) out.warnings.push_back("node '" + n.name + "': overlay texture '" + tex + "' not found");
+                if (!o->texture)
+                    out.warnings.push_back("node '" + n.name + "': overlay texture '" + tex + "' not found");
             }
             o->keepAspect = Flag(*it, "keepAspect", true);
             o->color = ColorFrom(*it, "color", Color::white());
             o->enabled = Flag(*it, "enabled", true);
         }
-        for (int c : n.children) Build(c, t);
+        for (int c : n.children)
+            Build(c, t);
         if (!Flag(ex, "active", true)) go->SetActive(false);
         return go;
     }
@@ -502,20 +575,26 @@ struct Loader {
         cam->depth = Num(c, "depth", cam->depth);
         cam->backgroundColor = ColorFrom(c, "backgroundColor", cam->backgroundColor);
         if (auto it = c.find("cullingMask"); it != c.end()) {
-            if (it->is_number_integer()) cam->cullingMask = it->get<int>();
+            if (it->is_number_integer())
+                cam->cullingMask = it->get<int>();
             else if (it->is_array()) {
                 int mask = 0;
                 for (auto& l : *it)
                     if (l.is_string())
-                        if (int layer = LayerMask::NameToLayer(l.get<std::string>()); layer >= 0) mask |= 1 << layer;
+                        if (int layer = LayerMask::NameToLayer(l.get<std::string>()); layer >= 0)
+                            mask |= 1 << layer;
                 cam->cullingMask = mask;
             }
         }
         const std::string clear = Str(c, "clearFlags");
-        if (clear == "SolidColor") cam->clearFlags = CameraClearFlags::SolidColor;
-        else if (clear == "Depth") cam->clearFlags = CameraClearFlags::Depth;
-        else if (clear == "Skybox") cam->clearFlags = CameraClearFlags::Skybox;
-        else if (clear == "Nothing") cam->clearFlags = CameraClearFlags::Nothing;
+        if (clear == "SolidColor")
+            cam->clearFlags = CameraClearFlags::SolidColor;
+        else if (clear == "Depth")
+            cam->clearFlags = CameraClearFlags::Depth;
+        else if (clear == "Skybox")
+            cam->clearFlags = CameraClearFlags::Skybox;
+        else if (clear == "Nothing")
+            cam->clearFlags = CameraClearFlags::Nothing;
         cam->enabled = Flag(c, "enabled", true);
     }
 
@@ -532,17 +611,23 @@ struct Loader {
             };
             std::vector<Pending> pending;
             for (const auto& ch : a.channels) {
-                if (ch.sampler < 0 || ch.sampler >= static_cast<int>(a.samplers.size())) Fail(where + ": a channel uses a missing sampler");
-                if (ch.target_node < 0 || ch.target_node >= static_cast<int>(m.nodes.size())) Fail(where + ": a channel targets a missing node");
+                if (ch.sampler < 0 || ch.sampler >= static_cast<int>(a.samplers.size()))
+                    Fail(where + ": a channel uses a missing sampler");
+                if (ch.target_node < 0 || ch.target_node >= static_cast<int>(m.nodes.size()))
+                    Fail(where + ": a channel targets a missing node");
                 GameObject* go = objects[static_cast<size_t>(ch.target_node)];
                 if (!go) continue; // node outside the loaded scene
                 AnimationCurve curve;
                 int comps = 3;
-                if (ch.target_path == "translation") curve.property = AnimationCurve::Property::Position;
-                else if (ch.target_path == "rotation") curve.property = AnimationCurve::Property::Rotation, comps = 4;
-                else if (ch.target_path == "scale") curve.property = AnimationCurve::Property::Scale;
+                if (ch.target_path == "translation")
+                    curve.property = AnimationCurve::Property::Position;
+                else if (ch.target_path == "rotation")
+                    curve.property = AnimationCurve::Property::Rotation, comps = 4;
+                else if (ch.target_path == "scale")
+                    curve.property = AnimationCurve::Property::Scale;
                 else {
-                    out.warnings.push_back(where + ": channel path '" + ch.target_path + "' is not supported");
+                    out.warnings.push_back(where + ": channel path '" + ch.target_path +
+                                           "' is not supported");
                     continue;
                 }
                 const auto& s = a.samplers[static_cast<size_t>(ch.sampler)];
@@ -552,7 +637,8 @@ struct Loader {
                 auto vals = reader.Floats(s.output, comps, "animation output accessor");
                 const size_t keys = curve.times.size();
                 const bool cubic = s.interpolation == "CUBICSPLINE";
-                if (vals.size() != keys * comps * (cubic ? 3 : 1)) Fail(where + ": key times and values differ in count");
+                if (vals.size() != keys * comps * (cubic ? 3 : 1))
+                    Fail(where + ": key times and values differ in count");
                 curve.step = s.interpolation == "STEP";
                 for (size_t k = 0; k < keys; ++k) {
                     const float* v = &vals[(cubic ? k * 3 + 1 : k) * comps];
@@ -592,16 +678,23 @@ struct Loader {
 
 // The GLB container is checked before the parser sees it, so that a truncated file is named as such.
 void CheckGlbHeader(std::span<const uint8_t> b) {
-    auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
-    if (b.size() < 20) Fail("the file is too short for a glTF binary (" + std::to_string(b.size()) + " bytes)");
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
+    };
+    if (b.size() < 20)
+        Fail("the file is too short for a glTF binary (" + std::to_string(b.size()) + " bytes)");
     if (u32(4) != 2) Fail("glTF binary version " + std::to_string(u32(4)) + " is not supported");
     const uint32_t total = u32(8);
-    if (total > b.size()) Fail("the file is truncated: the header announces " + std::to_string(total) + " bytes, the file has " + std::to_string(b.size()));
+    if (total > b.size())
+        Fail("the file is truncated: the header announces " + std::to_string(total) +
+             " bytes, the file has " + std::to_string(b.size()));
     size_t at = 12;
     bool first = true;
     while (at + 8 <= total) {
         const uint32_t len = u32(at), type = u32(at + 4);
-        if (len > total - at - 8) Fail("the file is truncated: a chunk of " + std::to_string(len) + " bytes reaches past the end");
+        if (len > total - at - 8)
+            Fail("the file is truncated: a chunk of " + std::to_string(len) + " bytes reaches past the end");
         if (first && type != 0x4E4F534A) Fail("the first chunk is not the JSON chunk");
         first = false;
         at += 8 + len;
@@ -621,10 +714,12 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
     }
     try {
         const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
-        if (binary) CheckGlbHeader(bytes);
+        if (binary)
+            CheckGlbHeader(bytes);
         else {
             size_t i = 0;
-            while (i < bytes.size() && std::isspace(bytes[i])) ++i;
+            while (i < bytes.size() && std::isspace(bytes[i]))
+                ++i;
             if (bytes.empty()) Fail("the file is empty");
             if (i == bytes.size() || bytes[i] != '{') Fail("the file is neither a glTF binary nor glTF JSON");
         }
@@ -633,45 +728,56 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
         parser.SetStoreOriginalJSONForExtrasAndExtensions(true);
         tinygltf::Model model;
         std::string err, warn;
-        bool ok = binary ? parser.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), baseDir.string())
-                         : parser.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+        bool ok = binary ? parser.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                                       static_cast<unsigned>(bytes.size()), baseDir.string())
+                         : parser.LoadASCIIFromString(&model, &err, &warn,
+                                                      reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<unsigned>(bytes.size()), baseDir.string());
         if (!warn.empty()) out.warnings.push_back(warn);
         if (!ok) Fail(err.empty() ? "the file is not valid glTF" : err);
-        if (model.asset.version.rfind("2.", 0) != 0) Fail("glTF version '" + model.asset.version + "' is not supported (2.x is)");
+        if (model.asset.version.rfind("2.", 0) != 0)
+            Fail("glTF version '" + model.asset.version + "' is not supported (2.x is)");
         Loader l{model, Reader(model, file), out, {}, {}, {}, {}, nullptr};
         l.Prepare();
         l.objects.assign(model.nodes.size(), nullptr);
         std::vector<int> roots;
         if (!model.scenes.empty()) {
-            int s = model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size()) ? model.defaultScene : 0;
+            int s = model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size())
+                        ? model.defaultScene
+                        : 0;
             roots = model.scenes[static_cast<size_t>(s)].nodes;
         } else {
             std::vector<bool> child(model.nodes.size(), false);
             for (auto& n : model.nodes)
-                for (int c : n.children) child[static_cast<size_t>(c)] = true;
+                for (int c : n.children)
+                    child[static_cast<size_t>(c)] = true;
             for (size_t i = 0; i < model.nodes.size(); ++i)
                 if (!child[i]) roots.push_back(static_cast<int>(i));
         }
         for (int r : roots)
-            if (r < 0 || r >= static_cast<int>(model.nodes.size())) Fail("the scene lists a missing node " + std::to_string(r));
+            if (r < 0 || r >= static_cast<int>(model.nodes.size()))
+                Fail("the scene lists a missing node " + std::to_string(r));
         std::set<int> uniqueRoots(roots.begin(), roots.end());
         if (uniqueRoots.size() != roots.size()) Fail("the scene lists a node twice");
         // Validation is done: from here on objects are made.
-        for (int r : roots) out.roots.push_back(l.Build(r, nullptr));
+        for (int r : roots)
+            out.roots.push_back(l.Build(r, nullptr));
         l.Animations();
     } catch (const LoadError& e) {
-        for (GameObject* go : out.roots) DestroyImmediate(go);
+        for (GameObject* go : out.roots)
+            DestroyImmediate(go);
         out.roots.clear();
         out.objects = 0;
         out.error = file + ": " + e.message;
     } catch (const std::exception& e) {
-        for (GameObject* go : out.roots) DestroyImmediate(go);
+        for (GameObject* go : out.roots)
+            DestroyImmediate(go);
         out.roots.clear();
         out.objects = 0;
         out.error = file + ": " + e.what();
     }
-    for (auto& w : out.warnings) Log::Warning(file + ": " + w);
+    for (auto& w : out.warnings)
+        Log::Warning(file + ": " + w);
     return out;
 }
 
@@ -682,8 +788,8 @@ GltfLoadResult LoadGltfScene(const std::filesystem::path& file, Scene& scene) {
         out.error = file.string() + ": cannot be read";
         return out;
     }
-    return LoadGltfFromMemory(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.filename().string(), scene,
-                              file.parent_path());
+    return LoadGltfFromMemory(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                              file.filename().string(), scene, file.parent_path());
 }
 
 void RegisterGltfScene(std::string sceneName, std::string resourcePath, std::function<void(Scene&)> then) {

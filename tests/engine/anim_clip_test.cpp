@@ -33,7 +33,9 @@ std::shared_ptr<AnimationClip> HingeClip(float degrees, float seconds, const std
     return clip;
 }
 
-float AngleX(GameObject* g) { return Mathf::DeltaAngle(0, g->transform()->localEulerAngles().x); }
+float AngleX(GameObject* g) {
+    return Mathf::DeltaAngle(0, g->transform()->localEulerAngles().x);
+}
 
 class AnimClip : public ::testing::Test {
 protected:
@@ -51,7 +53,8 @@ TEST_F(AnimClip, CurvesInterpolateClampAndStep) {
     struct Row {
         float t, x;
     } rows[] = {{0, 0}, {1, 0}, {2, 2}, {2.5f, 3}, {3, 4}, {9, 4}};
-    for (auto r : rows) EXPECT_FLOAT_EQ(c.Evaluate(r.t).x, r.x) << r.t;
+    for (auto r : rows)
+        EXPECT_FLOAT_EQ(c.Evaluate(r.t).x, r.x) << r.t;
     c.step = true;
     EXPECT_FLOAT_EQ(c.Evaluate(2.9f).x, 0);
     EXPECT_FLOAT_EQ(c.Evaluate(3).x, 4);
@@ -117,7 +120,8 @@ TEST_F(AnimClip, PlaybackAdvancesWithFrameTimeAndOnceStopsOnTheLastPose) {
 
 TEST_F(AnimClip, CurvesAddressChildrenByPathAndPlayingOneStateStopsTheOthers) {
     GameObject* root = GameObject::Create("head");
-    GameObject* jaw = GameObject::Create("LowerGum", GameObject::Create("Ivories", root->transform())->transform());
+    GameObject* jaw =
+        GameObject::Create("LowerGum", GameObject::Create("Ivories", root->transform())->transform());
     auto* anim = root->AddComponent<Animation>();
     anim->AddClip(HingeClip(30, 1, "Ivories/LowerGum"), "Open");
     anim->AddClip(HingeClip(-10, 1, "Ivories/LowerGum"), "Clench");

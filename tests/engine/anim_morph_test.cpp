@@ -96,7 +96,8 @@ TEST_F(AnimMorph, UpdaterDeformsAnOwnCopyOnlyWhileEnabled) {
     EXPECT_EQ(own->vertices[0], Vector3(0, 2, 0));
     EXPECT_EQ(own->subMeshes, shared->subMeshes);
     EXPECT_EQ(shared->vertices[2], Vector3(0, 1, 0)) << "the shared mesh is untouched";
-    EXPECT_EQ(b->GetComponent<MeshFilter>()->mesh, shared) << "another object with the same mesh is unaffected";
+    EXPECT_EQ(b->GetComponent<MeshFilter>()->mesh, shared)
+        << "another object with the same mesh is unaffected";
     EXPECT_LT(own->bounds.min().y, -0.9f) << "bounds follow the deformation";
     const uint64_t version = own->version();
     const int count = up->recomputeCount();

@@ -46,13 +46,14 @@ struct Fixture {
             bin.insert(bin.end(), p, p + f.size() * 4);
             return off;
         };
-        size_t pos = put({0, 0, 1, 1, 0, 1, 0, 1, 1});   // glTF space: the triangle lies at z = 1
+        size_t pos = put({0, 0, 1, 1, 0, 1, 0, 1, 1}); // glTF space: the triangle lies at z = 1
         size_t nrm = put({0, 0, 1, 0, 0, 1, 0, 0, 1});
         size_t uv = put({0, 0, 1, 0, 0, 0.25f});
-        size_t tgt = put({0, 0, 0, 0, 0, 0, 0, 2, 0});  // lifts vertex 2 by 2
+        size_t tgt = put({0, 0, 0, 0, 0, 0, 0, 2, 0}); // lifts vertex 2 by 2
         size_t times = put({0, 1});
-        size_t rots = put({0, 0, 0, 1, 0, 0.7071068f, 0, 0.7071068f}); // identity -> 90 degrees about +Y (glTF)
-        uint16_t idx[4] = {0, 1, 2, 5}; // the last one is padding, used by a broken case
+        size_t rots =
+            put({0, 0, 0, 1, 0, 0.7071068f, 0, 0.7071068f}); // identity -> 90 degrees about +Y (glTF)
+        uint16_t idx[4] = {0, 1, 2, 5};                      // the last one is padding, used by a broken case
         size_t ind = bin.size();
         bin.insert(bin.end(), reinterpret_cast<uint8_t*>(idx), reinterpret_cast<uint8_t*>(idx) + 8);
         doc = {
@@ -60,33 +61,63 @@ struct Fixture {
             {"scene", 0},
             {"scenes", {{{"nodes", {0}}}}},
             {"nodes",
-             {{{"name", "root"}, {"children", {1}}, {"translation", {1, 2, 3}}, {"extras", {{"layer", "Ivories"}, {"tag", "MainCamera"}}}},
-              {{"name", "child"}, {"mesh", 0}, {"rotation", {0, 0.7071068, 0, 0.7071068}},
-               {"extras", {{"rendererEnabled", false}, {"collider", {{"type", "box"}, {"center", {0, 0, 2}}, {"size", {1, 2, 3}}}}}}}}},
-            {"meshes", {{{"name", "tri"}, {"extras", {{"targetNames", {"Lift"}}}},
-                         {"primitives", {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}}, {"indices", 4}, {"material", 0},
-                                          {"targets", {{{"POSITION", 3}}}}}}}}}},
-            {"materials", {{{"name", "paint"}, {"extras", {{"shader", "Transparent/Diffuse"}, {"color", {1, 0, 0, 0.5}}}}}}},
-            {"animations", {{{"name", "Turn"}, {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "rotation"}}}}}},
-                             {"samplers", {{{"input", 5}, {"output", 6}, {"interpolation", "LINEAR"}}}}}}},
+             {{{"name", "root"},
+               {"children", {1}},
+               {"translation", {1, 2, 3}},
+               {"extras", {{"layer", "Ivories"}, {"tag", "MainCamera"}}}},
+              {{"name", "child"},
+               {"mesh", 0},
+               {"rotation", {0, 0.7071068, 0, 0.7071068}},
+               {"extras",
+                {{"rendererEnabled", false},
+                 {"collider", {{"type", "box"}, {"center", {0, 0, 2}}, {"size", {1, 2, 3}}}}}}}}},
+            {"meshes",
+             {{{"name", "tri"},
+               {"extras", {{"targetNames", {"Lift"}}}},
+               {"primitives",
+                {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}},
+                  {"indices", 4},
+                  {"material", 0},
+                  {"targets", {{{"POSITION", 3}}}}}}}}}},
+            {"materials",
+             {{{"name", "paint"},
+               {"extras", {{"shader", "Transparent/Diffuse"}, {"color", {1, 0, 0, 0.5}}}}}}},
+            {"animations",
+             {{{"name", "Turn"},
+               {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "rotation"}}}}}},
+               {"samplers", {{{"input", 5}, {"output", 6}, {"interpolation", "LINEAR"}}}}}}},
             {"accessors",
-             {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}, {"min", {0, 0, 1}}, {"max", {1, 1, 1}}},
+             {{{"bufferView", 0},
+               {"componentType", 5126},
+               {"count", 3},
+               {"type", "VEC3"},
+               {"min", {0, 0, 1}},
+               {"max", {1, 1, 1}}},
               {{"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
               {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}},
               {{"bufferView", 3}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
               {{"bufferView", 6}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}},
-              {{"bufferView", 4}, {"componentType", 5126}, {"count", 2}, {"type", "SCALAR"}, {"min", {0}}, {"max", {1}}},
+              {{"bufferView", 4},
+               {"componentType", 5126},
+               {"count", 2},
+               {"type", "SCALAR"},
+               {"min", {0}},
+               {"max", {1}}},
               {{"bufferView", 5}, {"componentType", 5126}, {"count", 2}, {"type", "VEC4"}}}},
             {"bufferViews",
-             {{{"buffer", 0}, {"byteOffset", pos}, {"byteLength", 36}}, {{"buffer", 0}, {"byteOffset", nrm}, {"byteLength", 36}},
-              {{"buffer", 0}, {"byteOffset", uv}, {"byteLength", 24}}, {{"buffer", 0}, {"byteOffset", tgt}, {"byteLength", 36}},
-              {{"buffer", 0}, {"byteOffset", times}, {"byteLength", 8}}, {{"buffer", 0}, {"byteOffset", rots}, {"byteLength", 32}},
+             {{{"buffer", 0}, {"byteOffset", pos}, {"byteLength", 36}},
+              {{"buffer", 0}, {"byteOffset", nrm}, {"byteLength", 36}},
+              {{"buffer", 0}, {"byteOffset", uv}, {"byteLength", 24}},
+              {{"buffer", 0}, {"byteOffset", tgt}, {"byteLength", 36}},
+              {{"buffer", 0}, {"byteOffset", times}, {"byteLength", 8}},
+              {{"buffer", 0}, {"byteOffset", rots}, {"byteLength", 32}},
               {{"buffer", 0}, {"byteOffset", ind}, {"byteLength", 8}}}},
         };
     }
     std::string Text() {
         json d = doc;
-        d["buffers"] = {{{"byteLength", bin.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bin)}}};
+        d["buffers"] = {
+            {{"byteLength", bin.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bin)}}};
         return d.dump();
     }
     // The same as a binary container.
@@ -94,12 +125,15 @@ struct Fixture {
         json d = doc;
         d["buffers"] = {{{"byteLength", bin.size()}}};
         std::string js = d.dump();
-        while (js.size() % 4) js += ' ';
+        while (js.size() % 4)
+            js += ' ';
         std::vector<uint8_t> b = bin;
-        while (b.size() % 4) b.push_back(0);
+        while (b.size() % 4)
+            b.push_back(0);
         std::vector<uint8_t> out;
         auto u32 = [&](uint32_t v) {
-            for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+            for (int k = 0; k < 4; ++k)
+                out.push_back(static_cast<uint8_t>(v >> (8 * k)));
         };
         u32(0x46546C67);
         u32(2);
@@ -115,9 +149,12 @@ struct Fixture {
 };
 
 GltfLoadResult Load(const std::string& text, Scene& s) {
-    return LoadGltfFromMemory(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "fixture.gltf", s);
+    return LoadGltfFromMemory(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                              "fixture.gltf", s);
 }
-GltfLoadResult Load(const std::vector<uint8_t>& bytes, Scene& s) { return LoadGltfFromMemory(bytes, "fixture.glb", s); }
+GltfLoadResult Load(const std::vector<uint8_t>& bytes, Scene& s) {
+    return LoadGltfFromMemory(bytes, "fixture.glb", s);
+}
 
 class GltfLoader : public ::testing::Test {
 protected:
@@ -160,8 +197,17 @@ TEST_F(GltfLoader, ConvertsPosesGeometryAndTextureCoordinatesToTheEngineSpace) {
 
 TEST_F(GltfLoader, ReadsExtrasMaterialsMorphTargetsAndClips) {
     Fixture f;
-    f.doc["nodes"].push_back({{"name", "cam"}, {"extras", {{"camera", {{"fieldOfView", 35}, {"cullingMask", {"Ivories"}}, {"clearFlags", "Depth"}, {"depth", -1}, {"enabled", false}}}, {"active", false}}}});
-    f.doc["nodes"].push_back({{"name", "wait"}, {"extras", {{"overlay", {{"texture", "Textures/warten"}, {"enabled", false}}}}}});
+    f.doc["nodes"].push_back({{"name", "cam"},
+                              {"extras",
+                               {{"camera",
+                                 {{"fieldOfView", 35},
+                                  {"cullingMask", {"Ivories"}},
+                                  {"clearFlags", "Depth"},
+                                  {"depth", -1},
+                                  {"enabled", false}}},
+                                {"active", false}}}});
+    f.doc["nodes"].push_back(
+        {{"name", "wait"}, {"extras", {{"overlay", {{"texture", "Textures/warten"}, {"enabled", false}}}}}});
     f.doc["scenes"][0]["nodes"] = {0, 2, 3};
     GltfLoadResult r = Load(f.Text(), *scene);
     ASSERT_TRUE(r.ok()) << r.error;
@@ -227,7 +273,8 @@ TEST_F(GltfLoader, AnimationOfSeveralNodesLivesOnTheirCommonAncestor) {
     Fixture f;
     f.doc["nodes"][0]["children"] = {1, 2};
     f.doc["nodes"].push_back({{"name", "other"}});
-    f.doc["animations"][0]["channels"].push_back({{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}});
+    f.doc["animations"][0]["channels"].push_back(
+        {{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}});
     GltfLoadResult r = Load(f.Text(), *scene);
     ASSERT_TRUE(r.ok()) << r.error;
     GameObject* root = scene->FindAny("root");
@@ -248,29 +295,44 @@ TEST_F(GltfLoader, MalformedFilesGiveClearErrors) {
         const char* expect;
     };
     const std::vector<Case> cases = {
-        {"accessor longer than its view", [](Fixture& f) { f.doc["accessors"][0]["count"] = 300; }, "past the end"},
+        {"accessor longer than its view", [](Fixture& f) { f.doc["accessors"][0]["count"] = 300; },
+         "past the end"},
         // 4 bytes times this count wraps to 0 in 64 bits
-        {"count that overflows a size", [](Fixture& f) { f.doc["accessors"][5]["count"] = 4611686018427387904ull; }, "past the end"},
+        {"count that overflows a size",
+         [](Fixture& f) { f.doc["accessors"][5]["count"] = 4611686018427387904ull; }, "past the end"},
         {"index beyond the vertices", [](Fixture& f) { f.doc["accessors"][4]["byteOffset"] = 2; }, "vertex"},
-        {"missing accessor", [](Fixture& f) { f.doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 42; }, "accessor 42"},
-        {"view past its buffer", [](Fixture& f) { f.doc["bufferViews"][1]["byteOffset"] = 100000; }, "buffer"},
-        {"node with two parents", [](Fixture& f) {
+        {"missing accessor",
+         [](Fixture& f) { f.doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 42; }, "accessor 42"},
+        {"view past its buffer", [](Fixture& f) { f.doc["bufferViews"][1]["byteOffset"] = 100000; },
+         "buffer"},
+        {"node with two parents",
+         [](Fixture& f) {
              f.doc["nodes"].push_back({{"name", "x"}, {"children", {1}}});
              f.doc["scenes"][0]["nodes"] = {0, 2};
-         }, "more than one parent"},
+         },
+         "more than one parent"},
         {"cycle", [](Fixture& f) { f.doc["nodes"][1]["children"] = {0}; }, "cycle"},
         {"missing child", [](Fixture& f) { f.doc["nodes"][1]["children"] = {9}; }, "child"},
         {"missing mesh", [](Fixture& f) { f.doc["nodes"][1]["mesh"] = 5; }, "mesh"},
-        {"missing material", [](Fixture& f) { f.doc["meshes"][0]["primitives"][0]["material"] = 3; }, "material"},
-        {"positions of two components", [](Fixture& f) { f.doc["accessors"][0]["type"] = "VEC2"; }, "components"},
-        {"sparse accessor", [](Fixture& f) {
-             f.doc["accessors"][3]["sparse"] = {{"count", 1}, {"indices", {{"bufferView", 6}, {"componentType", 5123}}}, {"values", {{"bufferView", 3}}}};
-         }, "sparse"},
-        {"times not ascending", [](Fixture& f) {
+        {"missing material", [](Fixture& f) { f.doc["meshes"][0]["primitives"][0]["material"] = 3; },
+         "material"},
+        {"positions of two components", [](Fixture& f) { f.doc["accessors"][0]["type"] = "VEC2"; },
+         "components"},
+        {"sparse accessor",
+         [](Fixture& f) {
+             f.doc["accessors"][3]["sparse"] = {{"count", 1},
+                                                {"indices", {{"bufferView", 6}, {"componentType", 5123}}},
+                                                {"values", {{"bufferView", 3}}}};
+         },
+         "sparse"},
+        {"times not ascending",
+         [](Fixture& f) {
              f.doc["accessors"][5]["bufferView"] = 5; // (1, 0): backwards
              f.doc["accessors"][5]["byteOffset"] = 12;
-         }, "ascending"},
-        {"channel to a missing node", [](Fixture& f) { f.doc["animations"][0]["channels"][0]["target"]["node"] = 7; }, "node"},
+         },
+         "ascending"},
+        {"channel to a missing node",
+         [](Fixture& f) { f.doc["animations"][0]["channels"][0]["target"]["node"] = 7; }, "node"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,7 +354,8 @@ TEST_F(GltfLoader, TruncatedAndForeignBytesGiveClearErrors) {
     ASSERT_TRUE(Load(good, *scene).ok());
     TearDown();
     // Every cut of the binary fails cleanly.
-    for (size_t cut : {size_t(0), size_t(3), size_t(11), size_t(12), size_t(19), size_t(20), good.size() / 3, good.size() / 2, good.size() - 4, good.size() - 1}) {
+    for (size_t cut : {size_t(0), size_t(3), size_t(11), size_t(12), size_t(19), size_t(20), good.size() / 3,
+                       good.size() / 2, good.size() - 4, good.size() - 1}) {
         SCOPED_TRACE(cut);
         SetUp();
         std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<long>(cut));
@@ -308,7 +371,8 @@ TEST_F(GltfLoader, TruncatedAndForeignBytesGiveClearErrors) {
     lie[12] = 0xff, lie[13] = 0xff, lie[14] = 0xff;
     EXPECT_NE(Load(lie, *scene).error.find("truncated"), std::string::npos);
     TearDown();
-    for (std::string junk : {std::string("not json at all"), std::string("{\"asset\": {\"version\": \"1.0\"}}"), std::string(64, '\0')}) {
+    for (std::string junk : {std::string("not json at all"),
+                             std::string("{\"asset\": {\"version\": \"1.0\"}}"), std::string(64, '\0')}) {
         SetUp();
         GltfLoadResult r = Load(junk, *scene);
         EXPECT_FALSE(r.ok()) << junk;
@@ -345,7 +409,8 @@ TEST_F(GltfLoader, SurvivesCorruptedBytes) {
     for (int k = 0; k < 600; ++k) {
         std::vector<uint8_t> b = good;
         const int flips = 1 + static_cast<int>(next() % 3);
-        for (int i = 0; i < flips; ++i) b[next() % b.size()] = static_cast<uint8_t>(next() >> 24);
+        for (int i = 0; i < flips; ++i)
+            b[next() % b.size()] = static_cast<uint8_t>(next() >> 24);
         SetUp();
         GltfLoadResult r = Load(b, *scene);
         if (!r.ok()) {

@@ -20,34 +20,90 @@ using namespace engine;
 
 namespace {
 
-const std::array<const char*, 47> kSuffixes = {
-    "_Master", "_Missing", "_Abrasion", "_Preparation", "_Crown", "_CrownWithCeramic", "_Crown", "_AdhesivBridge",
-    "_CrownHemisecMesial", "_CrownHemisecDistal", "_BridgeHemisecMesial", "_BridgeHemisecDistal", "_ReplacedTooth",
-    "_RodshiftingMesial", "_RodshiftingDistal", "_RSSShifting", "_BendBraceSingleMesial", "_BendBraceSingleDistal",
-    "_CastBraceSingleMesial", "_CastBraceSingleDistal", "_CastBraceDualMesial", "_CastBraceDualDistal", "_RootBracer",
-    "_Bolt", "_ScrewSingleShort", "_ScrewSingleMedium", "_ScrewSingleLong", "_ScrewDoubleShort", "_ScrewDoubleMedium",
-    "_ScrewDoubleLong", "_CylinderSingleShort", "_CylinderSingleMedium", "_CylinderSingleLong", "_CylinderDoubleShort",
-    "_CylinderDoubleMedium", "_CylinderDoubleLong", "_PostCrownassembly", "_PostBarassembly", "_PostBallheadAttachment",
-    "_BracketOut", "_BracketIn", "_DoublebracketOut", "_DoublebracketIn", "_BandOut_Mesial", "_BandIn_Mesial",
-    "_BandOut_Distal", "_BandIn_Distal"};
+const std::array<const char*, 47> kSuffixes = {"_Master",
+                                               "_Missing",
+                                               "_Abrasion",
+                                               "_Preparation",
+                                               "_Crown",
+                                               "_CrownWithCeramic",
+                                               "_Crown",
+                                               "_AdhesivBridge",
+                                               "_CrownHemisecMesial",
+                                               "_CrownHemisecDistal",
+                                               "_BridgeHemisecMesial",
+                                               "_BridgeHemisecDistal",
+                                               "_ReplacedTooth",
+                                               "_RodshiftingMesial",
+                                               "_RodshiftingDistal",
+                                               "_RSSShifting",
+                                               "_BendBraceSingleMesial",
+                                               "_BendBraceSingleDistal",
+                                               "_CastBraceSingleMesial",
+                                               "_CastBraceSingleDistal",
+                                               "_CastBraceDualMesial",
+                                               "_CastBraceDualDistal",
+                                               "_RootBracer",
+                                               "_Bolt",
+                                               "_ScrewSingleShort",
+                                               "_ScrewSingleMedium",
+                                               "_ScrewSingleLong",
+                                               "_ScrewDoubleShort",
+                                               "_ScrewDoubleMedium",
+                                               "_ScrewDoubleLong",
+                                               "_CylinderSingleShort",
+                                               "_CylinderSingleMedium",
+                                               "_CylinderSingleLong",
+                                               "_CylinderDoubleShort",
+                                               "_CylinderDoubleMedium",
+                                               "_CylinderDoubleLong",
+                                               "_PostCrownassembly",
+                                               "_PostBarassembly",
+                                               "_PostBallheadAttachment",
+                                               "_BracketOut",
+                                               "_BracketIn",
+                                               "_DoublebracketOut",
+                                               "_DoublebracketIn",
+                                               "_BandOut_Mesial",
+                                               "_BandIn_Mesial",
+                                               "_BandOut_Distal",
+                                               "_BandIn_Distal"};
 
 // Front, back, inner, outer, top slot per jaw position (upper rows then lower rows).
-const int kSurface[2][8][5] = {{{2, 4, 3, 1, 0}, {3, 4, 1, 2, 0}, {4, 2, 1, 3, 0}, {5, 4, 2, 3, 1}, {2, 3, 4, 1, 0}, {2, 4, 3, 1, 9}, {2, 4, 3, 1, 9}, {2, 4, 3, 1, 9}},
-                               {{5, 2, 4, 0, 3}, {8, 2, 5, 0, 3}, {4, 5, 3, 0, 2}, {5, 4, 3, 0, 2}, {4, 5, 3, 0, 1}, {8, 5, 4, 0, 2}, {0, 5, 4, 1, 3}, {0, 5, 4, 1, 3}}};
+const int kSurface[2][8][5] = {{{2, 4, 3, 1, 0},
+                                {3, 4, 1, 2, 0},
+                                {4, 2, 1, 3, 0},
+                                {5, 4, 2, 3, 1},
+                                {2, 3, 4, 1, 0},
+                                {2, 4, 3, 1, 9},
+                                {2, 4, 3, 1, 9},
+                                {2, 4, 3, 1, 9}},
+                               {{5, 2, 4, 0, 3},
+                                {8, 2, 5, 0, 3},
+                                {4, 5, 3, 0, 2},
+                                {5, 4, 3, 0, 2},
+                                {4, 5, 3, 0, 1},
+                                {8, 5, 4, 0, 2},
+                                {0, 5, 4, 1, 3},
+                                {0, 5, 4, 1, 3}}};
 
 std::vector<std::string> AllTeeth() {
     std::vector<std::string> t;
     for (int q = 1; q <= 4; ++q)
-        for (int p = 1; p <= 8; ++p) t.push_back(std::to_string(q) + std::to_string(p));
+        for (int p = 1; p <= 8; ++p)
+            t.push_back(std::to_string(q) + std::to_string(p));
     return t;
 }
 
 // Objects the scene delivers with the jaw-named form of their name.
 std::string Delivered(const std::string& name) {
-    static const std::map<std::string, std::string> d = {
-        {"16_Master", "16_UpperGum"}, {"27_Master", "27_UpperGum"}, {"36_Master", "36_LowerGum"},
-        {"47_Master", "47_LowerGum"}, {"16_Crown", "16_Crown_LowerGum"}, {"46_Crown", "46_Crown_LowerGum"},
-        {"26_Preparation", "26_Preparation_UpperGum"}, {"13_Abrasion", "13_UpperGum_Abrasion"}};
+    static const std::map<std::string, std::string> d = {{"16_Master", "16_UpperGum"},
+                                                         {"27_Master", "27_UpperGum"},
+                                                         {"36_Master", "36_LowerGum"},
+                                                         {"47_Master", "47_LowerGum"},
+                                                         {"16_Crown", "16_Crown_LowerGum"},
+                                                         {"46_Crown", "46_Crown_LowerGum"},
+                                                         {"26_Preparation", "26_Preparation_UpperGum"},
+                                                         {"13_Abrasion", "13_UpperGum_Abrasion"}};
     auto it = d.find(name);
     return it == d.end() ? name : it->second;
 }
@@ -62,7 +118,8 @@ protected:
         result = LoadGltfScene(*file, s);
         ASSERT_TRUE(result.ok()) << result.error;
         // Every texture the scene's materials name is delivered with it.
-        for (auto& w : result.warnings) ADD_FAILURE() << w;
+        for (auto& w : result.warnings)
+            ADD_FAILURE() << w;
     }
     void TearDown() override { SceneManager::UnloadAll(); }
     GameObject* Get(const std::string& name) const { return scene->FindAny(Delivered(name)); }
@@ -104,14 +161,19 @@ TEST_F(HeadScene, RootObjectsExistForEachToothGroup) {
         SCOPED_TRACE(n);
         const int q = n[0] - '0', p = n[1] - '0';
         const bool upper = q <= 2;
-        std::string canals = upper && p >= 6 ? "abc" : (upper && p == 4 ? "ab" : (!upper && p >= 6 ? "ab" : ""));
-        std::string parts = upper && (p == 4 || p == 8) ? "ab" : (upper && (p == 6 || p == 7) ? "abc" : (!upper && p >= 6 ? "ab" : "a"));
+        std::string canals =
+            upper && p >= 6 ? "abc" : (upper && p == 4 ? "ab" : (!upper && p >= 6 ? "ab" : ""));
+        std::string parts = upper && (p == 4 || p == 8)
+                                ? "ab"
+                                : (upper && (p == 6 || p == 7) ? "abc" : (!upper && p >= 6 ? "ab" : "a"));
         std::vector<std::string> want = {"_Root_a1"};
         if (canals.empty()) want.insert(want.end(), {"_kanal", "_kanal_Fuellung", "_kanal_Fuellung_halb"});
         for (char c : canals)
-            for (std::string s : {"_kanal_", "_kanal_Fuellung_", "_kanal_Fuellung_halb_"}) want.push_back(s + c);
+            for (std::string s : {"_kanal_", "_kanal_Fuellung_", "_kanal_Fuellung_halb_"})
+                want.push_back(s + c);
         for (char c : parts)
-            for (std::string s : {"_Root_" + std::string(1, c) + "2", "_Root_" + std::string(1, c) + "3", "_apical_" + std::string(1, c)})
+            for (std::string s : {"_Root_" + std::string(1, c) + "2", "_Root_" + std::string(1, c) + "3",
+                                  "_apical_" + std::string(1, c)})
                 want.push_back(s);
         for (auto& s : want) {
             GameObject* g = Get(n + s);
@@ -150,7 +212,8 @@ TEST_F(HeadScene, ToothModelsHaveTheirSurfacesOnSeparateTextureBoxes) {
             }
             for (int a = 0; a < 5; ++a)
                 for (int b = a + 1; b < 5; ++b) {
-                    bool overlap = mn[a].x < mx[b].x && mn[b].x < mx[a].x && mn[a].y < mx[b].y && mn[b].y < mx[a].y;
+                    bool overlap =
+                        mn[a].x < mx[b].x && mn[b].x < mx[a].x && mn[a].y < mx[b].y && mn[b].y < mx[a].y;
                     EXPECT_FALSE(overlap) << "sides " << a << " and " << b;
                 }
             EXPECT_FALSE(m.GetTriangles(6).empty()) << "slot 6 holds the non-surface parts";
@@ -167,9 +230,12 @@ TEST_F(HeadScene, CrownsCarryTheThreeNamedMaterialsInVaryingOrder) {
         auto* mr = Renderer(n + "_Crown");
         ASSERT_TRUE(mr) << n;
         std::vector<std::string> names;
-        for (auto& m : mr->sharedMaterials()) names.push_back(m->name);
+        for (auto& m : mr->sharedMaterials())
+            names.push_back(m->name);
         ASSERT_EQ(names.size(), 3u) << n;
-        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"zahn", "zahnhals", "verblendung"})) << n;
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+                  (std::set<std::string>{"zahn", "zahnhals", "verblendung"}))
+            << n;
         orders.insert(names);
         // The renderer's own copies carry " (Instance)", which the set-up looks for.
         EXPECT_EQ(mr->materials()[0]->name, names[0] + " (Instance)");
@@ -178,8 +244,10 @@ TEST_F(HeadScene, CrownsCarryTheThreeNamedMaterialsInVaryingOrder) {
 }
 
 TEST_F(HeadScene, MultiToothObjectsExistForEveryToothTheyCanBelongTo) {
-    const char* upperRow[16] = {"18", "17", "16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26", "27", "28"};
-    const char* lowerRow[16] = {"38", "37", "36", "35", "34", "33", "32", "31", "41", "42", "43", "44", "45", "46", "47", "48"};
+    const char* upperRow[16] = {"18", "17", "16", "15", "14", "13", "12", "11",
+                                "21", "22", "23", "24", "25", "26", "27", "28"};
+    const char* lowerRow[16] = {"38", "37", "36", "35", "34", "33", "32", "31",
+                                "41", "42", "43", "44", "45", "46", "47", "48"};
     for (auto* row : {upperRow, lowerRow}) {
         for (int p = 0; p < 15; ++p) {
             std::string bearer = row[p <= 7 ? p : p + 1];
@@ -195,26 +263,32 @@ TEST_F(HeadScene, MultiToothObjectsExistForEveryToothTheyCanBelongTo) {
         }
     }
     for (const std::string& n : AllTeeth()) {
-        for (const char* s : {"_modell_connect", "_bind_connect_mesial", "_bind_connect_distal"}) EXPECT_TRUE(Renderer(n + s)) << n + s;
+        for (const char* s : {"_modell_connect", "_bind_connect_mesial", "_bind_connect_distal"})
+            EXPECT_TRUE(Renderer(n + s)) << n + s;
         if (n != "21" && n != "41") {
             EXPECT_TRUE(Renderer(n + "_9er")) << n;
         }
     }
-    for (const char* n : {"19_9er", "29_9er", "39_9er", "49_9er"}) EXPECT_TRUE(Renderer(n)) << n;
-    const char* bars[44] = {"17-15", "17-14", "17-13", "16-14", "16-13", "15-13", "13-11", "13-21", "13-22", "13-23", "12-21",
-                            "12-22", "12-23", "11-22", "11-23", "21-23", "23-25", "23-26", "23-27", "24-26", "24-27", "25-27",
-                            "37-35", "37-34", "37-33", "36-34", "36-33", "35-33", "33-31", "33-41", "33-42", "33-43", "32-41",
-                            "32-42", "32-43", "31-42", "31-43", "41-43", "43-45", "43-46", "43-47", "44-46", "44-47", "45-47"};
-    for (const char* b : bars) EXPECT_TRUE(Renderer(std::string("Steg_") + b)) << b;
+    for (const char* n : {"19_9er", "29_9er", "39_9er", "49_9er"})
+        EXPECT_TRUE(Renderer(n)) << n;
+    const char* bars[44] = {"17-15", "17-14", "17-13", "16-14", "16-13", "15-13", "13-11", "13-21", "13-22",
+                            "13-23", "12-21", "12-22", "12-23", "11-22", "11-23", "21-23", "23-25", "23-26",
+                            "23-27", "24-26", "24-27", "25-27", "37-35", "37-34", "37-33", "36-34", "36-33",
+                            "35-33", "33-31", "33-41", "33-42", "33-43", "32-41", "32-42", "32-43", "31-42",
+                            "31-43", "41-43", "43-45", "43-46", "43-47", "44-46", "44-47", "45-47"};
+    for (const char* b : bars)
+        EXPECT_TRUE(Renderer(std::string("Steg_") + b)) << b;
     EXPECT_FALSE(scene->FindAny("Steg_15-17")) << "bars exist in one direction only";
     for (int k = 1; k <= 10; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "modell_connect%02d", k);
         EXPECT_TRUE(Renderer(name)) << name;
     }
-    for (const char* n : {"Oberbissschiene", "Unterbissschiene", "TotalProthese_UpperGum_MeshPart0", "TotalProthese_UpperGum_MeshPart1",
-                          "TotalProthese_UpperGum_MeshPart2", "TotalProthese_LowerGum", "TotalProthese_Modellguss_UpperGum_MeshPart0",
-                          "TotalProthese_Modellguss_UpperGum_MeshPart1", "TotalProthese_Modellguss_LowerGum"}) {
+    for (const char* n :
+         {"Oberbissschiene", "Unterbissschiene", "TotalProthese_UpperGum_MeshPart0",
+          "TotalProthese_UpperGum_MeshPart1", "TotalProthese_UpperGum_MeshPart2", "TotalProthese_LowerGum",
+          "TotalProthese_Modellguss_UpperGum_MeshPart0", "TotalProthese_Modellguss_UpperGum_MeshPart1",
+          "TotalProthese_Modellguss_LowerGum"}) {
         auto* mr = Renderer(n);
         ASSERT_TRUE(mr) << n;
         EXPECT_FALSE(mr->enabled) << n;
@@ -227,7 +301,8 @@ TEST_F(HeadScene, ConnectorsSitBetweenTheTeethTheyJoin) {
     auto flat = [](Vector3 v) { return Vector2(v.x, v.z); };
     auto between = [&](const std::string& conn, const std::string& a, const std::string& b) {
         Vector2 c = flat(Renderer(conn)->worldBounds().center);
-        Vector2 pa = flat(scene->FindAny(a)->transform()->position()), pb = flat(scene->FindAny(b)->transform()->position());
+        Vector2 pa = flat(scene->FindAny(a)->transform()->position()),
+                pb = flat(scene->FindAny(b)->transform()->position());
         EXPECT_LT(glm::distance(c, (pa + pb) * 0.5f), 0.35f * glm::distance(pa, pb) + 1.0f) << conn;
     };
     between("11_Bridge", "11", "21");
@@ -257,7 +332,8 @@ TEST_F(HeadScene, GumChannelsRecedeAtTheirToothAndTheLowerOnesAreNamedCrosswise)
         float maxMove = 0;
         int moved = 0;
         for (size_t i = 0; i < base.vertices.size(); ++i) {
-            Vector3 d = g->transform()->TransformPoint(def.vertices[i]) - g->transform()->TransformPoint(base.vertices[i]);
+            Vector3 d = g->transform()->TransformPoint(def.vertices[i]) -
+                        g->transform()->TransformPoint(base.vertices[i]);
             if (glm::length(d) < 0.5f) continue;
             ++moved;
             maxMove = std::max(maxMove, glm::length(d));
@@ -272,8 +348,10 @@ TEST_F(HeadScene, GumChannelsRecedeAtTheirToothAndTheLowerOnesAreNamedCrosswise)
         up->Recompute();
     };
     for (const std::string& n : AllTeeth()) {
-        if (n[0] <= '2') check("UpperGum_", "zfo_" + n, n, true);
-        else check("LowerGum_", std::string("zfo_") + (n[0] == '3' ? '4' : '3') + n[1], n, false);
+        if (n[0] <= '2')
+            check("UpperGum_", "zfo_" + n, n, true);
+        else
+            check("LowerGum_", std::string("zfo_") + (n[0] == '3' ? '4' : '3') + n[1], n, false);
     }
 }
 
@@ -286,12 +364,15 @@ TEST_F(HeadScene, HeadsCamerasAndTheBusyIndicatorAreInPlace) {
         ASSERT_TRUE(morph && g->GetComponent<MorphUpdater>());
         EXPECT_TRUE(morph->GetChannel("Mouth"));
         std::set<std::string> mats;
-        for (auto& m : g->GetComponent<MeshRenderer>()->sharedMaterials()) mats.insert(m->name);
+        for (auto& m : g->GetComponent<MeshRenderer>()->sharedMaterials())
+            mats.insert(m->name);
         EXPECT_TRUE(mats.count("_Tongue_DiffuseMap") && mats.count("_Throat_DiffuseMap")) << h;
     }
     EXPECT_TRUE(scene->FindAny("woman_head/Hair"));
     EXPECT_TRUE(scene->FindAny("Ivories/LowerGum/Tongue"));
-    for (const char* n : {"Ivories", "UpperGum", "LowerGum", "UpperGum_", "LowerGum_", "Rotation180", "CameraTarget"}) EXPECT_TRUE(scene->FindAny(n)) << n;
+    for (const char* n :
+         {"Ivories", "UpperGum", "LowerGum", "UpperGum_", "LowerGum_", "Rotation180", "CameraTarget"})
+        EXPECT_TRUE(scene->FindAny(n)) << n;
 
     GameObject* main = scene->FindAny("MainCamera");
     ASSERT_TRUE(main);
@@ -345,7 +426,8 @@ TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {
     size_t chin = 0;
     float lowestFront = 1e9f;
     for (size_t i = 0; i < base.vertices.size(); ++i)
-        if (base.vertices[i].z < -25 && base.vertices[i].y < lowestFront) lowestFront = base.vertices[i].y, chin = i;
+        if (base.vertices[i].z < -25 && base.vertices[i].y < lowestFront)
+            lowestFront = base.vertices[i].y, chin = i;
     morph->SetPercent("Mouth", 100);
     up->Recompute();
     const Mesh& def = *head->GetComponent<MeshFilter>()->mesh;
@@ -367,7 +449,8 @@ TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
         auto* mr = g->GetComponent<MeshRenderer>();
         auto* mf = g->GetComponent<MeshFilter>();
         if (!mr || !mf || !mf->mesh) continue;
-        const bool head = g->name() == "woman_head" || g->name() == "Hair"; // the heavier head, for the worst case
+        const bool head =
+            g->name() == "woman_head" || g->name() == "Hair"; // the heavier head, for the worst case
         if (mr->enabled || head) total += mf->mesh->triangleCount();
     }
     EXPECT_LT(total, 300000u);
@@ -376,12 +459,13 @@ TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
 // ---------------------------------------------------------------- resources loaded by path
 
 TEST(HeadSceneResources, LibraryMaterialsAndTexturesLoad) {
-    for (const char* p : {"Materials/BackTooth_DiffuseMap", "Materials/ToothDefault_DiffuseMap", "Materials/Misc/GoldTooth",
-                          "Materials/Misc/MetallTooth", "Materials/Misc/CeramicTooth", "Materials/Misc/KunststoffTooth",
-                          "Materials/Misc/GoldTooth_schraffiert", "Materials/Misc/MetallTooth_schraffiert",
-                          "Materials/Misc/CeramicTooth_schraffiert", "Materials/Misc/KunststoffTooth_schraffiert",
-                          "Materials/Misc/ToothZahnstein_DiffuseMap", "Materials/Misc/BackZahnstein_DiffuseMap",
-                          "Materials/Misc/ToothPlaque_DiffuseMap", "Materials/Misc/BackPlaque_DiffuseMap"}) {
+    for (const char* p :
+         {"Materials/BackTooth_DiffuseMap", "Materials/ToothDefault_DiffuseMap", "Materials/Misc/GoldTooth",
+          "Materials/Misc/MetallTooth", "Materials/Misc/CeramicTooth", "Materials/Misc/KunststoffTooth",
+          "Materials/Misc/GoldTooth_schraffiert", "Materials/Misc/MetallTooth_schraffiert",
+          "Materials/Misc/CeramicTooth_schraffiert", "Materials/Misc/KunststoffTooth_schraffiert",
+          "Materials/Misc/ToothZahnstein_DiffuseMap", "Materials/Misc/BackZahnstein_DiffuseMap",
+          "Materials/Misc/ToothPlaque_DiffuseMap", "Materials/Misc/BackPlaque_DiffuseMap"}) {
         auto m = Resources::LoadMaterial(p);
         ASSERT_TRUE(m) << p;
         ASSERT_TRUE(m->shader) << p;
@@ -390,15 +474,19 @@ TEST(HeadSceneResources, LibraryMaterialsAndTexturesLoad) {
         EXPECT_EQ(m->mainTexture->width(), 256) << p;
         EXPECT_EQ(m->mainTexture->height(), 256) << p;
     }
-    for (const char* p : {"Materials/wurzelkanal", "Materials/wurzelfuellung", "Materials/apical_diffuse", "Materials/weiss", "Materials/modell_connect"})
+    for (const char* p : {"Materials/wurzelkanal", "Materials/wurzelfuellung", "Materials/apical_diffuse",
+                          "Materials/weiss", "Materials/modell_connect"})
         EXPECT_TRUE(Resources::LoadMaterial(p)) << p;
-    for (const char* p : {"Textures/Gums_DiffuseMap", "Textures/Gums_DiffuseMap_unten", "Textures/Gums_Disease_DiffuseMap",
-                          "Textures/Gums_Disease_DiffuseMap_unten", "Textures/Gums_Disease_DiffuseMap_symbol",
-                          "Textures/Gums_Disease_DiffuseMap_symbol_unten", "Textures/EnamelCrack_DiffuseMap", "Textures/warten"})
+    for (const char* p :
+         {"Textures/Gums_DiffuseMap", "Textures/Gums_DiffuseMap_unten", "Textures/Gums_Disease_DiffuseMap",
+          "Textures/Gums_Disease_DiffuseMap_unten", "Textures/Gums_Disease_DiffuseMap_symbol",
+          "Textures/Gums_Disease_DiffuseMap_symbol_unten", "Textures/EnamelCrack_DiffuseMap",
+          "Textures/warten"})
         EXPECT_TRUE(Resources::LoadTexture(p)) << p;
     for (int q : {1, 4})
         for (int p = 1; p <= 8; ++p) {
-            std::string path = "Textures/FissureSeal/_" + std::to_string(q) + std::to_string(p) + "_NormFissu";
+            std::string path =
+                "Textures/FissureSeal/_" + std::to_string(q) + std::to_string(p) + "_NormFissu";
             EXPECT_TRUE(Resources::LoadTexture(path)) << path;
         }
     // Only quadrants 1 and 4 have maps; the others borrow them.
@@ -462,18 +550,21 @@ TEST(HeadSceneResources, GlyphAtlasHasInkInEveryGlyphCellAndTheBackgroundSample)
         return n;
     };
     const int lower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3, 5, 9, 3, 15, 9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
-    const int upper[26] = {13, 11, 11, 11, 10, 9, 12, 11, 3, 9, 12, 9, 13, 11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
+    const int upper[26] = {13, 11, 11, 11, 10, 9,  12, 11, 3,  9,  12, 9,  13,
+                           11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
     for (int i = 0; i < 26; ++i) {
         EXPECT_GT(inked(20 * i, 60, lower[i]), 2) << char('a' + i);
         EXPECT_GT(inked(20 * i, 40, upper[i]), 2) << char('A' + i);
     }
     const int digits[9] = {5, 7, 7, 10, 8, 8, 8, 8, 8};
-    for (int i = 0; i < 9; ++i) EXPECT_GT(inked(20 * i, 20, digits[i]), 2) << char('1' + i);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_GT(inked(20 * i, 20, digits[i]), 2) << char('1' + i);
     EXPECT_GT(inked(180, 20, 8), 2) << '0';
     // punctuation: + at 400 (width 9), - at 340 (width 5)
     EXPECT_GT(inked(400, 0, 9), 2);
     EXPECT_GT(inked(340, 0, 5), 1);
-    // A glyph stays inside its own width: the pixels right of 'i' (width 3) up to the next cell are background.
+    // A glyph stays inside its own width: the pixels right of 'i' (width 3) up to the next cell are
+    // background.
     EXPECT_EQ(inked(20 * 8 + 3, 60, 17), 0);
 }
 

@@ -36,7 +36,8 @@ uint32_t MeshData::Vertex(vec3 p, vec3 n, vec2 t) {
 
 size_t MeshData::TriangleCount() const {
     size_t n = 0;
-    for (auto& s : sub) n += s.size() / 3;
+    for (auto& s : sub)
+        n += s.size() / 3;
     return n;
 }
 
@@ -49,18 +50,22 @@ void MeshData::Append(const MeshData& o, const Pose& pose) {
     }
     for (size_t s = 0; s < o.sub.size(); ++s) {
         int d = Slot(o.materials[s]);
-        for (uint32_t idx : o.sub[s]) sub[d].push_back(base + idx);
+        for (uint32_t idx : o.sub[s])
+            sub[d].push_back(base + idx);
     }
 }
 
 void MeshData::Transform(const Pose& pose) {
-    for (auto& p : pos) p = pose.Apply(p);
-    for (auto& n : nrm) n = pose.q * n;
+    for (auto& p : pos)
+        p = pose.Apply(p);
+    for (auto& n : nrm)
+        n = pose.q * n;
 }
 
 void MeshData::FlipSub(int s) {
     auto& t = sub[s];
-    for (size_t i = 0; i + 2 < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        std::swap(t[i + 1], t[i + 2]);
 }
 
 void MeshData::ComputeNormals(bool weld, float) {
@@ -82,8 +87,10 @@ void MeshData::ComputeNormals(bool weld, float) {
         auto key = [](vec3 p) {
             return Key{std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
         };
-        for (size_t i = 0; i < pos.size(); ++i) sum[key(pos[i])] += acc[i];
-        for (size_t i = 0; i < pos.size(); ++i) acc[i] = sum[key(pos[i])];
+        for (size_t i = 0; i < pos.size(); ++i)
+            sum[key(pos[i])] += acc[i];
+        for (size_t i = 0; i < pos.size(); ++i)
+            acc[i] = sum[key(pos[i])];
     }
     nrm.resize(pos.size());
     for (size_t i = 0; i < pos.size(); ++i) {
@@ -96,29 +103,34 @@ void MeshData::ComputeTargetNormals(bool weld) {
     for (auto& t : targets) {
         MeshData d;
         d.pos = pos;
-        for (size_t i = 0; i < pos.size() && i < t.delta.size(); ++i) d.pos[i] += t.delta[i];
+        for (size_t i = 0; i < pos.size() && i < t.delta.size(); ++i)
+            d.pos[i] += t.delta[i];
         d.sub = sub;
         d.ComputeNormals(weld);
         t.dnormal.resize(pos.size());
-        for (size_t i = 0; i < pos.size(); ++i) t.dnormal[i] = d.nrm[i] - nrm[i];
+        for (size_t i = 0; i < pos.size(); ++i)
+            t.dnormal[i] = d.nrm[i] - nrm[i];
     }
 }
 
 vec3 MeshData::Min() const {
     vec3 m(1e30f);
-    for (auto& p : pos) m = glm::min(m, p);
+    for (auto& p : pos)
+        m = glm::min(m, p);
     return m;
 }
 vec3 MeshData::Max() const {
     vec3 m(-1e30f);
-    for (auto& p : pos) m = glm::max(m, p);
+    for (auto& p : pos)
+        m = glm::max(m, p);
     return m;
 }
 
 void AddGrid(MeshData& m, const GridSpec& g) {
     std::vector<vec3> P((g.nu + 1) * (g.nv + 1));
     for (int j = 0; j <= g.nv; ++j)
-        for (int i = 0; i <= g.nu; ++i) P[j * (g.nu + 1) + i] = g.position(i, j);
+        for (int i = 0; i <= g.nu; ++i)
+            P[j * (g.nu + 1) + i] = g.position(i, j);
     auto at = [&](int i, int j) { return P[j * (g.nu + 1) + i]; };
     // Winding from the hint, decided once for the whole grid.
     double score = 0;
@@ -146,21 +158,25 @@ void AddGrid(MeshData& m, const GridSpec& g) {
             uint32_t a = vtx(i, j, s), b = vtx(i + 1, j, s), c = vtx(i + 1, j + 1, s), d = vtx(i, j + 1, s);
             auto tri = [&](uint32_t x, uint32_t y, uint32_t z) {
                 if (glm::length(glm::cross(m.pos[y] - m.pos[x], m.pos[z] - m.pos[x])) < 1e-10f) return;
-                if (flip) m.Tri(s, x, z, y);
-                else m.Tri(s, x, y, z);
+                if (flip)
+                    m.Tri(s, x, z, y);
+                else
+                    m.Tri(s, x, y, z);
             };
             tri(a, b, c);
             tri(a, c, d);
         }
 }
 
-void AddEllipsoid(MeshData& m, int s, vec3 center, vec3 radii, int seg, int rings, const Pose& pose, UvBox box) {
+void AddEllipsoid(MeshData& m, int s, vec3 center, vec3 radii, int seg, int rings, const Pose& pose,
+                  UvBox box) {
     GridSpec g;
     g.nu = seg;
     g.nv = rings;
     g.position = [&](int i, int j) {
         float th = 2 * kPi * i / seg, ph = kPi * j / rings;
-        vec3 l = center + radii * vec3(std::sin(ph) * std::cos(th), -std::cos(ph), std::sin(ph) * std::sin(th));
+        vec3 l =
+            center + radii * vec3(std::sin(ph) * std::cos(th), -std::cos(ph), std::sin(ph) * std::sin(th));
         return pose.Apply(l);
     };
     g.uv = [&](int i, int j, int) { return box.At(float(i) / seg, float(j) / rings); };
@@ -178,10 +194,12 @@ void AddBox(MeshData& m, int s, vec3 center, vec3 h, const Pose& pose, UvBox box
         float sign = (f % 2) ? -1.f : 1.f;
         vec3 n = axes[a] * sign, u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
         vec3 hu = u * h[(a + 1) % 3], hv = v * h[(a + 2) % 3], hn = n * h[a];
-        vec3 q[4] = {center + hn - hu - hv, center + hn + hu - hv, center + hn + hu + hv, center + hn - hu + hv};
+        vec3 q[4] = {center + hn - hu - hv, center + hn + hu - hv, center + hn + hu + hv,
+                     center + hn - hu + hv};
         uint32_t idx[4];
         vec3 wn = pose.q * n;
-        for (int k = 0; k < 4; ++k) idx[k] = m.Vertex(pose.Apply(q[k]), wn, box.At(k == 1 || k == 2, k >= 2));
+        for (int k = 0; k < 4; ++k)
+            idx[k] = m.Vertex(pose.Apply(q[k]), wn, box.At(k == 1 || k == 2, k >= 2));
         vec3 fn = glm::cross(m.pos[idx[1]] - m.pos[idx[0]], m.pos[idx[2]] - m.pos[idx[0]]);
         if (glm::dot(fn, wn) >= 0) {
             m.Tri(s, idx[0], idx[1], idx[2]);
@@ -193,8 +211,8 @@ void AddBox(MeshData& m, int s, vec3 center, vec3 h, const Pose& pose, UvBox box
     }
 }
 
-void AddTube(MeshData& m, int s, const std::vector<vec3>& path, const std::function<float(float)>& radius, int seg,
-             UvBox box, vec3 upHint, float scaleN, float scaleB) {
+void AddTube(MeshData& m, int s, const std::vector<vec3>& path, const std::function<float(float)>& radius,
+             int seg, UvBox box, vec3 upHint, float scaleN, float scaleB) {
     const int n = static_cast<int>(path.size());
     if (n < 2) return;
     std::vector<vec3> T(n), N(n), B(n);
@@ -235,8 +253,8 @@ void AddTube(MeshData& m, int s, const std::vector<vec3>& path, const std::funct
     AddGrid(m, g);
 }
 
-void AddLathe(MeshData& m, int s, const std::vector<vec2>& profile, int seg, const Pose& pose, UvBox box, float sx,
-              float sz) {
+void AddLathe(MeshData& m, int s, const std::vector<vec2>& profile, int seg, const Pose& pose, UvBox box,
+              float sx, float sz) {
     const int n = static_cast<int>(profile.size());
     GridSpec g;
     g.nu = seg;
@@ -252,7 +270,8 @@ void AddLathe(MeshData& m, int s, const std::vector<vec2>& profile, int seg, con
         vec3 l = glm::inverse(pose.q) * (p - pose.p);
         // radial, plus the ends of the axis
         vec3 o(l.x, 0, l.z);
-        if (glm::length(o) < 1e-3f) o = vec3(0, l.y > (profile.front().y + profile.back().y) / 2 ? 1.f : -1.f, 0);
+        if (glm::length(o) < 1e-3f)
+            o = vec3(0, l.y > (profile.front().y + profile.back().y) / 2 ? 1.f : -1.f, 0);
         return pose.q * o;
     };
     AddGrid(m, g);
@@ -275,7 +294,8 @@ std::vector<vec3> Spline(const std::vector<vec3>& p, int n) {
 }
 
 static float Hash(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (h & 0xffffff) / float(0xffffff);
@@ -286,7 +306,8 @@ float Noise2(float x, float y, uint32_t seed) {
     float fx = x - xi, fy = y - yi;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    float a = Hash(xi, yi, seed), b = Hash(xi + 1, yi, seed), c = Hash(xi, yi + 1, seed), d = Hash(xi + 1, yi + 1, seed);
+    float a = Hash(xi, yi, seed), b = Hash(xi + 1, yi, seed), c = Hash(xi, yi + 1, seed),
+          d = Hash(xi + 1, yi + 1, seed);
     return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
 }
 

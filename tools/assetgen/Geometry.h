@@ -92,7 +92,8 @@ void AddEllipsoid(MeshData& m, int s, vec3 center, vec3 radii, int seg, int ring
                   UvBox box = {0, 0, 1, 1});
 // Tube of radius r(t) along a polyline (t = 0..1 along it), closed at both ends.
 void AddTube(MeshData& m, int s, const std::vector<vec3>& path, const std::function<float(float)>& radius,
-             int seg, UvBox box = {0, 0, 1, 1}, vec3 upHint = {0, 1, 0}, float scaleN = 1.0f, float scaleB = 1.0f);
+             int seg, UvBox box = {0, 0, 1, 1}, vec3 upHint = {0, 1, 0}, float scaleN = 1.0f,
+             float scaleB = 1.0f);
 // Solid of revolution about +Y: profile points (radius, y) from bottom to top, closed at radius 0 ends.
 void AddLathe(MeshData& m, int s, const std::vector<vec2>& profile, int seg, const Pose& pose = {},
               UvBox box = {0, 0, 1, 1}, float scaleX = 1, float scaleZ = 1);

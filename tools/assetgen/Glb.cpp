@@ -7,11 +7,16 @@ namespace assetgen {
 
 namespace {
 // Left-handed engine space to glTF's right-handed space: mirror Z.
-vec3 ToGltf(vec3 v) { return {v.x, v.y, -v.z}; }
-glm::vec4 ToGltfRotation(quat q) { return {-q.x, -q.y, q.z, q.w}; }
+vec3 ToGltf(vec3 v) {
+    return {v.x, v.y, -v.z};
+}
+glm::vec4 ToGltfRotation(quat q) {
+    return {-q.x, -q.y, q.z, q.w};
+}
 
 void Pad(std::vector<uint8_t>& b, uint8_t fill = 0) {
-    while (b.size() % 4) b.push_back(fill);
+    while (b.size() % 4)
+        b.push_back(fill);
 }
 } // namespace
 
@@ -20,7 +25,8 @@ void GlbWriter::AddMaterial(const std::string& name, ojson extras, glm::vec4 c) 
     materialNames_.push_back(name);
     ojson m;
     m["name"] = name;
-    m["pbrMetallicRoughness"] = {{"baseColorFactor", {c.x, c.y, c.z, c.w}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.8}};
+    m["pbrMetallicRoughness"] = {
+        {"baseColorFactor", {c.x, c.y, c.z, c.w}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.8}};
     if (c.w < 1) m["alphaMode"] = "BLEND";
     m["extras"] = std::move(extras);
     materials_.push_back(std::move(m));
@@ -32,8 +38,8 @@ bool GlbWriter::HasMaterial(const std::string& name) const {
     return false;
 }
 
-int GlbWriter::Accessor(const void* data, size_t bytes, int componentType, int count, const char* type, bool indices,
-                        const ojson& mn, const ojson& mx) {
+int GlbWriter::Accessor(const void* data, size_t bytes, int componentType, int count, const char* type,
+                        bool indices, const ojson& mn, const ojson& mx) {
     Pad(bin_);
     const size_t offset = bin_.size();
     const auto* p = static_cast<const uint8_t*>(data);
@@ -41,7 +47,10 @@ int GlbWriter::Accessor(const void* data, size_t bytes, int componentType, int c
     ojson view = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}};
     view["target"] = indices ? 34963 : 34962;
     views_.push_back(view);
-    ojson acc = {{"bufferView", views_.size() - 1}, {"componentType", componentType}, {"count", count}, {"type", type}};
+    ojson acc = {{"bufferView", views_.size() - 1},
+                 {"componentType", componentType},
+                 {"count", count},
+                 {"type", type}};
     if (!mn.is_null()) acc["min"] = mn;
     if (!mx.is_null()) acc["max"] = mx;
     accessors_.push_back(acc);
@@ -62,7 +71,8 @@ int GlbWriter::AddMesh(const MeshData& m) {
         mx = glm::max(mx, p);
     }
     if (n == 0) mn = mx = vec3(0);
-    int aPos = Accessor(pos.data(), pos.size() * 4, 5126, n, "VEC3", false, {mn.x, mn.y, mn.z}, {mx.x, mx.y, mx.z});
+    int aPos =
+        Accessor(pos.data(), pos.size() * 4, 5126, n, "VEC3", false, {mn.x, mn.y, mn.z}, {mx.x, mx.y, mx.z});
     int aNrm = Accessor(nrm.data(), nrm.size() * 4, 5126, n, "VEC3", false);
     int aUv = Accessor(uv.data(), uv.size() * 4, 5126, n, "VEC2", false);
     ojson targets = ojson::array();
@@ -76,7 +86,8 @@ int GlbWriter::AddMesh(const MeshData& m) {
             tmn = glm::min(tmn, v);
             tmx = glm::max(tmx, v);
         }
-        int a = Accessor(d.data(), d.size() * 4, 5126, n, "VEC3", false, {tmn.x, tmn.y, tmn.z}, {tmx.x, tmx.y, tmx.z});
+        int a = Accessor(d.data(), d.size() * 4, 5126, n, "VEC3", false, {tmn.x, tmn.y, tmn.z},
+                         {tmx.x, tmx.y, tmx.z});
         ojson target = {{"POSITION", a}};
         if (t.dnormal.size() == static_cast<size_t>(n)) {
             std::vector<float> dn;
@@ -94,7 +105,8 @@ int GlbWriter::AddMesh(const MeshData& m) {
     for (size_t s = 0; s < m.sub.size(); ++s) {
         std::vector<uint32_t> idx = m.sub[s];
         if (idx.empty()) idx = {0, 0, 0}; // keeps the slot; glTF has no empty primitives
-        for (size_t i = 0; i + 2 < idx.size(); i += 3) std::swap(idx[i + 1], idx[i + 2]);
+        for (size_t i = 0; i + 2 < idx.size(); i += 3)
+            std::swap(idx[i + 1], idx[i + 2]);
         tris += idx.size() / 3;
         int a;
         if (n <= 65535) {
@@ -103,7 +115,8 @@ int GlbWriter::AddMesh(const MeshData& m) {
         } else {
             a = Accessor(idx.data(), idx.size() * 4, 5125, static_cast<int>(idx.size()), "SCALAR", true);
         }
-        ojson prim = {{"attributes", {{"POSITION", aPos}, {"NORMAL", aNrm}, {"TEXCOORD_0", aUv}}}, {"indices", a}};
+        ojson prim = {{"attributes", {{"POSITION", aPos}, {"NORMAL", aNrm}, {"TEXCOORD_0", aUv}}},
+                      {"indices", a}};
         int mat = -1;
         for (size_t k = 0; k < materialNames_.size(); ++k)
             if (materialNames_[k] == m.materials[s]) mat = static_cast<int>(k);
@@ -127,8 +140,8 @@ void GlbWriter::AddAnimation(const std::string& name, std::vector<GltfChannel> c
     ojson samplers = ojson::array(), chans = ojson::array();
     for (auto& c : channels) {
         float tmin = c.times.front(), tmax = c.times.back();
-        int in = Accessor(c.times.data(), c.times.size() * 4, 5126, static_cast<int>(c.times.size()), "SCALAR", false,
-                          {tmin}, {tmax});
+        int in = Accessor(c.times.data(), c.times.size() * 4, 5126, static_cast<int>(c.times.size()),
+                          "SCALAR", false, {tmin}, {tmax});
         std::vector<float> out;
         for (auto& v : c.values) {
             if (c.path == "rotation") {
@@ -140,7 +153,8 @@ void GlbWriter::AddAnimation(const std::string& name, std::vector<GltfChannel> c
             }
         }
         const bool rot = c.path == "rotation";
-        int o = Accessor(out.data(), out.size() * 4, 5126, static_cast<int>(c.values.size()), rot ? "VEC4" : "VEC3", false);
+        int o = Accessor(out.data(), out.size() * 4, 5126, static_cast<int>(c.values.size()),
+                         rot ? "VEC4" : "VEC3", false);
         samplers.push_back({{"input", in}, {"output", o}, {"interpolation", "LINEAR"}});
         chans.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", c.node}, {"path", c.path}}}});
     }
@@ -155,8 +169,10 @@ bool GlbWriter::Write(const std::string& path, std::string& error) const {
     ojson nodes = ojson::array();
     std::vector<std::vector<int>> children(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (nodes_[i].parent < 0) roots.push_back(i);
-        else children[nodes_[i].parent].push_back(static_cast<int>(i));
+        if (nodes_[i].parent < 0)
+            roots.push_back(i);
+        else
+            children[nodes_[i].parent].push_back(static_cast<int>(i));
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const GltfNode& n = nodes_[i];
@@ -187,7 +203,8 @@ bool GlbWriter::Write(const std::string& path, std::string& error) const {
     Pad(json, ' ');
     std::vector<uint8_t> out;
     auto u32 = [&out](uint32_t v) {
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<uint8_t>(v >> (8 * k)));
     };
     u32(0x46546C67);
     u32(2);

@@ -18,17 +18,19 @@ float Smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
-float Gauss(float x, float c, float w) { return std::exp(-((x - c) / w) * ((x - c) / w)); }
+float Gauss(float x, float c, float w) {
+    return std::exp(-((x - c) / w) * ((x - c) / w));
+}
 
 struct Station {
     float y, W, F, B, zc;
 };
-const Station kStations[] = {
-    {120, 74, 78, 97, 40}, {100, 76, 84, 100, 40}, {85, 76, 88, 100, 40}, {72, 75, 89, 98, 40},
-    {60, 73, 85, 95, 40},  {45, 71, 83, 90, 40},   {30, 68, 81, 84, 40},  {15, 63, 80, 76, 40},
-    {5, 60, 79, 70, 41},   {-8, 57, 78, 64, 42},   {-20, 53, 75, 58, 44}, {-32, 45, 68, 54, 46},
-    {-42, 42, 50, 52, 47}, {-52, 45, 42, 52, 48},  {-80, 46, 42, 52, 50}, {-110, 52, 45, 55, 50},
-    {-130, 64, 50, 58, 50}, {-150, 82, 56, 62, 50}};
+const Station kStations[] = {{120, 74, 78, 97, 40},  {100, 76, 84, 100, 40}, {85, 76, 88, 100, 40},
+                             {72, 75, 89, 98, 40},   {60, 73, 85, 95, 40},   {45, 71, 83, 90, 40},
+                             {30, 68, 81, 84, 40},   {15, 63, 80, 76, 40},   {5, 60, 79, 70, 41},
+                             {-8, 57, 78, 64, 42},   {-20, 53, 75, 58, 44},  {-32, 45, 68, 54, 46},
+                             {-42, 42, 50, 52, 47},  {-52, 45, 42, 52, 48},  {-80, 46, 42, 52, 50},
+                             {-110, 52, 45, 55, 50}, {-130, 64, 50, 58, 50}, {-150, 82, 56, 62, 50}};
 constexpr float kTop = 162, kBottom = -150;
 
 Station StationAt(float y) {
@@ -49,9 +51,11 @@ Station StationAt(float y) {
             float t = (a.y - y) / (a.y - b.y);
             auto cr = [t](float v0, float v1, float v2, float v3) {
                 float t2 = t * t, t3 = t2 * t;
-                return 0.5f * (2 * v1 + (-v0 + v2) * t + (2 * v0 - 5 * v1 + 4 * v2 - v3) * t2 + (-v0 + 3 * v1 - 3 * v2 + v3) * t3);
+                return 0.5f * (2 * v1 + (-v0 + v2) * t + (2 * v0 - 5 * v1 + 4 * v2 - v3) * t2 +
+                               (-v0 + 3 * v1 - 3 * v2 + v3) * t3);
             };
-            return {y, cr(p0.W, a.W, b.W, p3.W), cr(p0.F, a.F, b.F, p3.F), cr(p0.B, a.B, b.B, p3.B), cr(p0.zc, a.zc, b.zc, p3.zc)};
+            return {y, cr(p0.W, a.W, b.W, p3.W), cr(p0.F, a.F, b.F, p3.F), cr(p0.B, a.B, b.B, p3.B),
+                    cr(p0.zc, a.zc, b.zc, p3.zc)};
         }
     }
     return kStations[n - 1];
@@ -78,9 +82,12 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
         float f = 0; // forward push
         // nose
         float P = 0, wN = 6;
-        if (y > 40 && y < 66) P = 6 + 9 * (66 - y) / 26, wN = 6.0f + 2.5f * (66 - y) / 26;
-        else if (y >= 26 && y <= 40) P = 15 + 10 * std::sin(kPi * (40 - y) / 28), wN = 8.5f + 1.5f * (40 - y) / 14;
-        else if (y > 16 && y < 26) P = 24 * Smooth(16, 26, y), wN = 10.5f;
+        if (y > 40 && y < 66)
+            P = 6 + 9 * (66 - y) / 26, wN = 6.0f + 2.5f * (66 - y) / 26;
+        else if (y >= 26 && y <= 40)
+            P = 15 + 10 * std::sin(kPi * (40 - y) / 28), wN = 8.5f + 1.5f * (40 - y) / 14;
+        else if (y > 16 && y < 26)
+            P = 24 * Smooth(16, 26, y), wN = 10.5f;
         f += st.nose * P * std::exp(-(x / wN) * (x / wN));
         f += st.nose * 6.0f * Gauss(ax, 11.5f, 4.0f) * Gauss(y, 24, 4.5f);
         // eye sockets, brow, cheek bones
@@ -108,21 +115,27 @@ vec3 HeadPoint(const HeadStyle& st, float th, float y) {
     // the angle of the jaw and the hollow of the temples
     {
         const float side = std::fabs(th);
-        x += (x < 0 ? -1.f : 1.f) * (5.0f * Gauss(y, -16, 11) * Gauss(side, 1.35f, 0.35f) - 3.0f * Gauss(y, 74, 9) * Gauss(side, 1.15f, 0.25f));
+        x += (x < 0 ? -1.f : 1.f) * (5.0f * Gauss(y, -16, 11) * Gauss(side, 1.35f, 0.35f) -
+                                     3.0f * Gauss(y, 74, 9) * Gauss(side, 1.15f, 0.25f));
     }
     // ears, a little behind the side
     float back = std::fabs(th) - (kPi / 2 + 0.3f);
-    x += (x < 0 ? -1.f : 1.f) * 15.0f * Gauss(y, 52, 14) * Gauss(back, 0, 0.15f) * (1 - 0.4f * Smooth(45, 30, y));
+    x += (x < 0 ? -1.f : 1.f) * 15.0f * Gauss(y, 52, 14) * Gauss(back, 0, 0.15f) *
+         (1 - 0.4f * Smooth(45, 30, y));
     return {x, y, z};
 }
 
 std::vector<float> Rows() {
     std::vector<float> r;
-    for (float y = kTop; y > 95; y -= 6) r.push_back(y);
-    for (float y = 95; y > 2; y -= 3.5f) r.push_back(y);
+    for (float y = kTop; y > 95; y -= 6)
+        r.push_back(y);
+    for (float y = 95; y > 2; y -= 3.5f)
+        r.push_back(y);
     r.push_back(0); // the mouth line
-    for (float y = -2.5f; y > -60; y -= 3.5f) r.push_back(y);
-    for (float y = -60; y > kBottom; y -= 9) r.push_back(y);
+    for (float y = -2.5f; y > -60; y -= 3.5f)
+        r.push_back(y);
+    for (float y = -60; y > kBottom; y -= 9)
+        r.push_back(y);
     r.push_back(kBottom);
     return r;
 }
@@ -177,7 +190,8 @@ HeadMeshes BuildHead(bool woman) {
     for (int j = 0; j < NV; ++j)
         for (int i = 0; i <= NU; ++i) {
             float y = rows[j];
-            vec3 p = (j == 0) ? vec3(0, kTop, StationAt(kTop - 0.01f).zc) : (j == NV - 1 ? vec3(0, kBottom, 50) : HeadPoint(st, theta(i), y));
+            vec3 p = (j == 0) ? vec3(0, kTop, StationAt(kTop - 0.01f).zc)
+                              : (j == NV - 1 ? vec3(0, kBottom, 50) : HeadPoint(st, theta(i), y));
             vec2 uv(float(i) / NU, (y - kBottom) / (kTop - kBottom));
             idx[static_cast<size_t>(j) * (NU + 1) + i] = add(p, uv, false, MouthWeight(p, false));
             if (j == jm && std::abs(i - half) < slitHalf) lowerCopy[i] = add(p, uv, true, 1);
@@ -193,8 +207,10 @@ HeadMeshes BuildHead(bool woman) {
             if (glm::length(n) < 1e-9f) return;
             vec3 c3 = (m.pos[x] + m.pos[y] + m.pos[z]) / 3.0f;
             bool out = glm::dot(n, c3 - inside) > 0;
-            if (out != towardsInside) m.Tri(s, x, y, z);
-            else m.Tri(s, x, z, y);
+            if (out != towardsInside)
+                m.Tri(s, x, y, z);
+            else
+                m.Tri(s, x, z, y);
         };
         tri(a, b, c);
         tri(a, c, d);
@@ -203,7 +219,8 @@ HeadMeshes BuildHead(bool woman) {
         for (int i = 0; i < NU; ++i) {
             float yc = (rows[j] + rows[j + 1]) / 2;
             vec3 axis(0, yc, StationAt(yc).zc);
-            quad(0, at(i, j, true), at(i + 1, j, true), at(i + 1, j + 1, false), at(i, j + 1, false), axis, false);
+            quad(0, at(i, j, true), at(i + 1, j, true), at(i + 1, j + 1, false), at(i, j + 1, false), axis,
+                 false);
         }
     // The mouth cavity: upper half from the upper lip, lower half from the lower lip.
     const vec3 cc(0, 0, 4);
@@ -271,7 +288,8 @@ HeadMeshes BuildHead(bool woman) {
             o.y = 0;
             float len = glm::length(o);
             o = len > 1e-3f ? o / len : vec3(0, 0, 1);
-            float off = 5.0f + 12.0f * Smooth(70, 30, y) * Smooth(0.7f, 1.3f, std::fabs(th)) + 2.0f * Fbm2(th * 6, y * 0.05f, 7, 2);
+            float off = 5.0f + 12.0f * Smooth(70, 30, y) * Smooth(0.7f, 1.3f, std::fabs(th)) +
+                        2.0f * Fbm2(th * 6, y * 0.05f, 7, 2);
             vec3 q = p + o * off;
             if (y < ys) q.y = y; // hanging part
             if (y > kTop - 0.5f) q.y = y;

@@ -21,7 +21,9 @@ void Image::Blend(int x, int y, glm::vec4 c) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     Rgba& p = at(x, y);
     float a = std::clamp(c.w, 0.0f, 1.0f);
-    auto mix = [a](uint8_t d, float s) { return static_cast<uint8_t>(std::lround(d * (1 - a) + std::clamp(s, 0.f, 1.f) * 255 * a)); };
+    auto mix = [a](uint8_t d, float s) {
+        return static_cast<uint8_t>(std::lround(d * (1 - a) + std::clamp(s, 0.f, 1.f) * 255 * a));
+    };
     p.r = mix(p.r, c.x);
     p.g = mix(p.g, c.y);
     p.b = mix(p.b, c.z);
@@ -30,7 +32,8 @@ void Image::Blend(int x, int y, glm::vec4 c) {
 
 void Image::FillRect(int x, int y, int w, int h, Rgba c) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) Set(i, j, c);
+        for (int i = x; i < x + w; ++i)
+            Set(i, j, c);
 }
 
 void Image::Disc(float cx, float cy, float r, glm::vec4 c) {
@@ -93,7 +96,8 @@ float Font::Measure(const std::string& text, float ph) const {
     return x;
 }
 
-float Font::Draw(Image& img, const std::string& text, float x, float baseline, float ph, glm::vec4 color) const {
+float Font::Draw(Image& img, const std::string& text, float x, float baseline, float ph,
+                 glm::vec4 color) const {
     if (data_.empty()) return 0;
     stbtt_fontinfo info;
     stbtt_InitFont(&info, data_.data(), 0);

@@ -14,7 +14,9 @@ struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 Rgba ToRgba(glm::vec4 c);
-inline Rgba ToRgba(glm::vec3 c) { return ToRgba(glm::vec4(c, 1)); }
+inline Rgba ToRgba(glm::vec3 c) {
+    return ToRgba(glm::vec4(c, 1));
+}
 
 class Image {
 public:
@@ -42,7 +44,8 @@ class Font {
 public:
     bool Load(const std::string& ttfPath);
     // Draws text whose glyph boxes sit on baseline y, x growing to the right.
-    float Draw(Image& img, const std::string& text, float x, float baseline, float pixelHeight, glm::vec4 color) const;
+    float Draw(Image& img, const std::string& text, float x, float baseline, float pixelHeight,
+               glm::vec4 color) const;
     float Measure(const std::string& text, float pixelHeight) const;
     bool loaded() const { return !data_.empty(); }
 

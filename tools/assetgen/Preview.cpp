@@ -33,17 +33,19 @@ struct Raster {
     int W, H;
     std::vector<float> depth;
     std::vector<Vector3> color;
-    Raster(int w, int h) : W(w), H(h), depth(static_cast<size_t>(w) * h, 1e30f), color(static_cast<size_t>(w) * h, Vector3(0.16f, 0.2f, 0.26f)) {}
+    Raster(int w, int h)
+        : W(w), H(h), depth(static_cast<size_t>(w) * h, 1e30f),
+          color(static_cast<size_t>(w) * h, Vector3(0.16f, 0.2f, 0.26f)) {}
 };
 
 struct Vtx {
-    Vector3 cam;   // camera space
-    Vector3 n;     // world normal
+    Vector3 cam; // camera space
+    Vector3 n;   // world normal
     Vector2 uv;
 };
 
-void DrawTri(Raster& r, const Vtx* v, float tanHalf, float aspect, const Material* mat, bool cull, Vector3 lightDir,
-             float alpha) {
+void DrawTri(Raster& r, const Vtx* v, float tanHalf, float aspect, const Material* mat, bool cull,
+             Vector3 lightDir, float alpha) {
     Vector2 s[3];
     for (int i = 0; i < 3; ++i) {
         if (v[i].cam.z < 1.0f) return;
@@ -71,15 +73,18 @@ void DrawTri(Raster& r, const Vtx* v, float tanHalf, float aspect, const Materia
             float z = 1 / iz;
             size_t k = static_cast<size_t>(y) * r.W + x;
             if (z >= r.depth[k]) continue;
-            Vector3 n = glm::normalize((v[0].n * (w0 / v[0].cam.z) + v[1].n * (w1 / v[1].cam.z) + v[2].n * (w2 / v[2].cam.z)) * z);
-            Vector2 uv = (v[0].uv * (w0 / v[0].cam.z) + v[1].uv * (w1 / v[1].cam.z) + v[2].uv * (w2 / v[2].cam.z)) * z;
+            Vector3 n = glm::normalize(
+                (v[0].n * (w0 / v[0].cam.z) + v[1].n * (w1 / v[1].cam.z) + v[2].n * (w2 / v[2].cam.z)) * z);
+            Vector2 uv =
+                (v[0].uv * (w0 / v[0].cam.z) + v[1].uv * (w1 / v[1].cam.z) + v[2].uv * (w2 / v[2].cam.z)) * z;
             Color c = mc;
             if (tex) {
                 Color t = tex->GetPixelBilinear(uv.x * mat->mainTextureScale.x + mat->mainTextureOffset.x,
                                                 uv.y * mat->mainTextureScale.y + mat->mainTextureOffset.y);
                 c = c * t;
             }
-            float lit = 0.32f + 0.68f * std::max(0.0f, glm::dot(n, lightDir)) + 0.12f * std::max(0.0f, -glm::dot(n, lightDir));
+            float lit = 0.32f + 0.68f * std::max(0.0f, glm::dot(n, lightDir)) +
+                        0.12f * std::max(0.0f, -glm::dot(n, lightDir));
             Vector3 col = Vector3(c.r, c.g, c.b) * std::min(lit, 1.1f);
             float a = alpha * c.a;
             if (a >= 0.999f) {
@@ -107,18 +112,30 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--eye") eye = ParseV3(next());
-        else if (a == "--at") at = ParseV3(next());
-        else if (a == "--fov") fov = std::stof(next());
-        else if (a == "--size") std::sscanf(next(), "%dx%d", &W, &H);
-        else if (a == "--mouth") mouth = std::stof(next());
-        else if (a == "--fold") fold = true;
-        else if (a == "--head") head = next();
-        else if (a == "--show") show.push_back(next());
-        else if (a == "--hide") hide.push_back(next());
-        else if (a == "--only") only.push_back(next());
-        else if (a == "--nocull") cull = false;
-        else if (a == "--transparent-head") transparentHead = true;
+        if (a == "--eye")
+            eye = ParseV3(next());
+        else if (a == "--at")
+            at = ParseV3(next());
+        else if (a == "--fov")
+            fov = std::stof(next());
+        else if (a == "--size")
+            std::sscanf(next(), "%dx%d", &W, &H);
+        else if (a == "--mouth")
+            mouth = std::stof(next());
+        else if (a == "--fold")
+            fold = true;
+        else if (a == "--head")
+            head = next();
+        else if (a == "--show")
+            show.push_back(next());
+        else if (a == "--hide")
+            hide.push_back(next());
+        else if (a == "--only")
+            only.push_back(next());
+        else if (a == "--nocull")
+            cull = false;
+        else if (a == "--transparent-head")
+            transparentHead = true;
     }
     Resources::SetRoot(argv[1]);
     Scene& scene = SceneManager::CreateEmptyScene("preview");
@@ -141,8 +158,10 @@ int main(int argc, char** argv) {
     if (head == "man") renderer("man_head")->enabled = true, renderer("Tongue")->enabled = true;
     if (head == "woman") renderer("woman_head")->enabled = true, renderer("Hair")->enabled = true;
     for (auto& s : show)
-        if (auto* mr = renderer(s.c_str())) mr->enabled = true;
-        else std::fprintf(stderr, "no object %s\n", s.c_str());
+        if (auto* mr = renderer(s.c_str()))
+            mr->enabled = true;
+        else
+            std::fprintf(stderr, "no object %s\n", s.c_str());
     for (auto& s : hide)
         if (auto* mr = renderer(s.c_str())) mr->enabled = false;
     if (fold) scene.FindAny("UpperGum")->transform()->SetLocalEulerAngles({-90, 0, 0});
@@ -181,10 +200,12 @@ int main(int argc, char** argv) {
             if (!mr || !mf || !mf->mesh || !mr->enabled) continue;
             if (!only.empty()) {
                 bool keep = false;
-                for (auto& o : only) keep |= go->name().rfind(o, 0) == 0;
+                for (auto& o : only)
+                    keep |= go->name().rfind(o, 0) == 0;
                 if (!keep) continue;
             }
-            const bool headObj = go->name() == "man_head" || go->name() == "woman_head" || go->name() == "Hair";
+            const bool headObj =
+                go->name() == "man_head" || go->name() == "woman_head" || go->name() == "Hair";
             const Mesh& m = *mf->mesh;
             const Matrix4x4 world = go->transform()->localToWorldMatrix();
             const Matrix4x4 mv = view * world;
@@ -198,9 +219,14 @@ int main(int argc, char** argv) {
             const auto& mats = mr->sharedMaterials();
             for (int s = 0; s < m.subMeshCount(); ++s) {
                 const Material* mat = s < static_cast<int>(mats.size()) ? mats[s].get() : nullptr;
-                bool transparent = (mat && mat->shader && mat->shader->transparent) || (headObj && transparentHead);
+                bool transparent =
+                    (mat && mat->shader && mat->shader->transparent) || (headObj && transparentHead);
                 if ((pass == 1) != transparent) continue;
-                float alpha = headObj && transparentHead ? (mat && mat->name == "_Tongue_DiffuseMap" ? 0.0f : mat && mat->name == "_Throat_DiffuseMap" ? 0.2f : 0.45f) : 1.0f;
+                float alpha = headObj && transparentHead
+                                  ? (mat && mat->name == "_Tongue_DiffuseMap"   ? 0.0f
+                                     : mat && mat->name == "_Throat_DiffuseMap" ? 0.2f
+                                                                                : 0.45f)
+                                  : 1.0f;
                 const auto& idx = m.subMeshes[s];
                 for (size_t k = 0; k + 2 < idx.size(); k += 3) {
                     Vtx v[3] = {vs[idx[k]], vs[idx[k + 1]], vs[idx[k + 2]]};
@@ -211,7 +237,8 @@ int main(int argc, char** argv) {
         }
     std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
     for (size_t k = 0; k < r.color.size(); ++k) {
-        for (int c = 0; c < 3; ++c) rgba[k * 4 + c] = static_cast<uint8_t>(std::clamp(r.color[k][c], 0.0f, 1.0f) * 255 + 0.5f);
+        for (int c = 0; c < 3; ++c)
+            rgba[k * 4 + c] = static_cast<uint8_t>(std::clamp(r.color[k][c], 0.0f, 1.0f) * 255 + 0.5f);
         rgba[k * 4 + 3] = 255;
     }
     if (!WritePNG(argv[2], W, H, rgba.data())) {

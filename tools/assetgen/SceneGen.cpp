@@ -33,7 +33,9 @@ const Pose kUpperGumInJaw{{0, 0, -30}, Euler({90, 0, 0})};
 const Pose kLowerGumInJaw{{0, 25, -50}, Euler({0, 0, 0})};
 const Pose kTeethInGum{{0, 0, 0}, Euler({90, 0, 0})};
 
-ojson V3(vec3 v) { return {v.x, v.y, -v.z}; } // extras carry glTF-space vectors
+ojson V3(vec3 v) {
+    return {v.x, v.y, -v.z};
+} // extras carry glTF-space vectors
 
 struct Builder {
     GlbWriter& w;
@@ -67,8 +69,12 @@ struct Builder {
     }
 };
 
-ojson Hidden(const char* layer = "Ivories") { return {{"layer", layer}, {"rendererEnabled", false}}; }
-ojson Shown(const char* layer = "Ivories") { return {{"layer", layer}}; }
+ojson Hidden(const char* layer = "Ivories") {
+    return {{"layer", layer}, {"rendererEnabled", false}};
+}
+ojson Shown(const char* layer = "Ivories") {
+    return {{"layer", layer}};
+}
 
 // ---------------------------------------------------------------- materials of the scene
 void AddMaterials(GlbWriter& w) {
@@ -139,8 +145,17 @@ MeshData Implant(bool screw, bool twoStage, float length, float radius) {
 MeshData Post(int variant, float radius) {
     MeshData m = One("titan");
     std::vector<vec2> prof = {{0, -1.0f}, {radius * 0.9f, -1.0f}, {radius, 0.0f}, {radius * 0.95f, 0.6f}};
-    if (variant == 0) prof.insert(prof.end(), {{radius * 0.85f, 1.0f}, {radius * 0.6f, 5.5f}, {radius * 0.4f, 6.0f}, {0, 6.0f}});
-    if (variant == 1) prof.insert(prof.end(), {{radius * 0.7f, 1.2f}, {radius * 0.7f, 3.0f}, {radius * 0.45f, 3.2f}, {radius * 0.45f, 4.0f}, {radius * 0.8f, 4.2f}, {radius * 0.8f, 5.0f}, {0, 5.0f}});
+    if (variant == 0)
+        prof.insert(prof.end(),
+                    {{radius * 0.85f, 1.0f}, {radius * 0.6f, 5.5f}, {radius * 0.4f, 6.0f}, {0, 6.0f}});
+    if (variant == 1)
+        prof.insert(prof.end(), {{radius * 0.7f, 1.2f},
+                                 {radius * 0.7f, 3.0f},
+                                 {radius * 0.45f, 3.2f},
+                                 {radius * 0.45f, 4.0f},
+                                 {radius * 0.8f, 4.2f},
+                                 {radius * 0.8f, 5.0f},
+                                 {0, 5.0f}});
     if (variant == 2) prof.insert(prof.end(), {{radius * 0.6f, 1.2f}, {radius * 0.35f, 3.0f}, {0, 3.0f}});
     AddLathe(m, 0, prof, 20);
     if (variant == 2) AddEllipsoid(m, 0, {0, 3.9f, 0}, vec3(1.2f), 16, 10);
@@ -161,7 +176,9 @@ std::vector<vec3> AroundCrown(const ToothPlace& t, float v, float a0, float a1, 
 }
 
 // Angle (degrees) of the mesial side in the content frame.
-float MesialAngle(const ToothPlace& t) { return t.mesialSign > 0 ? 0.0f : 180.0f; }
+float MesialAngle(const ToothPlace& t) {
+    return t.mesialSign > 0 ? 0.0f : 180.0f;
+}
 
 MeshData Clasp(const ToothPlace& t, bool mesial, bool cast, bool dual) {
     MeshData m = One(cast ? "metal" : "connector");
@@ -172,9 +189,12 @@ MeshData Clasp(const ToothPlace& t, bool mesial, bool cast, bool dual) {
     auto arm = [&](float a0, float a1) {
         auto path = AroundCrown(t, 0.4f, a0, a1, cast ? 0.35f : 0.3f);
         if (cast)
-            AddTube(m, 0, path, [](float s) { return 0.9f * (1 - 0.5f * s); }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.4f);
+            AddTube(
+                m, 0, path, [](float s) { return 0.9f * (1 - 0.5f * s); }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f,
+                0.4f);
         else
-            AddTube(m, 0, path, [](float) { return 0.35f; }, 8);
+            AddTube(
+                m, 0, path, [](float) { return 0.35f; }, 8);
     };
     arm(start, end);
     if (dual) arm(start, start - toOuter * 1.8f);
@@ -193,7 +213,8 @@ MeshData Band(const ToothPlace& t, bool outer, bool mesial) {
     float a0 = mesial ? mid + toward * 1.0f : mid - toward * 1.0f;
     float a1 = mesial ? mid - toward * 0.3f : mid + toward * 0.3f;
     auto path = AroundCrown(t, 0.35f, a0, a1, 0.2f);
-    AddTube(m, 0, path, [](float) { return 2.0f; }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.12f);
+    AddTube(
+        m, 0, path, [](float) { return 2.0f; }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.12f);
     if (outer) {
         vec3 c = CrownSide(t, 90 * kDeg, 0.4f);
         AddBox(m, 0, c + vec3(0, 0, 0.8f), {1.4f, 0.6f, 0.5f});
@@ -239,8 +260,8 @@ MeshData RootCap(const ToothPlace& t) {
     MeshData m = One("metal");
     vec3 neck = CrownSide(t, 0, 0);
     float r = std::max(std::fabs(neck.x), 2.0f);
-    AddLathe(m, 0, {{0, -0.3f}, {r * 0.95f, -0.3f}, {r, 0.3f}, {r * 0.8f, 1.2f}, {0, 1.5f}}, 20, {}, {0, 0, 1, 1}, 1.0f,
-             t.type->depth / t.type->width);
+    AddLathe(m, 0, {{0, -0.3f}, {r * 0.95f, -0.3f}, {r, 0.3f}, {r * 0.8f, 1.2f}, {0, 1.5f}}, 20, {},
+             {0, 0, 1, 1}, 1.0f, t.type->depth / t.type->width);
     m.ComputeNormals(true);
     return m;
 }
@@ -250,7 +271,12 @@ MeshData Bolt(const ToothPlace& t) {
     AddLathe(m, 0, {{0, -t.type->root * 0.6f}, {0.6f, -t.type->root * 0.58f}, {0.75f, 0.0f}, {0, 0.0f}}, 12);
     vec3 neck = CrownSide(t, 0, 0);
     float r = std::fabs(neck.x);
-    AddLathe(m, 0, {{0, 0}, {r * 0.8f, 0}, {r * 0.7f, t.type->crown * 0.45f}, {r * 0.4f, t.type->crown * 0.55f}, {0, t.type->crown * 0.56f}},
+    AddLathe(m, 0,
+             {{0, 0},
+              {r * 0.8f, 0},
+              {r * 0.7f, t.type->crown * 0.45f},
+              {r * 0.4f, t.type->crown * 0.55f},
+              {0, t.type->crown * 0.56f}},
              16, {}, {0, 0, 1, 1}, 1.0f, t.type->depth / t.type->width);
     m.ComputeNormals(true);
     return m;
@@ -259,7 +285,8 @@ MeshData Bolt(const ToothPlace& t) {
 MeshData AdhesiveWing(const ToothPlace& t) {
     MeshData m = One("metal");
     auto path = AroundCrown(t, 0.45f, 200, 340, 0.25f);
-    AddTube(m, 0, path, [](float) { return 2.2f; }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.12f);
+    AddTube(
+        m, 0, path, [](float) { return 2.2f; }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.12f);
     m.ComputeNormals(false);
     return m;
 }
@@ -328,9 +355,9 @@ float Eminence(bool upper, float s) {
 // o is the offset outwards from the arch line, h the height from the neck line towards the roots.
 GumPoint GumSurface(bool upper, float s, float t, float end) {
     GumSample g = GumAt(upper, s);
-    const float a = upper ? 1.f : -1.f; // towards the roots
-    const float hw = g.depth / 2 + 1.5f;              // full half width over the roots
-    const float m = 0.86f * g.depth / 2 + 0.35f;      // margin: hugging the tooth neck
+    const float a = upper ? 1.f : -1.f;          // towards the roots
+    const float hw = g.depth / 2 + 1.5f;         // full half width over the roots
+    const float m = 0.86f * g.depth / 2 + 0.35f; // margin: hugging the tooth neck
     const float H = (upper ? 19.5f : 20.0f), R = 3.5f;
     const float hm = -0.8f - 2.2f * Papilla(upper, s); // papillae reach between the teeth
     auto wall = [&](float h) { return m + (hw - m) * Smooth(hm, hm + 4.5f, h); };
@@ -364,7 +391,8 @@ GumPoint GumSurface(bool upper, float s, float t, float end) {
     // Near the teeth the gum follows each neck; towards the roots' ends it follows a smoothed line,
     // so that long canine roots do not pull lobes out of its far edge.
     float smoothNeck = 0;
-    for (int k = -4; k <= 4; ++k) smoothNeck += GumAt(upper, std::clamp(s + 3.0f * k, -end, end)).neckY / 9.0f;
+    for (int k = -4; k <= 4; ++k)
+        smoothNeck += GumAt(upper, std::clamp(s + 3.0f * k, -end, end)).neckY / 9.0f;
     const float blend = Smooth(3.0f, H - R, h);
     p.y = g.neckY + (smoothNeck - g.neckY) * blend + a * (h + (upper ? 0.0f : 0.0f));
     return {p, h};
@@ -444,13 +472,18 @@ MeshData BuildGum(bool upper, const std::string& material) {
 }
 
 // ---------------------------------------------------------------- arch helpers in jaw space
-vec3 CrownPoint(const ToothPlace& t, float v) { return t.content.Apply(vec3(0, v * t.type->crown, 0)); }
+vec3 CrownPoint(const ToothPlace& t, float v) {
+    return t.content.Apply(vec3(0, v * t.type->crown, 0));
+}
 
 std::vector<const ToothPlace*> Row(bool upper) {
-    static const char* up[16] = {"18", "17", "16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26", "27", "28"};
-    static const char* lo[16] = {"38", "37", "36", "35", "34", "33", "32", "31", "41", "42", "43", "44", "45", "46", "47", "48"};
+    static const char* up[16] = {"18", "17", "16", "15", "14", "13", "12", "11",
+                                 "21", "22", "23", "24", "25", "26", "27", "28"};
+    static const char* lo[16] = {"38", "37", "36", "35", "34", "33", "32", "31",
+                                 "41", "42", "43", "44", "45", "46", "47", "48"};
     std::vector<const ToothPlace*> r;
-    for (int i = 0; i < 16; ++i) r.push_back(&Tooth(upper ? up[i] : lo[i]));
+    for (int i = 0; i < 16; ++i)
+        r.push_back(&Tooth(upper ? up[i] : lo[i]));
     return r;
 }
 
@@ -469,8 +502,12 @@ std::vector<vec3> ArchPath(const ToothPlace& a, const ToothPlace& b, float lift,
 
 } // namespace
 
-Pose IvoriesPose() { return {{0, 0, 0}, Euler({0, 180, 0})}; }
-Pose LowerJawPose() { return IvoriesPose() * kLowerGumInJaw; }
+Pose IvoriesPose() {
+    return {{0, 0, 0}, Euler({0, 180, 0})};
+}
+Pose LowerJawPose() {
+    return IvoriesPose() * kLowerGumInJaw;
+}
 
 SceneStats BuildScene(GlbWriter& w) {
     AddMaterials(w);
@@ -493,10 +530,14 @@ SceneStats BuildScene(GlbWriter& w) {
     countVisible(gl);
 
     // Names delivered in the jaw-named form that the scene set-up normalises.
-    const std::map<std::string, std::string> delivered = {
-        {"16_Master", "16_UpperGum"}, {"27_Master", "27_UpperGum"}, {"36_Master", "36_LowerGum"},
-        {"47_Master", "47_LowerGum"}, {"16_Crown", "16_Crown_LowerGum"}, {"46_Crown", "46_Crown_LowerGum"},
-        {"26_Preparation", "26_Preparation_UpperGum"}, {"13_Abrasion", "13_UpperGum_Abrasion"}};
+    const std::map<std::string, std::string> delivered = {{"16_Master", "16_UpperGum"},
+                                                          {"27_Master", "27_UpperGum"},
+                                                          {"36_Master", "36_LowerGum"},
+                                                          {"47_Master", "47_LowerGum"},
+                                                          {"16_Crown", "16_Crown_LowerGum"},
+                                                          {"46_Crown", "46_Crown_LowerGum"},
+                                                          {"26_Preparation", "26_Preparation_UpperGum"},
+                                                          {"13_Abrasion", "13_UpperGum_Abrasion"}};
     auto deliveredName = [&](const std::string& n) {
         auto it = delivered.find(n);
         return it == delivered.end() ? n : it->second;
@@ -523,7 +564,8 @@ SceneStats BuildScene(GlbWriter& w) {
         if (!t.upper) center = t.content.q * center; // lower parents are not turned along the arch
         ojson pex = Shown();
         // Boxes are axis-aligned in the parent: lower parents are not turned, so widen theirs.
-        vec3 size = t.upper ? half * 2.0f : vec3(std::max(half.x, half.z) * 2, half.y * 2, std::max(half.x, half.z) * 2);
+        vec3 size = t.upper ? half * 2.0f
+                            : vec3(std::max(half.x, half.z) * 2, half.y * 2, std::max(half.x, half.z) * 2);
         pex["collider"] = {{"type", "box"}, {"center", V3(center)}, {"size", {size.x, size.y, size.z}}};
         const int parent = b.Node(n, jawTeeth, local, -1, pex);
         const Pose childPose = parentInJaw.Inverse() * t.content;
@@ -538,21 +580,29 @@ SceneStats BuildScene(GlbWriter& w) {
             if (shown) countVisible(mesh);
             return id;
         };
-        const std::string key = n;                          // per tooth (mesial side differs)
+        const std::string key = n; // per tooth (mesial side differs)
         const std::string typeKey = (t.upper ? "U" : "L") + std::to_string(t.position); // per type
         const std::string sideKey = typeKey + (t.mesialSign > 0 ? "+" : "-");
 
-        child("_Master", b.Mesh(key + "_Master", [&] { return BuildToothModel(t, ToothModel::Master, toothMat); }), true);
+        child("_Master",
+              b.Mesh(key + "_Master", [&] { return BuildToothModel(t, ToothModel::Master, toothMat); }),
+              true);
         child("_Missing", b.Mesh(sideKey + "_Missing", [&] { return BuildGhost(t, "gap"); }));
-        child("_Abrasion", b.Mesh(key + "_Abrasion", [&] { return BuildToothModel(t, ToothModel::Abrasion, toothMat); }));
-        child("_Preparation", b.Mesh(key + "_Preparation", [&] { return BuildToothModel(t, ToothModel::Preparation, toothMat); }));
+        child("_Abrasion",
+              b.Mesh(key + "_Abrasion", [&] { return BuildToothModel(t, ToothModel::Abrasion, toothMat); }));
+        child("_Preparation", b.Mesh(key + "_Preparation",
+                                     [&] { return BuildToothModel(t, ToothModel::Preparation, toothMat); }));
         const auto& order = kOrders[t.slot % 6];
         const int crown = b.Mesh(key + "_Crown", [&] { return BuildCrown(t, order); });
         child("_Crown", crown);
         child("_CrownWithCeramic", crown);
         child("_AdhesivBridge", b.Mesh(typeKey + "_AdhesivBridge", [&] { return AdhesiveWing(t); }));
-        const int halfM = b.Mesh(sideKey + "_CrownHalfM", [&] { return BuildCrown(t, {"zahn", "", ""}, 1.04f, 1); });
-        const int halfD = b.Mesh(sideKey + "_CrownHalfD", [&] { return BuildCrown(t, {"zahn", "", ""}, 1.04f, -1); });
+        const int halfM = b.Mesh(sideKey + "_CrownHalfM", [&] {
+            return BuildCrown(t, {"zahn", "", ""}, 1.04f, 1);
+        });
+        const int halfD = b.Mesh(sideKey + "_CrownHalfD", [&] {
+            return BuildCrown(t, {"zahn", "", ""}, 1.04f, -1);
+        });
         child("_CrownHemisecMesial", halfM);
         child("_CrownHemisecDistal", halfD);
         child("_BridgeHemisecMesial", halfM);
@@ -561,12 +611,18 @@ SceneStats BuildScene(GlbWriter& w) {
         child("_RodshiftingMesial", b.Mesh(sideKey + "_RodM", [&] { return Attachment(t, true, false); }));
         child("_RodshiftingDistal", b.Mesh(sideKey + "_RodD", [&] { return Attachment(t, false, false); }));
         child("_RSSShifting", b.Mesh(sideKey + "_RSS", [&] { return Attachment(t, false, true); }));
-        child("_BendBraceSingleMesial", b.Mesh(sideKey + "_BendM", [&] { return Clasp(t, true, false, false); }));
-        child("_BendBraceSingleDistal", b.Mesh(sideKey + "_BendD", [&] { return Clasp(t, false, false, false); }));
-        child("_CastBraceSingleMesial", b.Mesh(sideKey + "_CastM", [&] { return Clasp(t, true, true, false); }));
-        child("_CastBraceSingleDistal", b.Mesh(sideKey + "_CastD", [&] { return Clasp(t, false, true, false); }));
-        child("_CastBraceDualMesial", b.Mesh(sideKey + "_CastDualM", [&] { return Clasp(t, true, true, true); }));
-        child("_CastBraceDualDistal", b.Mesh(sideKey + "_CastDualD", [&] { return Clasp(t, false, true, true); }));
+        child("_BendBraceSingleMesial",
+              b.Mesh(sideKey + "_BendM", [&] { return Clasp(t, true, false, false); }));
+        child("_BendBraceSingleDistal",
+              b.Mesh(sideKey + "_BendD", [&] { return Clasp(t, false, false, false); }));
+        child("_CastBraceSingleMesial",
+              b.Mesh(sideKey + "_CastM", [&] { return Clasp(t, true, true, false); }));
+        child("_CastBraceSingleDistal",
+              b.Mesh(sideKey + "_CastD", [&] { return Clasp(t, false, true, false); }));
+        child("_CastBraceDualMesial",
+              b.Mesh(sideKey + "_CastDualM", [&] { return Clasp(t, true, true, true); }));
+        child("_CastBraceDualDistal",
+              b.Mesh(sideKey + "_CastDualD", [&] { return Clasp(t, false, true, true); }));
         child("_RootBracer", b.Mesh(typeKey + "_RootBracer", [&] { return RootCap(t); }));
         child("_Bolt", b.Mesh(typeKey + "_Bolt", [&] { return Bolt(t); }));
         const float ir = back ? 2.1f : 1.75f;
@@ -575,13 +631,17 @@ SceneStats BuildScene(GlbWriter& w) {
         for (int stage = 0; stage < 2; ++stage)
             for (int kind = 0; kind < 2; ++kind)
                 for (int l = 0; l < 3; ++l) {
-                    std::string suffix = std::string(kind == 0 ? "_Screw" : "_Cylinder") + (stage == 0 ? "Single" : "Double") + lengths[l];
+                    std::string suffix = std::string(kind == 0 ? "_Screw" : "_Cylinder") +
+                                         (stage == 0 ? "Single" : "Double") + lengths[l];
                     std::string mk = suffix + (back ? "B" : "F");
                     child(suffix, b.Mesh(mk, [&] { return Implant(kind == 0, stage == 1, lens[l], ir); }));
                 }
-        child("_PostCrownassembly", b.Mesh(std::string("PostCrown") + (back ? "B" : "F"), [&] { return Post(0, ir); }));
-        child("_PostBarassembly", b.Mesh(std::string("PostBar") + (back ? "B" : "F"), [&] { return Post(1, ir); }));
-        child("_PostBallheadAttachment", b.Mesh(std::string("PostBall") + (back ? "B" : "F"), [&] { return Post(2, ir); }));
+        child("_PostCrownassembly",
+              b.Mesh(std::string("PostCrown") + (back ? "B" : "F"), [&] { return Post(0, ir); }));
+        child("_PostBarassembly",
+              b.Mesh(std::string("PostBar") + (back ? "B" : "F"), [&] { return Post(1, ir); }));
+        child("_PostBallheadAttachment",
+              b.Mesh(std::string("PostBall") + (back ? "B" : "F"), [&] { return Post(2, ir); }));
         child("_BracketOut", b.Mesh(typeKey + "_BracketOut", [&] { return Bracket(t, true, false); }));
         child("_BracketIn", b.Mesh(typeKey + "_BracketIn", [&] { return Bracket(t, false, false); }));
         child("_DoublebracketOut", b.Mesh(typeKey + "_DBracketOut", [&] { return Bracket(t, true, true); }));
@@ -610,32 +670,38 @@ SceneStats BuildScene(GlbWriter& w) {
             return r;
         };
         auto canalPath = [&](const RootAxis& r, float upto) {
-            std::vector<vec3> p = {vec3(0, t.type->crown * 0.35f, 0), vec3(0, -0.5f, 0), r.top * vec3(1, 1, 1)};
-            for (int k = 1; k <= 6; ++k) p.push_back(glm::mix(r.top, r.apex, upto * k / 6.0f));
+            std::vector<vec3> p = {vec3(0, t.type->crown * 0.35f, 0), vec3(0, -0.5f, 0),
+                                   r.top * vec3(1, 1, 1)};
+            for (int k = 1; k <= 6; ++k)
+                p.push_back(glm::mix(r.top, r.apex, upto * k / 6.0f));
             return p;
         };
         auto canalSet = [&](const std::string& suffix, const RootAxis& r) {
             child("_kanal" + suffix, b.Mesh(key + "_kanal" + suffix, [&] {
                 MeshData m = One("wurzelkanal");
-                AddTube(m, 0, canalPath(r, 0.97f), [](float s) { return 0.45f - 0.25f * s; }, 8);
+                AddTube(
+                    m, 0, canalPath(r, 0.97f), [](float s) { return 0.45f - 0.25f * s; }, 8);
                 m.ComputeNormals(true);
                 return m;
             }));
             child("_kanal_Fuellung" + suffix, b.Mesh(key + "_kanal_Fuellung" + suffix, [&] {
                 MeshData m = One("wurzelfuellung");
-                AddTube(m, 0, canalPath(r, 0.92f), [](float s) { return 0.55f - 0.25f * s; }, 8);
+                AddTube(
+                    m, 0, canalPath(r, 0.92f), [](float s) { return 0.55f - 0.25f * s; }, 8);
                 m.ComputeNormals(true);
                 return m;
             }));
             child("_kanal_Fuellung_halb" + suffix, b.Mesh(key + "_kanal_Fuellung_halb" + suffix, [&] {
                 MeshData m = One("wurzelfuellung");
-                AddTube(m, 0, canalPath(r, 0.5f), [](float s) { return 0.55f - 0.15f * s; }, 8);
+                AddTube(
+                    m, 0, canalPath(r, 0.5f), [](float s) { return 0.55f - 0.15f * s; }, 8);
                 m.ComputeNormals(true);
                 return m;
             }));
         };
         if (canals.empty()) canalSet("", roots.front());
-        for (char c : canals) canalSet(std::string("_") + c, rootAxis(c));
+        for (char c : canals)
+            canalSet(std::string("_") + c, rootAxis(c));
         child("_Root_a1", b.Mesh(key + "_Root_a1", [&] {
             MeshData m = One(toothMat);
             const float L = TrunkLength(t);
@@ -653,7 +719,9 @@ SceneStats BuildScene(GlbWriter& w) {
             };
             g.uv = [&](int i, int j, int) { return RootBox().At(float(i) / 32, float(j) / 5); };
             g.slotOf = [](int, int) { return 0; };
-            g.outward = [](vec3 p) { return glm::length(vec3(p.x, 0, p.z)) > 0.1f ? vec3(p.x, 0, p.z) : vec3(0, p.y, 0); };
+            g.outward = [](vec3 p) {
+                return glm::length(vec3(p.x, 0, p.z)) > 0.1f ? vec3(p.x, 0, p.z) : vec3(0, p.y, 0);
+            };
             AddGrid(m, g);
             m.ComputeNormals(true);
             return m;
@@ -666,8 +734,10 @@ SceneStats BuildScene(GlbWriter& w) {
                 child(suffix, b.Mesh(key + suffix, [&] {
                     MeshData m = One(toothMat);
                     std::vector<vec3> path;
-                    for (int k = 0; k <= 4; ++k) path.push_back(glm::mix(a0, a1, k / 4.0f));
-                    AddTube(m, 0, path, [&](float s) { return (r0 + (r1 - r0) * s) * 1.04f; }, 16, RootBox());
+                    for (int k = 0; k <= 4; ++k)
+                        path.push_back(glm::mix(a0, a1, k / 4.0f));
+                    AddTube(
+                        m, 0, path, [&](float s) { return (r0 + (r1 - r0) * s) * 1.04f; }, 16, RootBox());
                     m.ComputeNormals(true);
                     return m;
                 }));
@@ -715,7 +785,8 @@ SceneStats BuildScene(GlbWriter& w) {
                 std::vector<vec3> path = {c - along * 2.5f - o * ((A.type->depth + B.type->depth) / 4),
                                           c - o * ((A.type->depth + B.type->depth) / 4 + 0.4f),
                                           c + along * 2.5f - o * ((A.type->depth + B.type->depth) / 4)};
-                AddTube(m, 0, path, [](float) { return 0.7f; }, 10);
+                AddTube(
+                    m, 0, path, [](float) { return 0.7f; }, 10);
                 m.ComputeNormals(true);
                 return m;
             });
@@ -735,7 +806,8 @@ SceneStats BuildScene(GlbWriter& w) {
                     c.y = GumAt(upper, s).neckY + (upper ? 1.5f : -1.5f);
                     path.push_back(c);
                 }
-                AddTube(m, 0, path, [](float) { return 1.6f; }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.35f);
+                AddTube(
+                    m, 0, path, [](float) { return 1.6f; }, 10, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.35f);
                 m.ComputeNormals(false);
                 return m;
             });
@@ -744,7 +816,8 @@ SceneStats BuildScene(GlbWriter& w) {
                 const bool mesial = side == 0;
                 int bc = b.Mesh("bind_" + t->fdi + (mesial ? "m" : "d"), [&] {
                     MeshData m = One("metal");
-                    float ds = (t->type->width / 2 + 0.9f) * (mesial ? -1.f : 1.f) * (t->archS >= 0 ? 1.f : -1.f);
+                    float ds =
+                        (t->type->width / 2 + 0.9f) * (mesial ? -1.f : 1.f) * (t->archS >= 0 ? 1.f : -1.f);
                     float s = t->archS + ds;
                     vec3 c = ArchPoint(upper, s);
                     c.y = t->neck.y + (upper ? -1.8f : 1.8f);
@@ -752,7 +825,8 @@ SceneStats BuildScene(GlbWriter& w) {
                     m.ComputeNormals(false);
                     return m;
                 });
-                b.JawNode(t->fdi + (mesial ? "_bind_connect_mesial" : "_bind_connect_distal"), gum, bc, Hidden());
+                b.JawNode(t->fdi + (mesial ? "_bind_connect_mesial" : "_bind_connect_distal"), gum, bc,
+                          Hidden());
             }
             // Marker toward the midline.
             if (t->fdi != "21" && t->fdi != "41") {
@@ -760,9 +834,12 @@ SceneStats BuildScene(GlbWriter& w) {
                     MeshData m = One("marker");
                     float ds = (t->type->width / 2 + 0.05f) * (t->archS >= 0 ? -1.f : 1.f);
                     if (t->position == 1) ds = -t->archS;
-                    vec3 c = ArchPoint(upper, t->archS + ds) + ArchOutward(upper, t->archS + ds) * (t->type->depth / 2 + 0.8f);
-                    float y0 = t->neck.y + (upper ? 4.f : -4.f), y1 = t->neck.y - (upper ? t->type->crown + 2 : -(t->type->crown + 2));
-                    AddTube(m, 0, {vec3(c.x, y0, c.z), vec3(c.x, y1, c.z)}, [](float) { return 0.45f; }, 10);
+                    vec3 c = ArchPoint(upper, t->archS + ds) +
+                             ArchOutward(upper, t->archS + ds) * (t->type->depth / 2 + 0.8f);
+                    float y0 = t->neck.y + (upper ? 4.f : -4.f),
+                          y1 = t->neck.y - (upper ? t->type->crown + 2 : -(t->type->crown + 2));
+                    AddTube(
+                        m, 0, {vec3(c.x, y0, c.z), vec3(c.x, y1, c.z)}, [](float) { return 0.45f; }, 10);
                     AddEllipsoid(m, 0, vec3(c.x, y1, c.z), vec3(0.9f), 10, 6);
                     m.ComputeNormals(true);
                     return m;
@@ -778,8 +855,10 @@ SceneStats BuildScene(GlbWriter& w) {
                 MeshData m = One("marker");
                 float s = t.archS + (t.type->width / 2 + 1.0f) * (t.archS >= 0 ? 1.f : -1.f);
                 vec3 c = ArchPoint(upper, s);
-                float y0 = t.neck.y + (upper ? 4.f : -4.f), y1 = t.neck.y - (upper ? t.type->crown + 2 : -(t.type->crown + 2));
-                AddTube(m, 0, {vec3(c.x, y0, c.z), vec3(c.x, y1, c.z)}, [](float) { return 0.45f; }, 10);
+                float y0 = t.neck.y + (upper ? 4.f : -4.f),
+                      y1 = t.neck.y - (upper ? t.type->crown + 2 : -(t.type->crown + 2));
+                AddTube(
+                    m, 0, {vec3(c.x, y0, c.z), vec3(c.x, y1, c.z)}, [](float) { return 0.45f; }, 10);
                 AddEllipsoid(m, 0, vec3(c.x, y1, c.z), vec3(0.9f), 10, 6);
                 m.ComputeNormals(true);
                 return m;
@@ -795,7 +874,8 @@ SceneStats BuildScene(GlbWriter& w) {
         int mesh = b.Mesh("Steg_" + p, [&] {
             MeshData m = One("gold");
             auto path = ArchPath(A, B, 1.2f, 0.3f, 24);
-            AddTube(m, 0, path, [](float) { return 1.3f; }, 12, {0, 0, 1, 1}, {0, 1, 0}, 1.5f, 1.0f);
+            AddTube(
+                m, 0, path, [](float) { return 1.3f; }, 12, {0, 0, 1, 1}, {0, 1, 0}, 1.5f, 1.0f);
             m.ComputeNormals(true);
             return m;
         });
@@ -840,7 +920,8 @@ SceneStats BuildScene(GlbWriter& w) {
                 float depth = k == 4 ? 7.0f : (k == 10 ? 9.0f : 8.0f);
                 auto path = ArchPath(A, B, -depth, 6.0f + (k == 6 ? 2.0f : 0.0f), 30);
                 float radius = k == 4 ? 4.0f : 2.2f;
-                AddTube(m, 0, path, [radius](float) { return radius; }, 12, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.35f);
+                AddTube(
+                    m, 0, path, [radius](float) { return radius; }, 12, {0, 0, 1, 1}, {0, 1, 0}, 1.0f, 0.35f);
             }
             m.ComputeNormals(true);
             return m;
@@ -892,8 +973,10 @@ SceneStats BuildScene(GlbWriter& w) {
             }
             return m;
         };
-        b.JawNode("Oberbissschiene", upperGum, b.Mesh("Oberbissschiene", [&] { return splint(true); }), Hidden());
-        b.JawNode("Unterbissschiene", lowerGum, b.Mesh("Unterbissschiene", [&] { return splint(false); }), Hidden());
+        b.JawNode("Oberbissschiene", upperGum, b.Mesh("Oberbissschiene", [&] { return splint(true); }),
+                  Hidden());
+        b.JawNode("Unterbissschiene", lowerGum, b.Mesh("Unterbissschiene", [&] { return splint(false); }),
+                  Hidden());
     }
 
     // ---------------------------------------------------------------- tongue, heads, cameras
@@ -905,7 +988,8 @@ SceneStats BuildScene(GlbWriter& w) {
     // The folded view's centre: the upper jaw's pivot.
     b.Node("Rotation180", ivories, Pose{kUpperGumInJaw.p, quat(1, 0, 0, 0)}, -1, Shown());
     // Orbit centre of the default view: the middle of the closed denture.
-    b.Node("CameraTarget", -1, Pose{IvoriesPose().Apply(vec3(0, 0, 2)), quat(1, 0, 0, 0)}, -1, Shown("Default"));
+    b.Node("CameraTarget", -1, Pose{IvoriesPose().Apply(vec3(0, 0, 2)), quat(1, 0, 0, 0)}, -1,
+           Shown("Default"));
 
     for (int woman = 0; woman < 2; ++woman) {
         HeadMeshes hm = BuildHead(woman == 1);
@@ -923,17 +1007,31 @@ SceneStats BuildScene(GlbWriter& w) {
     }
 
     {
-        ojson cam = {{"tag", "MainCamera"}, {"layer", "Default"},
-                     {"camera", {{"fieldOfView", 60}, {"nearClipPlane", 1.0}, {"farClipPlane", 3000.0},
-                                 {"cullingMask", {"Default", "Ivories"}}, {"clearFlags", "SolidColor"},
-                                 {"backgroundColor", {0.16, 0.2, 0.26, 1.0}}, {"depth", 0}}}};
+        ojson cam = {{"tag", "MainCamera"},
+                     {"layer", "Default"},
+                     {"camera",
+                      {{"fieldOfView", 60},
+                       {"nearClipPlane", 1.0},
+                       {"farClipPlane", 3000.0},
+                       {"cullingMask", {"Default", "Ivories"}},
+                       {"clearFlags", "SolidColor"},
+                       {"backgroundColor", {0.16, 0.2, 0.26, 1.0}},
+                       {"depth", 0}}}};
         int main = b.Node("MainCamera", -1, Pose{{0, 0, -118}, quat(1, 0, 0, 0)}, -1, cam);
         ojson second = {{"layer", "Default"},
-                        {"camera", {{"fieldOfView", 60}, {"nearClipPlane", 1.0}, {"farClipPlane", 3000.0},
-                                    {"cullingMask", {"Ivories"}}, {"clearFlags", "SolidColor"},
-                                    {"backgroundColor", {0.16, 0.2, 0.26, 1.0}}, {"depth", -1}, {"enabled", false}}}};
+                        {"camera",
+                         {{"fieldOfView", 60},
+                          {"nearClipPlane", 1.0},
+                          {"farClipPlane", 3000.0},
+                          {"cullingMask", {"Ivories"}},
+                          {"clearFlags", "SolidColor"},
+                          {"backgroundColor", {0.16, 0.2, 0.26, 1.0}},
+                          {"depth", -1},
+                          {"enabled", false}}}};
         b.Node("SecondCam", main, Pose{}, -1, second);
-        ojson wait = {{"layer", "Default"}, {"overlay", {{"texture", "Textures/warten"}, {"enabled", false}, {"keepAspect", true}}}};
+        ojson wait = {
+            {"layer", "Default"},
+            {"overlay", {{"texture", "Textures/warten"}, {"enabled", false}, {"keepAspect", true}}}};
         b.Node("warten", -1, Pose{}, -1, wait);
     }
 

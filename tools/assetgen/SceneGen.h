@@ -9,7 +9,7 @@ namespace assetgen {
 
 struct SceneStats {
     size_t nodes = 0, meshes = 0;
-    size_t visibleTriangles = 0;     // delivered with renderers on, heads included
+    size_t visibleTriangles = 0; // delivered with renderers on, heads included
     size_t maxToothStateTriangles = 0;
     std::string maxToothStateName;
 };

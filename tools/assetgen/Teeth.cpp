@@ -13,18 +13,22 @@ float Smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-float SgnPow(float v, float e) { return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+float SgnPow(float v, float e) {
+    return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e);
+}
 
 // Positions 1..8 of each jaw (typical adult sizes).
-const ToothType kUpper[8] = {
-    {8.6f, 7.0f, 10.5f, 13.0f, 0, 16}, {6.6f, 6.1f, 9.0f, 13.0f, 0, 14}, {7.6f, 8.0f, 10.0f, 17.0f, 1, 8},
-    {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},   {6.8f, 9.0f, 7.8f, 14.0f, 2, 3},  {10.2f, 11.0f, 7.5f, 13.0f, 4, 2},
-    {9.0f, 11.0f, 7.0f, 12.0f, 4, 2},  {8.4f, 10.0f, 6.6f, 11.0f, 4, 2}};
-const ToothType kLower[8] = {
-    {5.3f, 6.0f, 9.0f, 12.5f, 0, 10},  {5.9f, 6.3f, 9.5f, 14.0f, 0, 9},  {6.9f, 7.7f, 11.0f, 16.0f, 1, 6},
-    {7.0f, 7.8f, 8.5f, 14.0f, 2, 2},   {7.2f, 8.2f, 8.0f, 14.5f, 2, 0},  {11.2f, 10.5f, 7.5f, 14.0f, 5, -2},
-    {10.5f, 10.0f, 7.0f, 13.0f, 5, -3}, {10.0f, 9.5f, 6.8f, 11.0f, 5, -4}};
+const ToothType kUpper[8] = {{8.6f, 7.0f, 10.5f, 13.0f, 0, 16}, {6.6f, 6.1f, 9.0f, 13.0f, 0, 14},
+                             {7.6f, 8.0f, 10.0f, 17.0f, 1, 8},  {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},
+                             {6.8f, 9.0f, 7.8f, 14.0f, 2, 3},   {10.2f, 11.0f, 7.5f, 13.0f, 4, 2},
+                             {9.0f, 11.0f, 7.0f, 12.0f, 4, 2},  {8.4f, 10.0f, 6.6f, 11.0f, 4, 2}};
+const ToothType kLower[8] = {{5.3f, 6.0f, 9.0f, 12.5f, 0, 10},   {5.9f, 6.3f, 9.5f, 14.0f, 0, 9},
+                             {6.9f, 7.7f, 11.0f, 16.0f, 1, 6},   {7.0f, 7.8f, 8.5f, 14.0f, 2, 2},
+                             {7.2f, 8.2f, 8.0f, 14.5f, 2, 0},    {11.2f, 10.5f, 7.5f, 14.0f, 5, -2},
+                             {10.5f, 10.0f, 7.0f, 13.0f, 5, -3}, {10.0f, 9.5f, 6.8f, 11.0f, 5, -4}};
 
 struct ArchCurve {
     float A, B, zF;
@@ -65,19 +69,27 @@ const ArchCurve& Curve(bool upper) {
 
 float CapRise(const ToothType& t) {
     switch (t.cusps) {
-    case 0: return 0.6f;
-    case 1: return 2.6f;
-    case 2: return 2.0f;
-    default: return 1.9f;
+    case 0:
+        return 0.6f;
+    case 1:
+        return 2.6f;
+    case 2:
+        return 2.0f;
+    default:
+        return 1.9f;
     }
 }
 
 float Exponent(const ToothType& t) {
     switch (t.cusps) {
-    case 0: return 2.5f;
-    case 1: return 2.1f;
-    case 2: return 2.4f;
-    default: return 3.0f;
+    case 0:
+        return 2.5f;
+    case 1:
+        return 2.1f;
+    case 2:
+        return 2.4f;
+    default:
+        return 3.0f;
     }
 }
 
@@ -86,8 +98,10 @@ float CapHeight(const ToothType& t, float th, float rho) {
     const float h = CapRise(t);
     auto bump = [](float r, float c, float w) { return std::exp(-((r - c) / w) * ((r - c) / w)); };
     switch (t.cusps) {
-    case 0: return h * (1 - rho * rho);
-    case 1: return h * std::pow(std::max(0.0f, 1 - rho), 0.9f);
+    case 0:
+        return h * (1 - rho * rho);
+    case 1:
+        return h * std::pow(std::max(0.0f, 1 - rho), 0.9f);
     case 2: {
         float m = std::pow(0.5f - 0.5f * std::cos(2 * th), 1.3f) * (1 + 0.15f * std::sin(th));
         float marginal = std::pow(std::cos(th), 2.0f) * bump(rho, 0.85f, 0.15f);
@@ -104,10 +118,14 @@ float CapHeight(const ToothType& t, float th, float rho) {
     }
 }
 
-float RimHeight(const ToothType& t) { return t.crown - CapRise(t); }
+float RimHeight(const ToothType& t) {
+    return t.crown - CapRise(t);
+}
 
 constexpr int NU = 40;
-float Theta(int i) { return 2 * kPi * i / NU; }
+float Theta(int i) {
+    return 2 * kPi * i / NU;
+}
 
 // Slot for a side quad at angle th on tooth t.
 int SideCode(const ToothPlace& t, float th) {
@@ -126,7 +144,9 @@ float SectorStart(int side, const ToothPlace& t) {
 
 } // namespace
 
-const ToothType& TypeOf(bool upper, int position) { return (upper ? kUpper : kLower)[position - 1]; }
+const ToothType& TypeOf(bool upper, int position) {
+    return (upper ? kUpper : kLower)[position - 1];
+}
 
 vec3 ArchPoint(bool upper, float s) {
     vec3 p, t;
@@ -147,7 +167,8 @@ vec3 ArchOutward(bool upper, float s) {
 
 float ArchEnd(bool upper) {
     float s = 0;
-    for (int p = 1; p <= 8; ++p) s += TypeOf(upper, p).width;
+    for (int p = 1; p <= 8; ++p)
+        s += TypeOf(upper, p).width;
     return s + 1.5f;
 }
 
@@ -164,14 +185,16 @@ const std::vector<ToothPlace>& Teeth() {
                 t.upper = q <= 2;
                 t.type = &TypeOf(t.upper, p);
                 float s = 0;
-                for (int k = 1; k < p; ++k) s += TypeOf(t.upper, k).width + 0.05f;
+                for (int k = 1; k < p; ++k)
+                    s += TypeOf(t.upper, k).width + 0.05f;
                 s += t.type->width / 2 - (p == 1 ? 0.25f : 0.0f);
                 const bool right = (q == 1 || q == 4);
                 t.archS = right ? s : -s;
                 vec3 c = ArchPoint(t.upper, t.archS);
                 t.outward = ArchOutward(t.upper, t.archS);
                 // Incisors overlap the lower ones a little; the lower arch curves up at the back.
-                float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : 0.0f)) : (p <= 2 ? 1.0f : 0.3f * std::max(0, p - 5));
+                float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : 0.0f))
+                                    : (p <= 2 ? 1.0f : 0.3f * std::max(0, p - 5));
                 c.y = t.upper ? tip + t.type->crown : tip - t.type->crown;
                 t.neck = c;
                 const vec3 o = t.outward;
@@ -210,46 +233,70 @@ const ToothPlace& Tooth(const std::string& fdi) {
 SlotLayout LayoutOf(bool upper, int p) {
     if (upper) {
         switch (p) {
-        case 1: return {{2, 4, 3, 1, 0}, {5, 6, 7, 8, 9}};
-        case 2: return {{3, 4, 1, 2, 0}, {5, 6, 7, 8, 9}};
-        case 3: return {{4, 2, 1, 3, 0}, {5, 6, 7, 8, 9}};
-        case 4: return {{5, 4, 2, 3, 1}, {0, 6, 7, 8, 9}};
-        case 5: return {{2, 3, 4, 1, 0}, {5, 6, 7, 8, 9}};
-        default: return {{2, 4, 3, 1, 9}, {0, 5, 6, 7, 8}};
+        case 1:
+            return {{2, 4, 3, 1, 0}, {5, 6, 7, 8, 9}};
+        case 2:
+            return {{3, 4, 1, 2, 0}, {5, 6, 7, 8, 9}};
+        case 3:
+            return {{4, 2, 1, 3, 0}, {5, 6, 7, 8, 9}};
+        case 4:
+            return {{5, 4, 2, 3, 1}, {0, 6, 7, 8, 9}};
+        case 5:
+            return {{2, 3, 4, 1, 0}, {5, 6, 7, 8, 9}};
+        default:
+            return {{2, 4, 3, 1, 9}, {0, 5, 6, 7, 8}};
         }
     }
     switch (p) {
-    case 1: return {{5, 2, 4, 0, 3}, {1, 6, 7, 8, 9}};
-    case 2: return {{8, 2, 5, 0, 3}, {1, 4, 6, 7, 9}};
-    case 3: return {{4, 5, 3, 0, 2}, {1, 6, 7, 8, 9}};
-    case 4: return {{5, 4, 3, 0, 2}, {1, 6, 7, 8, 9}};
-    case 5: return {{4, 5, 3, 0, 1}, {2, 6, 7, 8, 9}};
-    case 6: return {{8, 5, 4, 0, 2}, {1, 3, 6, 7, 9}};
-    default: return {{0, 5, 4, 1, 3}, {2, 6, 7, 8, 9}};
+    case 1:
+        return {{5, 2, 4, 0, 3}, {1, 6, 7, 8, 9}};
+    case 2:
+        return {{8, 2, 5, 0, 3}, {1, 4, 6, 7, 9}};
+    case 3:
+        return {{4, 5, 3, 0, 2}, {1, 6, 7, 8, 9}};
+    case 4:
+        return {{5, 4, 3, 0, 2}, {1, 6, 7, 8, 9}};
+    case 5:
+        return {{4, 5, 3, 0, 1}, {2, 6, 7, 8, 9}};
+    case 6:
+        return {{8, 5, 4, 0, 2}, {1, 3, 6, 7, 9}};
+    default:
+        return {{0, 5, 4, 1, 3}, {2, 6, 7, 8, 9}};
     }
 }
 
 UvBox SurfaceBox(int side) {
     const float m = 0.012f;
     switch (side) {
-    case 3: return {0.0f + m, 0.5f + m, 1 / 3.f - m, 1.0f - m};     // outer
-    case 0: return {1 / 3.f + m, 0.5f + m, 2 / 3.f - m, 1.0f - m};  // front
-    case 2: return {2 / 3.f + m, 0.5f + m, 1.0f - m, 1.0f - m};     // inner
-    case 1: return {0.0f + m, 0.0f + m, 1 / 3.f - m, 0.5f - m};     // back
-    default: return {1 / 3.f + m, 0.0f + m, 2 / 3.f - m, 0.5f - m}; // top
+    case 3:
+        return {0.0f + m, 0.5f + m, 1 / 3.f - m, 1.0f - m}; // outer
+    case 0:
+        return {1 / 3.f + m, 0.5f + m, 2 / 3.f - m, 1.0f - m}; // front
+    case 2:
+        return {2 / 3.f + m, 0.5f + m, 1.0f - m, 1.0f - m}; // inner
+    case 1:
+        return {0.0f + m, 0.0f + m, 1 / 3.f - m, 0.5f - m}; // back
+    default:
+        return {1 / 3.f + m, 0.0f + m, 2 / 3.f - m, 0.5f - m}; // top
     }
 }
-UvBox RootBox() { return {2 / 3.f + 0.012f, 0.012f, 1.0f - 0.012f, 0.5f - 0.012f}; }
+UvBox RootBox() {
+    return {2 / 3.f + 0.012f, 0.012f, 1.0f - 0.012f, 0.5f - 0.012f};
+}
 
 vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
     const ToothType& t = *tp.type;
     const float aMax = t.width / 2, bMax = t.depth / 2;
     const float aCej = aMax * (t.cusps <= 1 ? 0.72f : 0.74f), bCej = bMax * 0.86f;
-    float a = Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
+    float a =
+        Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
     float b;
-    if (t.cusps == 0) b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
-    else if (t.cusps == 1) b = Lerp(bCej, bMax, Smooth(0, 0.35f, v)) * (1 - 0.5f * Smooth(0.35f, 1, v));
-    else b = Lerp(bCej, bMax, Smooth(0, 0.45f, v)) * (1 - 0.14f * Smooth(0.7f, 1, v));
+    if (t.cusps == 0)
+        b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
+    else if (t.cusps == 1)
+        b = Lerp(bCej, bMax, Smooth(0, 0.35f, v)) * (1 - 0.5f * Smooth(0.35f, 1, v));
+    else
+        b = Lerp(bCej, bMax, Smooth(0, 0.45f, v)) * (1 - 0.14f * Smooth(0.7f, 1, v));
     if (t.cusps == 1) a *= 1 - 0.25f * Smooth(0.6f, 1, v);
     const float e = 2.0f / Exponent(t);
     float x = a * SgnPow(std::cos(th), e), z = b * SgnPow(std::sin(th), e);
@@ -271,15 +318,21 @@ std::vector<RootAxis> RootsOf(const ToothPlace& t) {
     std::vector<RootAxis> r;
     const float rr = 0.27f * std::min(ty.width, ty.depth);
     if (t.upper && ty.cusps == 4) {
-        r.push_back({'a', vec3(ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth), vec3(ms * 0.32f * ty.width, -L, 0.3f * ty.depth), rr * 0.8f});
-        r.push_back({'b', vec3(-ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth), vec3(-ms * 0.3f * ty.width, -L * 0.95f, 0.28f * ty.depth), rr * 0.75f});
-        r.push_back({'c', vec3(0, -trunk, -0.22f * ty.depth), vec3(0, -L * 1.02f, -0.42f * ty.depth), rr * 0.9f});
+        r.push_back({'a', vec3(ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth),
+                     vec3(ms * 0.32f * ty.width, -L, 0.3f * ty.depth), rr * 0.8f});
+        r.push_back({'b', vec3(-ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth),
+                     vec3(-ms * 0.3f * ty.width, -L * 0.95f, 0.28f * ty.depth), rr * 0.75f});
+        r.push_back(
+            {'c', vec3(0, -trunk, -0.22f * ty.depth), vec3(0, -L * 1.02f, -0.42f * ty.depth), rr * 0.9f});
     } else if (t.upper && t.position == 4) {
         r.push_back({'a', vec3(0, -trunk, 0.2f * ty.depth), vec3(0, -L, 0.26f * ty.depth), rr * 0.75f});
-        r.push_back({'b', vec3(0, -trunk, -0.2f * ty.depth), vec3(0, -L * 0.97f, -0.26f * ty.depth), rr * 0.75f});
+        r.push_back(
+            {'b', vec3(0, -trunk, -0.2f * ty.depth), vec3(0, -L * 0.97f, -0.26f * ty.depth), rr * 0.75f});
     } else if (!t.upper && ty.cusps == 5) {
-        r.push_back({'a', vec3(ms * 0.25f * ty.width, -trunk, 0), vec3(ms * 0.3f * ty.width, -L, 0), rr * 0.85f});
-        r.push_back({'b', vec3(-ms * 0.25f * ty.width, -trunk, 0), vec3(-ms * 0.33f * ty.width, -L * 0.92f, 0), rr * 0.8f});
+        r.push_back(
+            {'a', vec3(ms * 0.25f * ty.width, -trunk, 0), vec3(ms * 0.3f * ty.width, -L, 0), rr * 0.85f});
+        r.push_back({'b', vec3(-ms * 0.25f * ty.width, -trunk, 0),
+                     vec3(-ms * 0.33f * ty.width, -L * 0.92f, 0), rr * 0.8f});
     } else {
         r.push_back({'a', vec3(0, -trunk, 0), vec3(0, -L, 0), rr});
     }
@@ -380,8 +433,10 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
         if (j == 0) y = -rootEnd - (multi ? 0.6f : 0.0f);
         rings.push_back({Ring::Root, y});
     }
-    for (int j = 1; j <= NC; ++j) rings.push_back({Ring::Side, float(j) / NC});
-    for (int j = 1; j <= NK; ++j) rings.push_back({Ring::Cap, 1 - float(j) / NK});
+    for (int j = 1; j <= NC; ++j)
+        rings.push_back({Ring::Side, float(j) / NC});
+    for (int j = 1; j <= NK; ++j)
+        rings.push_back({Ring::Cap, 1 - float(j) / NK});
     const int nv = static_cast<int>(rings.size()) - 1;
     // Other root slots besides 6, in order.
     std::vector<int> rootSlots;
@@ -433,12 +488,14 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
     g.uv = [&](int i, int j, int s) -> vec2 {
         vec3 p = ringPoint(i, j);
         if (s == lay.surface[4])
-            return SurfaceBox(4).At(std::clamp(0.5f + p.x / (2 * aMax), 0.f, 1.f), std::clamp(0.5f + p.z / (2 * bMax), 0.f, 1.f));
+            return SurfaceBox(4).At(std::clamp(0.5f + p.x / (2 * aMax), 0.f, 1.f),
+                                    std::clamp(0.5f + p.z / (2 * bMax), 0.f, 1.f));
         for (int side = 0; side < 4; ++side)
             if (s == lay.surface[side]) {
                 float local = std::fmod(Theta(i) / kDeg - SectorStart(side, t) + 720.0f, 360.0f);
                 if (local > 180) local = 0; // the far seam of a wrapped sector
-                float v = rings[j].kind == Ring::Side ? rings[j].param : (rings[j].kind == Ring::Cap ? 1.0f : 0.0f);
+                float v =
+                    rings[j].kind == Ring::Side ? rings[j].param : (rings[j].kind == Ring::Cap ? 1.0f : 0.0f);
                 return SurfaceBox(side).At(std::clamp(local / 90.0f, 0.f, 1.f), v);
             }
         float hv = std::clamp(1 + p.y / std::max(1.0f, t.type->root), 0.f, 1.f);
@@ -450,7 +507,8 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
         for (const RootAxis& r : RootsOf(t)) {
             const int NRing = 12, NS = 16;
             vec3 axis = glm::normalize(r.apex - r.top);
-            vec3 side = glm::normalize(glm::cross(axis, std::fabs(axis.x) < 0.9f ? vec3(1, 0, 0) : vec3(0, 0, 1)));
+            vec3 side =
+                glm::normalize(glm::cross(axis, std::fabs(axis.x) < 0.9f ? vec3(1, 0, 0) : vec3(0, 0, 1)));
             vec3 side2 = glm::cross(axis, side);
             auto centre = [&](float tt) {
                 vec3 p = glm::mix(r.top + vec3(0, 1.2f, 0), r.apex, tt);
@@ -483,10 +541,13 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
     return m;
 }
 
-MeshData BuildCrown(const ToothPlace& t, const std::array<std::string, 3>& order, float scale, float halfSide) {
+MeshData BuildCrown(const ToothPlace& t, const std::array<std::string, 3>& order, float scale,
+                    float halfSide) {
     MeshData m;
-    if (halfSide != 0) m.SetSlots({order[0]});
-    else m.SetSlots({order[0], order[1], order[2]});
+    if (halfSide != 0)
+        m.SetSlots({order[0]});
+    else
+        m.SetSlots({order[0], order[1], order[2]});
     auto slot = [&](const char* name) {
         for (int k = 0; k < static_cast<int>(m.sub.size()); ++k)
             if (m.materials[k] == name) return k;

@@ -16,12 +16,12 @@
 namespace assetgen {
 
 struct ToothType {
-    float width;  // mesio-distal, at the contact points
-    float depth;  // bucco-lingual
-    float crown;  // neck to cusp tip
-    float root;   // neck to apex
-    int cusps;    // 0 incisal edge, 1 canine tip, 2 premolar, 4 upper molar, 5 lower molar
-    float incl;   // labial crown inclination, degrees
+    float width; // mesio-distal, at the contact points
+    float depth; // bucco-lingual
+    float crown; // neck to cusp tip
+    float root;  // neck to apex
+    int cusps;   // 0 incisal edge, 1 canine tip, 2 premolar, 4 upper molar, 5 lower molar
+    float incl;  // labial crown inclination, degrees
 };
 
 const ToothType& TypeOf(bool upper, int position);
@@ -30,12 +30,12 @@ struct ToothPlace {
     std::string fdi;
     int slot = 0, quadrant = 1, position = 1;
     bool upper = true;
-    float archS = 0;        // signed arc length along the arch centre line (+: patient's right)
-    vec3 neck;              // neck centre in jaw space
-    vec3 outward;           // horizontal outward normal of the arch
-    Pose content;           // content frame in jaw space
-    float mesialSign = 1;   // +1 when the content frame's +X points mesially
-    float yaw = 0;          // the yaw of Euler(incl, yaw, 0) that builds the content frame
+    float archS = 0;      // signed arc length along the arch centre line (+: patient's right)
+    vec3 neck;            // neck centre in jaw space
+    vec3 outward;         // horizontal outward normal of the arch
+    Pose content;         // content frame in jaw space
+    float mesialSign = 1; // +1 when the content frame's +X points mesially
+    float yaw = 0;        // the yaw of Euler(incl, yaw, 0) that builds the content frame
     const ToothType* type = nullptr;
 };
 
@@ -80,8 +80,8 @@ struct RootAxis {
 std::vector<RootAxis> RootsOf(const ToothPlace& t);
 float TrunkLength(const ToothPlace& t);
 // Root letters that exist for canals, for root parts and for lesions.
-std::string CanalLetters(const ToothPlace& t);  // "" for single canal teeth
-std::string PartLetters(const ToothPlace& t);   // always starts with 'a'
+std::string CanalLetters(const ToothPlace& t); // "" for single canal teeth
+std::string PartLetters(const ToothPlace& t);  // always starts with 'a'
 
 // Cross-section of the crown at relative height v (0 neck .. 1 rim) and angle th: point in the
 // content frame without the cap.

@@ -68,15 +68,21 @@ vec3 ToothColor(ToothLook look, bool back, int box, float lu, float lv, float u,
         vec3 c = glm::mix(vec3(0.78f, 0.58f, 0.2f), vec3(1.0f, 0.86f, 0.45f), 0.35f + 0.5f * n);
         return c * (0.92f + 0.08f * fine);
     }
-    case ToothLook::Metal: return glm::mix(vec3(0.6f, 0.62f, 0.66f), vec3(0.9f, 0.91f, 0.93f), 0.3f + 0.6f * n);
-    case ToothLook::Ceramic: return glm::mix(vec3(0.93f, 0.92f, 0.88f), vec3(0.99f, 0.99f, 0.97f), 0.4f + 0.5f * n);
-    case ToothLook::Resin: return glm::mix(vec3(0.9f, 0.86f, 0.76f), vec3(0.97f, 0.94f, 0.86f), 0.3f + 0.5f * n);
-    case ToothLook::PinkResin: return glm::mix(vec3(0.78f, 0.36f, 0.42f), vec3(0.92f, 0.55f, 0.58f), 0.3f + 0.6f * n);
-    default: break;
+    case ToothLook::Metal:
+        return glm::mix(vec3(0.6f, 0.62f, 0.66f), vec3(0.9f, 0.91f, 0.93f), 0.3f + 0.6f * n);
+    case ToothLook::Ceramic:
+        return glm::mix(vec3(0.93f, 0.92f, 0.88f), vec3(0.99f, 0.99f, 0.97f), 0.4f + 0.5f * n);
+    case ToothLook::Resin:
+        return glm::mix(vec3(0.9f, 0.86f, 0.76f), vec3(0.97f, 0.94f, 0.86f), 0.3f + 0.5f * n);
+    case ToothLook::PinkResin:
+        return glm::mix(vec3(0.78f, 0.36f, 0.42f), vec3(0.92f, 0.55f, 0.58f), 0.3f + 0.6f * n);
+    default:
+        break;
     }
     if (box == 5 || box < 0) {
         // root: cementum, yellowish
-        return glm::mix(vec3(0.86f, 0.76f, 0.56f), vec3(0.95f, 0.88f, 0.7f), 0.3f + 0.6f * n) * (0.95f + 0.05f * fine);
+        return glm::mix(vec3(0.86f, 0.76f, 0.56f), vec3(0.95f, 0.88f, 0.7f), 0.3f + 0.6f * n) *
+               (0.95f + 0.05f * fine);
     }
     vec3 neck(0.92f, 0.84f, 0.66f), body(0.95f, 0.93f, 0.87f), edge(0.93f, 0.95f, 0.97f);
     float h = box == 4 ? 1.0f : lv;
@@ -89,7 +95,8 @@ vec3 ToothColor(ToothLook look, bool back, int box, float lu, float lv, float u,
         // fissures: a central groove with side branches, darker and browner
         float x = lu - 0.5f, y = lv - 0.5f;
         float g1 = std::exp(-std::pow(y / 0.035f, 2.0f)) * Smooth(0.42f, 0.3f, std::fabs(x));
-        float g2 = std::exp(-std::pow((std::fabs(x) - 0.18f) / 0.03f, 2.0f)) * Smooth(0.35f, 0.2f, std::fabs(y));
+        float g2 =
+            std::exp(-std::pow((std::fabs(x) - 0.18f) / 0.03f, 2.0f)) * Smooth(0.35f, 0.2f, std::fabs(y));
         float g3 = std::exp(-std::pow((x - y * 0.8f) / 0.03f, 2.0f)) * Smooth(0.3f, 0.1f, std::fabs(x));
         float g = std::min(1.0f, g1 + 0.8f * g2 + 0.5f * g3) * (0.7f + 0.3f * n);
         c = glm::mix(c, vec3(0.55f, 0.45f, 0.32f), g * 0.8f);
@@ -131,20 +138,24 @@ Image GumTexture(bool lower, int state, uint32_t seed) {
             float n = Fbm2(u * 40, v * 14, seed, 5);
             // v runs around the cross-section: margins at 0 (outer) and 0.8 (inner), under the tooth
             // in between, the movable mucosa high up on both walls
-            float margin = std::max({std::exp(-std::pow(v / 0.07f, 2.0f)), std::exp(-std::pow((v - 1) / 0.07f, 2.0f)),
-                                     std::exp(-std::pow((v - 0.8f) / 0.07f, 2.0f)), Smooth(0.78f, 0.84f, v)});
+            float margin =
+                std::max({std::exp(-std::pow(v / 0.07f, 2.0f)), std::exp(-std::pow((v - 1) / 0.07f, 2.0f)),
+                          std::exp(-std::pow((v - 0.8f) / 0.07f, 2.0f)), Smooth(0.78f, 0.84f, v)});
             float alveolar = Smooth(0.12f, 0.3f, v) * Smooth(0.72f, 0.55f, v);
             vec3 base = glm::mix(vec3(0.86f, 0.52f, 0.55f), vec3(0.93f, 0.64f, 0.65f), n);
             base = glm::mix(base, vec3(0.78f, 0.36f, 0.42f), 0.35f * alveolar); // movable mucosa, darker
             // fine vessels
-            float vessel = std::pow(std::max(0.0f, 1 - std::fabs(Fbm2(u * 60, v * 25, seed + 5, 3) - 0.5f) * 18), 3.0f);
+            float vessel =
+                std::pow(std::max(0.0f, 1 - std::fabs(Fbm2(u * 60, v * 25, seed + 5, 3) - 0.5f) * 18), 3.0f);
             base = glm::mix(base, vec3(0.7f, 0.22f, 0.28f), 0.25f * vessel * alveolar);
             if (state == 1) {
                 // inflamed: red and swollen-looking at the margin
                 base = glm::mix(base, vec3(0.8f, 0.12f, 0.14f), std::min(1.0f, margin * (0.8f + 0.4f * n)));
             } else if (state == 2) {
                 // symbolic: solid signal colours in bands
-                base = margin > 0.35f ? vec3(0.95f, 0.1f, 0.1f) : (alveolar > 0.5f ? vec3(0.95f, 0.75f, 0.1f) : vec3(0.95f, 0.55f, 0.6f));
+                base = margin > 0.35f
+                           ? vec3(0.95f, 0.1f, 0.1f)
+                           : (alveolar > 0.5f ? vec3(0.95f, 0.75f, 0.1f) : vec3(0.95f, 0.55f, 0.6f));
             }
             if (lower) base *= 0.98f;
             img.at(x, y) = ToRgba(base);
@@ -170,7 +181,9 @@ Image CrackTexture(uint32_t seed) {
         }
     }
     for (auto* p = &img.at(0, 0); p != &img.at(0, 0) + 256 * 256; ++p)
-        if (p->a > 0) p->a = 255, p->r = std::max<uint8_t>(p->r, 1), p->g = std::max<uint8_t>(p->g, 1), p->b = std::max<uint8_t>(p->b, 1);
+        if (p->a > 0)
+            p->a = 255, p->r = std::max<uint8_t>(p->r, 1), p->g = std::max<uint8_t>(p->g, 1),
+            p->b = std::max<uint8_t>(p->b, 1);
     return img;
 }
 
@@ -186,11 +199,14 @@ Image FissureMap(int position, uint32_t seed) {
                 float lu = (u - b.u0) / (b.u1 - b.u0) - 0.5f, lv = (v - b.v0) / (b.v1 - b.v0) - 0.5f;
                 auto h = [&](float a, float c) {
                     float g1 = std::exp(-std::pow(c / 0.05f, 2.0f)) * Smooth(0.42f, 0.3f, std::fabs(a));
-                    float g2 = position >= 6 ? std::exp(-std::pow((std::fabs(a) - 0.18f) / 0.04f, 2.0f)) * Smooth(0.35f, 0.2f, std::fabs(c)) : 0;
+                    float g2 = position >= 6 ? std::exp(-std::pow((std::fabs(a) - 0.18f) / 0.04f, 2.0f)) *
+                                                   Smooth(0.35f, 0.2f, std::fabs(c))
+                                             : 0;
                     return -(g1 + 0.8f * g2);
                 };
                 float e = 0.01f;
-                float dx = (h(lu + e, lv) - h(lu - e, lv)) / (2 * e), dy = (h(lu, lv + e) - h(lu, lv - e)) / (2 * e);
+                float dx = (h(lu + e, lv) - h(lu - e, lv)) / (2 * e),
+                      dy = (h(lu, lv + e) - h(lu, lv - e)) / (2 * e);
                 n = glm::normalize(vec3(-dx * 0.08f, -dy * 0.08f, 1));
                 n.x += (Noise2(u * 90, v * 90, seed) - 0.5f) * 0.02f;
             }
@@ -215,18 +231,26 @@ Image PlotStamp(int m, int n) {
     Image img(16, 16, {0, 0, 0, 0});
     // Distinct colours: the hue walks by the golden ratio, lightness steps with n.
     vec3 c = Hue(0.61803f * m) * (0.55f + 0.45f * ((m / 7) % 2)) * (n == 0 ? 1.0f : 0.7f / n);
-    if (m == 3) c = {0.55f, 0.27f, 0.07f};  // carious lesion: brown
-    if (m == 27) c = {0.1f, 0.35f, 0.95f};  // filling outline: blue
+    if (m == 3) c = {0.55f, 0.27f, 0.07f}; // carious lesion: brown
+    if (m == 27) c = {0.1f, 0.35f, 0.95f}; // filling outline: blue
     const int pattern = m % 4;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             float dx = x - 3.5f, dy = y - 3.5f, r = std::sqrt(dx * dx + dy * dy);
             bool on = false;
             switch (pattern) {
-            case 0: on = r < 3.9f; break;                       // disc
-            case 1: on = true; break;                           // square
-            case 2: on = r < 4.2f && r > 1.8f; break;           // ring
-            default: on = std::fabs(dx) < 1.2f || std::fabs(dy) < 1.2f; break; // cross
+            case 0:
+                on = r < 3.9f;
+                break; // disc
+            case 1:
+                on = true;
+                break; // square
+            case 2:
+                on = r < 4.2f && r > 1.8f;
+                break; // ring
+            default:
+                on = std::fabs(dx) < 1.2f || std::fabs(dy) < 1.2f;
+                break; // cross
             }
             if (on) img.at(x, y) = ToRgba(vec4(c, 1));
         }
@@ -238,11 +262,14 @@ Image PlotStamp(int m, int n) {
 Image TextAtlas(const Font& font) {
     const vec4 bg(1.0f, 0.98f, 0.78f, 1), ink(0.08f, 0.08f, 0.1f, 1);
     Image img(600, 80, ToRgba(bg));
-    static const int lower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3, 5, 9, 3, 15, 9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
-    static const int upper[26] = {13, 11, 11, 11, 10, 9, 12, 11, 3, 9, 12, 9, 13, 11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
+    static const int lower[26] = {9, 9, 8, 9, 9, 7, 9, 9, 3,  5,  9,  3,  15,
+                                  9, 9, 9, 9, 6, 8, 6, 9, 11, 15, 11, 12, 7};
+    static const int upper[26] = {13, 11, 11, 11, 10, 9,  12, 11, 3,  9,  12, 9,  13,
+                                  11, 12, 10, 12, 11, 10, 11, 11, 13, 17, 12, 14, 10};
     static const int digits[10] = {5, 7, 7, 10, 8, 8, 8, 8, 8, 8}; // 1..9, then 0
     static const int punctW[23] = {3, 7, 9, 9, 15, 12, 5, 4, 4, 9, 9, 9, 9, 3, 3, 3, 3, 5, 10, 11, 9, 6, 10};
-    static const char punct[23] = {'!', '"', 0, 0, 0, '%', '&', '/', '(', ')', '?', '<', '>', '.', ',', ':', ';', '-', '_', '#', '+', '*', '~'};
+    static const char punct[23] = {'!', '"', 0,   0,   0,   '%', '&', '/', '(', ')', '?', '<',
+                                   '>', '.', ',', ':', ';', '-', '_', '#', '+', '*', '~'};
     auto glyph = [&](char ch, int cx, int cy, int w) {
         std::string s(1, ch);
         const float ph = 17.0f;
@@ -253,11 +280,15 @@ Image TextAtlas(const Font& font) {
         Image cell(24, 20, ToRgba(bg));
         font.Draw(cell, s, (x - cx) / scale, 4.5f, ph * scale, ink);
         for (int yy = 0; yy < 20; ++yy)
-            for (int xx = 0; xx < w && xx < 20; ++xx) img.at(cx + xx, cy + yy) = cell.at(xx, yy);
+            for (int xx = 0; xx < w && xx < 20; ++xx)
+                img.at(cx + xx, cy + yy) = cell.at(xx, yy);
     };
-    for (int i = 0; i < 26; ++i) glyph(static_cast<char>('a' + i), 20 * i, 60, lower[i]);
-    for (int i = 0; i < 26; ++i) glyph(static_cast<char>('A' + i), 20 * i, 40, upper[i]);
-    for (int i = 0; i < 9; ++i) glyph(static_cast<char>('1' + i), 20 * i, 20, digits[i]);
+    for (int i = 0; i < 26; ++i)
+        glyph(static_cast<char>('a' + i), 20 * i, 60, lower[i]);
+    for (int i = 0; i < 26; ++i)
+        glyph(static_cast<char>('A' + i), 20 * i, 40, upper[i]);
+    for (int i = 0; i < 9; ++i)
+        glyph(static_cast<char>('1' + i), 20 * i, 20, digits[i]);
     glyph('0', 180, 20, digits[9]);
     for (int i = 0; i < 23; ++i)
         if (punct[i]) glyph(punct[i], 20 * i, 0, punctW[i]);
@@ -269,7 +300,8 @@ Image WaitImage(const Font& font) {
     Image img(512, 256, {0, 0, 0, 0});
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) {
-            float dx = std::max(0.0f, std::fabs(x - 255.5f) - 200), dy = std::max(0.0f, std::fabs(y - 127.5f) - 70);
+            float dx = std::max(0.0f, std::fabs(x - 255.5f) - 200),
+                  dy = std::max(0.0f, std::fabs(y - 127.5f) - 70);
             float d = std::sqrt(dx * dx + dy * dy);
             float cov = std::clamp(26 - d, 0.0f, 1.0f);
             if (cov > 0) img.at(x, y) = ToRgba(vec4(0.12f, 0.16f, 0.22f, 0.85f * cov));
@@ -277,7 +309,8 @@ Image WaitImage(const Font& font) {
     // a ring of dots
     for (int k = 0; k < 12; ++k) {
         float a = 2 * kPi * k / 12;
-        img.Disc(256 + 34 * std::cos(a), 150 + 34 * std::sin(a), 6 - 0.3f * k, vec4(0.55f, 0.8f, 1.0f, 0.4f + 0.05f * k));
+        img.Disc(256 + 34 * std::cos(a), 150 + 34 * std::sin(a), 6 - 0.3f * k,
+                 vec4(0.55f, 0.8f, 1.0f, 0.4f + 0.05f * k));
     }
     std::string text = "Bitte warten ...";
     float w = font.Measure(text, 34);
@@ -299,35 +332,47 @@ Image SkinTexture(bool woman, uint32_t seed) {
             vec3 c = skin * (0.94f + 0.08f * n);
             float ax = std::fabs(th);
             // cheeks a little rosier
-            c = glm::mix(c, vec3(0.9f, 0.58f, 0.52f), 0.18f * std::exp(-std::pow((ax - 0.62f) / 0.18f, 2.f)) * std::exp(-std::pow((wy - 32) / 14, 2.f)));
+            c = glm::mix(c, vec3(0.9f, 0.58f, 0.52f),
+                         0.18f * std::exp(-std::pow((ax - 0.62f) / 0.18f, 2.f)) *
+                             std::exp(-std::pow((wy - 32) / 14, 2.f)));
             // lips
-            float lip = std::exp(-std::pow(th / 0.33f, 6.f)) * (std::exp(-std::pow((wy - 3.5f) / 4.5f, 2.f)) + std::exp(-std::pow((wy + 5.5f) / 4.2f, 2.f)));
-            c = glm::mix(c, woman ? vec3(0.78f, 0.3f, 0.36f) : vec3(0.74f, 0.42f, 0.42f), std::min(1.0f, lip * 1.4f));
+            float lip = std::exp(-std::pow(th / 0.33f, 6.f)) * (std::exp(-std::pow((wy - 3.5f) / 4.5f, 2.f)) +
+                                                                std::exp(-std::pow((wy + 5.5f) / 4.2f, 2.f)));
+            c = glm::mix(c, woman ? vec3(0.78f, 0.3f, 0.36f) : vec3(0.74f, 0.42f, 0.42f),
+                         std::min(1.0f, lip * 1.4f));
             // eyes: white, iris, pupil, lashes; brows
             for (int s = -1; s <= 1; s += 2) {
                 float ex = (th - s * 0.44f) / 0.17f, ey = (wy - 60) / 5.6f;
                 float e = ex * ex + ey * ey;
                 if (e < 1) {
                     c = vec3(0.95f, 0.94f, 0.92f);
-                    float ir = ((th - s * 0.44f) / 0.075f) * ((th - s * 0.44f) / 0.075f) + ((wy - 60) / 5.0f) * ((wy - 60) / 5.0f);
+                    float ir = ((th - s * 0.44f) / 0.075f) * ((th - s * 0.44f) / 0.075f) +
+                               ((wy - 60) / 5.0f) * ((wy - 60) / 5.0f);
                     if (ir < 1) c = woman ? vec3(0.25f, 0.45f, 0.35f) : vec3(0.3f, 0.22f, 0.15f);
                     if (ir < 0.3f) c = vec3(0.05f, 0.05f, 0.05f);
                     if (e > 0.7f && wy > 60) c = vec3(0.15f, 0.1f, 0.08f);
                 }
                 float bx = (th - s * 0.45f) / 0.2f, by = (wy - 71 - 2 * std::cos(bx)) / 1.8f;
-                if (bx * bx + by * by < 1) c = glm::mix(c, woman ? vec3(0.35f, 0.22f, 0.14f) : vec3(0.2f, 0.14f, 0.1f), 0.8f);
+                if (bx * bx + by * by < 1)
+                    c = glm::mix(c, woman ? vec3(0.35f, 0.22f, 0.14f) : vec3(0.2f, 0.14f, 0.1f), 0.8f);
             }
-            // soft shading where light reaches less: eye sockets, under the nose, mouth corners, under the chin
+            // soft shading where light reaches less: eye sockets, under the nose, mouth corners, under the
+            // chin
             float shade = 0;
             for (int s = -1; s <= 1; s += 2) {
-                shade += 0.16f * std::exp(-std::pow((th - s * 0.42f) / 0.2f, 2.f) - std::pow((wy - 61) / 9, 2.f));
-                shade += 0.12f * std::exp(-std::pow((th - s * 0.36f) / 0.06f, 2.f) - std::pow((wy - 0.5f) / 3, 2.f));
-                shade += 0.08f * std::exp(-std::pow((th - s * 0.3f) / 0.05f, 2.f) - std::pow((wy - 12) / 10, 2.f));
+                shade +=
+                    0.16f * std::exp(-std::pow((th - s * 0.42f) / 0.2f, 2.f) - std::pow((wy - 61) / 9, 2.f));
+                shade += 0.12f *
+                         std::exp(-std::pow((th - s * 0.36f) / 0.06f, 2.f) - std::pow((wy - 0.5f) / 3, 2.f));
+                shade +=
+                    0.08f * std::exp(-std::pow((th - s * 0.3f) / 0.05f, 2.f) - std::pow((wy - 12) / 10, 2.f));
             }
             shade += 0.12f * std::exp(-std::pow(th / 0.14f, 2.f) - std::pow((wy - 17) / 2.5f, 2.f));
-            shade += 0.18f * Smooth(-38, -50, wy) * Smooth(-75, -55, wy) * std::exp(-std::pow(th / 0.9f, 2.f));
+            shade +=
+                0.18f * Smooth(-38, -50, wy) * Smooth(-75, -55, wy) * std::exp(-std::pow(th / 0.9f, 2.f));
             c *= 1 - shade;
-            c = glm::mix(c, vec3(0.9f, 0.55f, 0.5f), 0.15f * std::exp(-std::pow(th / 0.08f, 2.f) - std::pow((wy - 28) / 6, 2.f)));
+            c = glm::mix(c, vec3(0.9f, 0.55f, 0.5f),
+                         0.15f * std::exp(-std::pow(th / 0.08f, 2.f) - std::pow((wy - 28) / 6, 2.f)));
             // nostrils
             for (int s = -1; s <= 1; s += 2) {
                 float nx = (th - s * 0.1f) / 0.05f, ny = (wy - 20) / 2.0f;
@@ -335,10 +380,14 @@ Image SkinTexture(bool woman, uint32_t seed) {
             }
             if (!woman) {
                 // short hair on the skull, stubble on chin and cheeks
-                float hairline = 100 + 18 * std::cos(std::min(ax, kPi / 2) * 1.0f) - 40 * Smooth(1.6f, 2.4f, ax);
+                float hairline =
+                    100 + 18 * std::cos(std::min(ax, kPi / 2) * 1.0f) - 40 * Smooth(1.6f, 2.4f, ax);
                 if (wy > hairline) c = glm::mix(c, vec3(0.22f, 0.16f, 0.11f), 0.85f + 0.15f * n);
-                float beard = Smooth(12, -5, wy) * Smooth(-48, -30, wy) * Smooth(1.3f, 0.9f, ax) * (1 - std::exp(-std::pow(th / 0.3f, 6.f)) * std::exp(-std::pow((wy + 5.5f) / 6.f, 2.f)));
-                c = glm::mix(c, vec3(0.52f, 0.42f, 0.36f), 0.22f * beard * (0.7f + 0.6f * Noise2(u * 400, v * 400, seed + 9)));
+                float beard =
+                    Smooth(12, -5, wy) * Smooth(-48, -30, wy) * Smooth(1.3f, 0.9f, ax) *
+                    (1 - std::exp(-std::pow(th / 0.3f, 6.f)) * std::exp(-std::pow((wy + 5.5f) / 6.f, 2.f)));
+                c = glm::mix(c, vec3(0.52f, 0.42f, 0.36f),
+                             0.22f * beard * (0.7f + 0.6f * Noise2(u * 400, v * 400, seed + 9)));
             } else if (wy > 98) {
                 c = glm::mix(c, vec3(0.32f, 0.2f, 0.12f), 0.7f);
             }
@@ -353,7 +402,9 @@ Image SimpleTexture(int w, int h, vec3 a, vec3 b, float freq, uint32_t seed, flo
         for (int x = 0; x < w; ++x) {
             float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
             float n = Fbm2(u * freq, v * freq, seed, 4);
-            if (streaks > 0) n = 0.5f * n + 0.5f * (0.5f + 0.5f * std::sin(u * streaks + 3 * Fbm2(u * 8, v * 3, seed + 2, 3)));
+            if (streaks > 0)
+                n = 0.5f * n +
+                    0.5f * (0.5f + 0.5f * std::sin(u * streaks + 3 * Fbm2(u * 8, v * 3, seed + 2, 3)));
             img.at(x, y) = ToRgba(glm::mix(a, b, n));
         }
     return img;
@@ -369,8 +420,8 @@ nlohmann::ordered_json Mat(const char* shader, const std::string& tex, vec4 colo
 
 } // namespace
 
-bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPath, std::vector<std::string>& written,
-                         std::string& error) {
+bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPath,
+                         std::vector<std::string>& written, std::string& error) {
     Out o{assetRoot, &written};
     Font font;
     if (!font.Load(fontPath)) {
@@ -413,16 +464,23 @@ bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPa
     ok &= o.Material("Materials/wurzelfuellung", Mat("Diffuse", "", {0.96f, 0.72f, 0.22f, 1}));
     ok &= o.Material("Materials/apical_diffuse", Mat("Diffuse", "", {0.86f, 0.14f, 0.12f, 1}));
     ok &= o.Material("Materials/weiss", Mat("Diffuse", "", {1, 1, 1, 1}));
-    ok &= o.Material("Materials/modell_connect", Mat("Diffuse", "Textures/Misc/MetallTooth", {0.82f, 0.84f, 0.88f, 1}));
+    ok &= o.Material("Materials/modell_connect",
+                     Mat("Diffuse", "Textures/Misc/MetallTooth", {0.82f, 0.84f, 0.88f, 1}));
     // Gums.
-    const char* gums[6] = {"Gums_DiffuseMap", "Gums_DiffuseMap_unten", "Gums_Disease_DiffuseMap", "Gums_Disease_DiffuseMap_unten",
-                           "Gums_Disease_DiffuseMap_symbol", "Gums_Disease_DiffuseMap_symbol_unten"};
-    for (int k = 0; k < 6; ++k) ok &= o.Png(std::string("Textures/") + gums[k], GumTexture(k % 2 == 1, k / 2, 50 + k % 2));
+    const char* gums[6] = {"Gums_DiffuseMap",
+                           "Gums_DiffuseMap_unten",
+                           "Gums_Disease_DiffuseMap",
+                           "Gums_Disease_DiffuseMap_unten",
+                           "Gums_Disease_DiffuseMap_symbol",
+                           "Gums_Disease_DiffuseMap_symbol_unten"};
+    for (int k = 0; k < 6; ++k)
+        ok &= o.Png(std::string("Textures/") + gums[k], GumTexture(k % 2 == 1, k / 2, 50 + k % 2));
     // Crack and fissure maps.
     ok &= o.Png("Textures/EnamelCrack_DiffuseMap", CrackTexture(61));
     for (int q : {1, 4})
         for (int p = 1; p <= 8; ++p)
-            ok &= o.Png("Textures/FissureSeal/_" + std::to_string(q) + std::to_string(p) + "_NormFissu", FissureMap(p, 70 + p));
+            ok &= o.Png("Textures/FissureSeal/_" + std::to_string(q) + std::to_string(p) + "_NormFissu",
+                        FissureMap(p, 70 + p));
     // Plot stamps: 1..256 of the first set, 1..32 of two more.
     for (int n = 0; n <= 2; ++n)
         for (int m = 1; m <= (n == 0 ? 256 : 32); ++m)
@@ -432,9 +490,12 @@ bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPa
     // Heads.
     ok &= o.Png("Textures/Head/Man_DiffuseMap", SkinTexture(false, 81));
     ok &= o.Png("Textures/Head/Woman_DiffuseMap", SkinTexture(true, 82));
-    ok &= o.Png("Textures/Head/Tongue_DiffuseMap", SimpleTexture(256, 256, {0.72f, 0.32f, 0.36f}, {0.88f, 0.48f, 0.5f}, 40, 83));
-    ok &= o.Png("Textures/Head/Throat_DiffuseMap", SimpleTexture(256, 256, {0.45f, 0.1f, 0.14f}, {0.72f, 0.28f, 0.3f}, 12, 84));
-    ok &= o.Png("Textures/Head/Hair_DiffuseMap", SimpleTexture(256, 256, {0.16f, 0.1f, 0.06f}, {0.42f, 0.27f, 0.15f}, 10, 85, 300));
+    ok &= o.Png("Textures/Head/Tongue_DiffuseMap",
+                SimpleTexture(256, 256, {0.72f, 0.32f, 0.36f}, {0.88f, 0.48f, 0.5f}, 40, 83));
+    ok &= o.Png("Textures/Head/Throat_DiffuseMap",
+                SimpleTexture(256, 256, {0.45f, 0.1f, 0.14f}, {0.72f, 0.28f, 0.3f}, 12, 84));
+    ok &= o.Png("Textures/Head/Hair_DiffuseMap",
+                SimpleTexture(256, 256, {0.16f, 0.1f, 0.06f}, {0.42f, 0.27f, 0.15f}, 10, 85, 300));
     if (!ok) error = "could not write every texture below " + assetRoot;
     return ok;
 }

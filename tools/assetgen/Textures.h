@@ -7,7 +7,7 @@
 namespace assetgen {
 
 // Writes them below assetRoot; written receives the resource paths.
-bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPath, std::vector<std::string>& written,
-                         std::string& error);
+bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPath,
+                         std::vector<std::string>& written, std::string& error);
 
 } // namespace assetgen

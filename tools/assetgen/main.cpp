@@ -30,10 +30,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("assetgen: %zu resources, scene with %zu nodes and %zu meshes; %zu triangles shown as delivered; "
-                    "largest tooth state object %s with %zu triangles; %.2f s\n",
-                    written.size(), st.nodes, st.meshes, st.visibleTriangles, st.maxToothStateName.c_str(),
-                    st.maxToothStateTriangles, secs);
+        std::printf(
+            "assetgen: %zu resources, scene with %zu nodes and %zu meshes; %zu triangles shown as delivered; "
+            "largest tooth state object %s with %zu triangles; %.2f s\n",
+            written.size(), st.nodes, st.meshes, st.visibleTriangles, st.maxToothStateName.c_str(),
+            st.maxToothStateTriangles, secs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;
