@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(WindowTest, MouseKeysTouchesAndResizeReachInputAndScreen) {
-    std::vector<engine::Touch> afterDown, afterMove, afterCtrl, afterFinger;
+    std::vector<engine::Touch> afterDown, afterMove, afterCtrl, afterFinger, afterLift;
     bool escape = false;
     int resizedW = 0, resizedH = 0;
     std::string err;
@@ -99,19 +99,22 @@ TEST_F(WindowTest, MouseKeysTouchesAndResizeReachInputAndScreen) {
                  f.tfinger.x = 0.25f;
                  f.tfinger.y = 0.75f;
                  Push(f);
+                 f.type = SDL_FINGERUP; // a tap quicker than a frame
+                 Push(f);
              }},
-            {13,
+            {13, [&] { afterFinger = engine::Input::touches(); }},
+            {14,
              [&] {
-                 afterFinger = engine::Input::touches();
+                 afterLift = engine::Input::touches();
                  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 200, 320);
              }},
-            {15,
+            {16,
              [&] {
                  resizedW = engine::Screen::width();
                  resizedH = engine::Screen::height();
              }},
         },
-        15, &err);
+        16, &err);
     if (!ok) GTEST_SKIP() << "no offscreen SDL window here: " << err;
 
     ASSERT_EQ(afterDown.size(), 1u);
@@ -125,6 +128,9 @@ TEST_F(WindowTest, MouseKeysTouchesAndResizeReachInputAndScreen) {
     EXPECT_EQ(afterCtrl.size(), 2u) << "Ctrl + press is a two-finger pinch";
     ASSERT_EQ(afterFinger.size(), 1u);
     EXPECT_EQ(afterFinger[0].position, engine::Vector2(80, 50));
+    EXPECT_EQ(afterFinger[0].phase, TouchPhase::Began);
+    ASSERT_EQ(afterLift.size(), 1u);
+    EXPECT_EQ(afterLift[0].phase, TouchPhase::Ended) << "lifted in the frame after";
     EXPECT_EQ(resizedW, 200);
     EXPECT_EQ(resizedH, 320);
     EXPECT_EQ(engine::Screen::orientation(), engine::ScreenOrientation::Portrait);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace engine::Window {
 
@@ -24,6 +25,8 @@ struct Sdl {
     int pointW = 0, pointH = 0; // window size
     MouseTouch mouse;
     std::map<SDL_FingerID, int> fingers; // SDL finger -> our finger id
+    std::vector<int> begunThisFrame;
+    std::vector<std::pair<int, Vector2>> liftNextFrame; // taps quicker than a frame
 };
 
 bool Fail(std::string* error, std::string why) {
@@ -169,8 +172,15 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
         const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                  : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                           : TouchPhase::Moved;
-        Input::QueueTouch(id, phase, pos);
         if (e.type == SDL_FINGERUP) s.fingers.erase(e.tfinger.fingerId);
+        // A finger must be seen touching before it is seen lifted: a tap within one frame ends in the next.
+        if (phase == TouchPhase::Ended &&
+            std::find(s.begunThisFrame.begin(), s.begunThisFrame.end(), id) != s.begunThisFrame.end()) {
+            s.liftNextFrame.emplace_back(id, pos);
+            break;
+        }
+        if (phase == TouchPhase::Began) s.begunThisFrame.push_back(id);
+        Input::QueueTouch(id, phase, pos);
         break;
     }
     case SDL_KEYDOWN:
@@ -232,9 +242,13 @@ bool Run(const Options& o, std::string* error) {
         Uint64 last = SDL_GetPerformanceCounter();
         bool textInput = false;
         for (int frame = 1; !Engine::quitRequested() && (o.frames <= 0 || frame <= o.frames); ++frame) {
+            for (auto& [id, pos] : s.liftNextFrame)
+                Input::QueueTouch(id, TouchPhase::Ended, pos);
+            s.liftNextFrame.clear();
             SDL_Event e;
             while (SDL_PollEvent(&e))
                 HandleEvent(s, e);
+            s.begunThisFrame.clear();
             s.mouse.Pump();
             if (o.script) o.script->QueueFrame(frame); // resizes of a script do not apply to a window
             if (Screen::keyboardRequested() != textInput) {
