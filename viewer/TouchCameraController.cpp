@@ -77,6 +77,11 @@ void TouchCameraController::Awake() {
     }
 }
 
+// By the first frame every component of the scene exists, the scene model included.
+void TouchCameraController::Start() {
+    if (!myInterface) myInterface = engine::FindObjectOfType<Interface>();
+}
+
 void TouchCameraController::UpdateCameraPosition() {
     if (fOrbitRotationX < -360) fOrbitRotationX += 360;
     if (fOrbitRotationX > 360) fOrbitRotationX -= 360;
@@ -157,6 +162,8 @@ void TouchCameraController::RestoreView() {
     if (auto* go = engine::GameObject::Find(sLastTargetName)) trNewTarget = go->transform();
     SetScale(fLastZoom);
     fCurrJawRotationX = fLastJawRotation;
+    // The scene model may have been added to the scene after this camera.
+    if (!myInterface) myInterface = engine::FindObjectOfType<Interface>();
     if (myInterface) myInterface->SetParamsHead(fLastJawRotation / maxMouthOpenAngle);
 }
 
