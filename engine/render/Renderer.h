@@ -2,6 +2,15 @@
 // as its flags say and draws the renderers on the layers of its mask: opaque front to back, then
 // transparent back to front), then the enabled overlay images, then — in the present stage — the GUI's
 // draw list over everything. Needs a current GLES 3 context, which a backend provides.
+//
+// Looks (colour = main texture x material colour, texture coordinates x scale + offset):
+//   Diffuse, Mobile/Diffuse        opaque, Lambert with N.L per vertex (our meshes are dense enough)
+//   Bumped Diffuse                 opaque, Lambert per pixel with the "_BumpMap" tangent-space normal map
+//   Transparent/Diffuse            like Diffuse, blended by alpha, no depth write
+//   Transparent/VertexLit with Z   lit per vertex, blended; a depth-only pass first, so that a
+//                                  transparent shell shows its front surface only
+//   Unlit/*, GUI/Overlay           colour only
+// Skybox clear flags clear to the background colour (there is no sky). The first two lights count.
 #pragma once
 
 #include "engine/gui/DrawList.h"
