@@ -604,14 +604,21 @@ void Renderer::RenderScene() {
     ForgetState();
     glBindFramebuffer(GL_FRAMEBUFFER, s.target);
     glViewport(0, 0, Screen::width(), Screen::height());
-    // What no camera covers stays black, as on a device.
-    SetColorWrite(true);
-    SetDepthWrite(true);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Scene* scene = Scene::active();
+    const FrameSet frame = scene ? Gather(*scene) : FrameSet{};
+    // What no camera covers stays black, as on a device. When the first camera clears the whole screen
+    // anyway, a second full clear would only cost time (a software rasteriser writes every pixel).
+    const Camera* first = frame.cameras.empty() ? nullptr : frame.cameras.front();
+    const bool firstClearsAll =
+        first && first->rect == Rect(0, 0, 1, 1) &&
+        (first->clearFlags == CameraClearFlags::SolidColor || first->clearFlags == CameraClearFlags::Skybox);
+    if (!firstClearsAll) {
+        SetColorWrite(true);
+        SetDepthWrite(true);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (!scene) return;
-    const FrameSet frame = Gather(*scene);
     for (Camera* cam : frame.cameras)
         RenderCamera(*cam, frame);
     DrawQuads(OverlayCommands(frame.overlays));
