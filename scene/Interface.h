@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace engine {
+class Mesh;
 class MorphComponent;
 class MorphUpdater;
 } // namespace engine
@@ -172,6 +173,14 @@ private:
     void PoseMouth(float normalizedTime);
 
     TexturePtr LoadStamp(int v);
+    engine::Vector4 SurfaceBox(const std::shared_ptr<engine::Mesh>& mesh, int subMesh);
+    struct BoxEntry {
+        std::weak_ptr<engine::Mesh> mesh;
+        uint64_t version = 0;
+        int subMesh = 0;
+        engine::Vector4 box{1, 1, 0, 0};
+    };
+    std::vector<BoxEntry> boxes_;      // surface boxes of the painted sub-meshes
     std::map<int, TexturePtr> stamps_; // plot stamps in use, kept out of the unused-resource release
 };
 

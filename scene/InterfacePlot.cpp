@@ -117,15 +117,8 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
     // Surface box: the texture area that the painted sub-mesh uses.
     float uMin = 1, vMin = 1, uMax = 0, vMax = 0;
     if (auto* mf = go->GetComponent<engine::MeshFilter>(); mf && mf->mesh) {
-        const engine::Mesh& mesh = *mf->mesh;
-        for (uint32_t i : mesh.GetTriangles(s)) {
-            if (i >= mesh.uv.size()) continue;
-            const engine::Vector2 uv = mesh.uv[i];
-            uMin = std::min(uMin, uv.x);
-            uMax = std::max(uMax, uv.x);
-            vMin = std::min(vMin, uv.y);
-            vMax = std::max(vMax, uv.y);
-        }
+        const engine::Vector4 box = SurfaceBox(mf->mesh, s);
+        uMin = box.x, vMin = box.y, uMax = box.z, vMax = box.w;
     }
 
     const size_t b = abrasion ? 0 : static_cast<size_t>(GetMainToothMaterial(slot));
@@ -226,6 +219,26 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
         if (IsToothMaterialNr(slot, static_cast<int>(i))) list[i] = copy;
     r->SetMaterials(std::move(list));
     ReleaseUnused();
+}
+
+// The box of a sub-mesh's texture coordinates, (uMin, vMin, uMax, vMax) starting from (1, 1, 0, 0).
+// The meshes of a tooth's surfaces do not change, so each box is computed once per mesh version.
+engine::Vector4 Interface::SurfaceBox(const std::shared_ptr<engine::Mesh>& mesh, int subMesh) {
+    for (const BoxEntry& e : boxes_)
+        if (e.subMesh == subMesh && e.version == mesh->version() && e.mesh.lock() == mesh) return e.box;
+    engine::Vector4 box(1, 1, 0, 0);
+    for (uint32_t i : mesh->GetTriangles(subMesh)) {
+        if (i >= mesh->uv.size()) continue;
+        const engine::Vector2 uv = mesh->uv[i];
+        box.x = std::min(box.x, uv.x);
+        box.y = std::min(box.y, uv.y);
+        box.z = std::max(box.z, uv.x);
+        box.w = std::max(box.w, uv.y);
+    }
+    // Entries of meshes that are gone (an earlier scene) make room first.
+    std::erase_if(boxes_, [](const BoxEntry& e) { return e.mesh.expired(); });
+    boxes_.push_back({mesh, mesh->version(), subMesh, box});
+    return box;
 }
 
 // Stamps stay referenced here so that the release of unused resources after every change does not
