@@ -16,35 +16,51 @@ bool Component::isActiveAndEnabled() const {
 
 Routine* Component::StartRoutine(Routine routine) {
     if (routine.done() || destroyed_) return nullptr;
-    routines_.push_back(std::move(routine));
-    Routine* r = &routines_.back();
-    r->Begin();
-    if (r->done()) {
-        routines_.pop_back();
+    routines_.push_back({std::move(routine)});
+    RoutineSlot& slot = routines_.back();
+    slot.routine.Begin();
+    if (slot.routine.done()) {
+        if (!stepping_) routines_.pop_back();
+        else slot.stopped = true;
         return nullptr;
     }
-    return r;
+    return &slot.routine;
 }
 
 void Component::StopRoutine(Routine* routine) {
-    // Cannot erase here: the routine may be the one that is running; StepRoutines drops finished ones.
-    for (auto& r : routines_)
-        if (&r == routine) r = Routine();
+    for (auto& slot : routines_)
+        if (&slot.routine == routine) {
+            slot.stopped = true;
+            if (!stepping_) slot.routine = Routine();
+        }
+    if (!stepping_) routines_.remove_if([](const RoutineSlot& s) { return s.stopped; });
 }
 
 void Component::StopAllRoutines() {
-    for (auto& r : routines_) r = Routine();
+    for (auto& slot : routines_) {
+        slot.stopped = true;
+        if (!stepping_) slot.routine = Routine();
+    }
+    if (!stepping_) routines_.clear();
+}
+
+size_t Component::runningRoutines() const {
+    size_t n = 0;
+    for (auto& slot : routines_) n += !slot.stopped && !slot.routine.done();
+    return n;
 }
 
 void Component::StepRoutines() {
     // Routines started while stepping are appended and get their first resume next frame.
     const size_t n = routines_.size();
+    stepping_ = true;
     auto it = routines_.begin();
     for (size_t i = 0; i < n && it != routines_.end(); ++i, ++it) {
         if (destroyed_) break;
-        it->Step();
+        if (!it->stopped) it->routine.Step();
     }
-    routines_.remove_if([](const Routine& r) { return r.done(); });
+    stepping_ = false;
+    routines_.remove_if([](const RoutineSlot& s) { return s.stopped || s.routine.done(); });
 }
 
 } // namespace engine

@@ -40,7 +40,7 @@ public:
     Routine* StartRoutine(Routine routine);
     void StopRoutine(Routine* routine);
     void StopAllRoutines();
-    size_t runningRoutines() const { return routines_.size(); }
+    size_t runningRoutines() const;
 
 private:
     friend class GameObject;
@@ -50,7 +50,14 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
-    std::list<Routine> routines_;
+    // A routine may stop itself or its siblings while it runs: stopped ones are only marked then and
+    // destroyed once the step is over.
+    struct RoutineSlot {
+        Routine routine;
+        bool stopped = false;
+    };
+    std::list<RoutineSlot> routines_;
+    bool stepping_ = false;
 };
 
 } // namespace engine

@@ -83,6 +83,14 @@ struct Host : Component {
             co_await NextFrame{};
         }
     }
+    Routine StopsEverything(int* ticks) {
+        ++*ticks;
+        co_await NextFrame{};
+        StopAllRoutines(); // itself included: it must not run on
+        ++*ticks;
+        co_await NextFrame{};
+        ++*ticks;
+    }
     Routine Throws() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
@@ -119,6 +127,14 @@ TEST_F(Lifecycle, RoutinesStopAndDieWithTheirComponent) {
     Destroy(go);
     sarnevo::test::RunFrames(3); // destroyed at the end of the first: one more tick at most
     EXPECT_EQ(ticks, 6);
+
+    Host* h3 = GameObject::Create("host3")->AddComponent<Host>();
+    int stopTicks = 0, otherTicks = 0;
+    h3->StartRoutine(h3->Forever(&otherTicks));
+    h3->StartRoutine(h3->StopsEverything(&stopTicks));
+    sarnevo::test::RunFrames(3);
+    EXPECT_EQ(stopTicks, 2); // the step that stopped it finishes up to its next wait, then it is gone
+    EXPECT_EQ(h3->runningRoutines(), 0u);
 
     sarnevo::test::LogCapture log;
     Host* h2 = GameObject::Create("host2")->AddComponent<Host>();
