@@ -184,7 +184,27 @@ std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record, 
         for (int i = 4; i < 260; ++i) {
             if (!more) return Fail(i, "missing (a plot needs 260 fields)");
             const int k = i - 4;
-            // Nearly every cell is one digit followed by the field separator.
+            // Nearly every cell is one digit followed by the field separator: four such cells fill
+            // eight bytes, which are checked and taken apart at once (16-bit lanes, one per cell).
+            if (i + 4 <= 260 && e - p >= 8) {
+                constexpr uint64_t kOdd = 0xFF00FF00FF00FF00ULL, kEven = 0x00FF00FF00FF00FFULL;
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                const uint64_t t = (w & kEven) + 0x00D000D000D000D0ULL; // digit d -> 0x0100 + d
+                const bool pipes = ((w ^ 0x7C7C7C7C7C7C7C7CULL) & kOdd) == 0;
+                const bool digits = (t & kOdd) == 0x0100010001000100ULL &&
+                                    (((t & kEven) + 0x0076007600760076ULL) & 0x0080008000800080ULL) == 0;
+                if (pipes && digits) {
+                    for (int j = 0; j < 4; ++j) {
+                        const int kk = k + j;
+                        c.matrix[static_cast<size_t>(kk & 15)][static_cast<size_t>(kk >> 4)] =
+                            static_cast<int>((t >> (16 * j)) & 0xFF);
+                    }
+                    p += 8;
+                    i += 3;
+                    continue;
+                }
+            }
             if (e - p >= 2 && static_cast<unsigned>(p[0] - '0') <= 9 && p[1] == '|') {
                 c.matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = p[0] - '0';
                 p += 2;

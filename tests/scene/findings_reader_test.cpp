@@ -221,3 +221,37 @@ TEST(FindingsFormat, FastPathsAgreeWithTheRules) {
     auto big = ReadRecord("4|16|111|0|99999999999" + r.substr(11), kGerman);
     EXPECT_EQ(std::get<FieldFailure>(big).field, 4);
 }
+
+TEST(FindingsFormat, PlotGridReadsLikeFieldByFieldOverRandomCells) {
+    // The grid reader takes shortcuts for runs of one-digit cells; compare it with plain field reading.
+    const char* shapes[] = {"0", "7", "10", "-3", " 4", "5 ", "+2", "123456789", "x", "", "1a", ":", "/", "-"};
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int n = 0; n < 300; ++n) {
+        std::string r = "4|26|111|0";
+        std::vector<std::string> cells;
+        // Half of the records hold only cells that read (the first eight shapes), half may hold any.
+        const size_t kinds = n % 2 ? 8 : std::size(shapes);
+        for (int i = 4; i < 260; ++i) {
+            // Mostly single digits, as real plots are, with the odd other shape mixed in.
+            cells.emplace_back(next() % 10 < 8 ? std::string(1, static_cast<char>('0' + next() % 10))
+                                               : std::string(shapes[next() % kinds]));
+            r += "|" + cells.back();
+        }
+        const auto got = ReadRecord(r, kEnglish);
+        int firstBad = -1;
+        for (size_t i = 0; i < cells.size() && firstBad < 0; ++i)
+            if (!ReadInt(cells[i])) firstBad = static_cast<int>(i) + 4;
+        if (firstBad >= 0) {
+            ASSERT_TRUE(std::holds_alternative<FieldFailure>(got)) << r;
+            EXPECT_EQ(std::get<FieldFailure>(got).field, firstBad) << r;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<FindingsCommand>(got)) << r;
+        const auto& m = std::get<FindingsCommand>(got).matrix;
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(m[i % 16][i / 16], *ReadInt(cells[static_cast<size_t>(i)])) << r;
+    }
+}
