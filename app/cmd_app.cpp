@@ -4,6 +4,8 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/Scenes.h"
+#include "engine/core/GameObject.h"
+#include "scene/Interface.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
@@ -23,13 +25,13 @@ int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: sarnevo [--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png]\n"
-                 "               [--screenshot-every K] [--input script.txt] [--assets DIR]\n");
+                 "               [--screenshot-every K] [--input script.txt] [--assets DIR] [--findings \"<string>\"]\n");
     return 2;
 }
 
 int RunApp(const Args& args) {
     CommandLine cl(
-        args, {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input", "--assets"},
+        args, {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input", "--assets", "--findings"},
         {"--headless"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
@@ -56,8 +58,20 @@ int RunApp(const Args& args) {
     engine::GUI::Install(); // the screens draw in the GUI passes of every frame
     const std::string first = sarnevo::app::FirstScene();
     // The scene starts in the first frame, once the backend has set the screen metrics it reads.
+    // Until the 2D screens hand findings over, --findings shows a string on the denture once the scene
+    // model is up, the way the 3D screen does.
+    const bool showFindings = cl.Has("--findings");
+    const std::string findings = cl.Get("--findings");
     auto beforeFrame = [&](int frame) {
         if (frame == 1) engine::SceneManager::LoadScene(first);
+        if (frame == 2 && showFindings) {
+            if (auto* iface = engine::FindObjectOfType<sarnevo::Interface>()) {
+                sarnevo::Interface::SetBefund(findings, "", "");
+                iface->ShowBefund(0);
+            } else {
+                std::fprintf(stderr, "sarnevo: the first scene has no denture to show --findings on\n");
+            }
+        }
     };
 
     std::string error;
@@ -97,5 +111,5 @@ int RunApp(const Args& args) {
 
 SARNEVO_COMMAND({"app",
                  "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] "
-                 "[--screenshot-every K] [--input script.txt] [--assets DIR]",
+                 "[--screenshot-every K] [--input script.txt] [--assets DIR] [--findings \"<string>\"]",
                  RunApp});
