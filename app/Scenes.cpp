@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "engine/assets/GltfLoader.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/Material.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -108,6 +109,14 @@ std::string FirstScene() {
     for (const char* name : {"downloadAssets", "gallery"})
         if (engine::SceneManager::IsRegistered(name)) return name;
     return HeadScene();
+}
+
+bool HeadSceneAvailable(std::string* why) {
+    if (engine::Resources::Locate("Scenes/brenvik", {".glb", ".gltf"})) return true;
+    if (why)
+        *why = "no head scene Scenes/brenvik.glb below the asset folder " + engine::Resources::root().string() +
+               " (build the assets, or pass --assets DIR)";
+    return false;
 }
 
 std::string HeadScene() {

@@ -16,4 +16,8 @@ std::string HeadScene();
 
 inline constexpr const char* kStandInScene = "preview";
 
+// False, with the reason, when the head scene's file is not below the asset root (the assets were not
+// built, or --assets points elsewhere): tools then stop instead of reporting an empty scene as done.
+bool HeadSceneAvailable(std::string* why);
+
 } // namespace sarnevo::app

@@ -65,6 +65,10 @@ int RunRender(const Args& args) {
                      check.reason.c_str());
 
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
+    if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) {
+        std::fprintf(stderr, "sarnevo render: %s\n", why.c_str());
+        return 1;
+    }
     std::string error;
     if (!engine::Headless::Open(width, height, dpi, &error)) {
         std::fprintf(stderr, "sarnevo render: headless rendering unavailable: %s\n", error.c_str());

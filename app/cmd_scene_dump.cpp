@@ -44,6 +44,10 @@ int RunDump(const Args& args) {
     engine::Application::SetNumberFormat(
         engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
+    if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) {
+        std::fprintf(stderr, "sarnevo scene-dump: %s\n", why.c_str());
+        return 1;
+    }
 
     sarnevo::app::RegisterScenes();
     engine::SceneManager::LoadScene(sarnevo::app::HeadScene());

@@ -14,7 +14,7 @@ float Mathf::Repeat360(float degrees) {
     if (r < 0) r += 360.0f;
     // fmod of a value just below a multiple of 360 can round to 360 itself.
     if (r >= 360.0f) r -= 360.0f;
-    return r;
+    return r == 0.0f ? 0.0f : r; // no -0 in read-backs and dumps
 }
 
 float Mathf::DeltaAngle(float a, float b) {

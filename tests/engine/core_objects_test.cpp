@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -42,6 +44,8 @@ TEST_F(Objects, EulerAnglesApplyZThenXThenYAndReadBackIn0To360) {
         t->SetLocalEulerAngles(in);
         ExpectNear(t->localEulerAngles(), out, 1e-3f);
     }
+    t->SetLocalEulerAngles({-0.0f, 0, 0});
+    EXPECT_FALSE(std::signbit(t->localEulerAngles().x)); // dumps print 0, not -0
 }
 
 TEST_F(Objects, ParentingKeepsOrDropsTheWorldPose) {
