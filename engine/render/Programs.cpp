@@ -16,7 +16,7 @@ layout(location = 3) in vec4 aTangent;
 uniform mat4 uMVP;
 uniform mat3 uNormalMat;  // object to view space
 uniform vec4 uST;
-#if defined(LIT_DIFFUSE) || defined(LIT_VERTEX)
+#if defined(LIT_DIFFUSE)
 uniform vec3 uLightDir[4];
 #endif
 #if defined(LIT_DIFFUSE)
@@ -30,16 +30,10 @@ out vec2 vUV;
 out vec3 vNormal;
 out vec4 vTangent;
 #endif
-#ifdef LIT_VERTEX
-uniform vec3 uLightColor[4];
-uniform int uLightCount;
-uniform vec3 uAmbient;
-out vec3 vLight;
-#endif
 void main() {
     gl_Position = uMVP * vec4(aPos, 1.0);
     vec2 uv = aUV * uST.xy + uST.zw;
-#if defined(LIT_DIFFUSE) || defined(BUMPED) || defined(LIT_VERTEX)
+#if defined(LIT_DIFFUSE) || defined(BUMPED)
     vec3 n = normalize(uNormalMat * aNormal);
 #endif
 #if defined(LIT_DIFFUSE)
@@ -50,14 +44,6 @@ void main() {
 #ifdef BUMPED
     vNormal = n;
     vTangent = vec4(normalize(uNormalMat * aTangent.xyz), aTangent.w);
-#endif
-#ifdef LIT_VERTEX
-    vec3 l = uAmbient;
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uLightCount) break;
-        l += uLightColor[i] * max(dot(n, uLightDir[i]), 0.0);
-    }
-    vLight = l;
 #endif
 }
 )";
@@ -82,9 +68,6 @@ in vec3 vNormal;
 in vec4 vTangent;
 uniform sampler2D uBumpMap;
 #endif
-#ifdef LIT_VERTEX
-in vec3 vLight;
-#endif
 uniform sampler2D uMainTex;
 uniform vec4 uColor;
 uniform float uOpaque;
@@ -105,9 +88,6 @@ void main() {
         light += uLightColor[i] * max(dot(n, uLightDir[i]), 0.0);
     }
     vec3 rgb = albedo.rgb * light;
-#elif defined(LIT_VERTEX)
-    vec4 albedo = texture(uMainTex, vUV) * uColor;
-    vec3 rgb = albedo.rgb * vLight;
 #else
     vec4 albedo = texture(uMainTex, vUV) * uColor;
     vec3 rgb = albedo.rgb;
@@ -214,7 +194,9 @@ bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error) {
         defines = "#define BUMPED\n";
         break;
     case Look::VertexLit:
-        defines = "#define LIT_VERTEX\n";
+        // The same sum as lighting in the vertex stage, interpolated as the two lights' N.L next to
+        // the texture coordinates: one interpolant instead of two.
+        defines = "#define LIT_DIFFUSE\n";
         break;
     case Look::Unlit:
         defines = "";

@@ -1,6 +1,7 @@
 // The GPU programs behind the registry's looks, and the small 2D program of the GUI and overlays.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -15,6 +16,9 @@ struct SceneProgram {
     int uMainTex = -1, uBumpMap = -1;
     int uLightDir = -1, uLightColor = -1, uLightCount = -1, uAmbient = -1;
     unsigned long long lightsSetForPass = 0; // the pass whose lights this program holds
+    // Values the program holds (NaN: not set yet, never equal to a value).
+    float st[4] = {NAN, NAN, NAN, NAN}, color[4] = {NAN, NAN, NAN, NAN};
+    float opaque = NAN;
 };
 
 struct GuiProgram {

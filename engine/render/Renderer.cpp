@@ -196,8 +196,45 @@ struct DrawItem {
     int subMesh;
     Material* material;
     int queue;
-    float distance; // squared, from the camera
+    float distance;   // squared, from the camera
+    int subCount = 1; // consecutive sub-meshes drawn together (see MergeRuns)
 };
+
+// Two materials that draw alike: same look, texture, colour and texture placement. A bumped look
+// also has a normal map, so only the same material counts there.
+bool DrawsAlike(const Material& a, const Material& b) {
+    if (&a == &b) return true;
+    if (a.shader != b.shader || LookOf(a.shader) == Look::Bumped) return false;
+    return a.mainTexture == b.mainTexture && a.color == b.color && a.mainTextureScale == b.mainTextureScale &&
+           a.mainTextureOffset == b.mainTextureOffset;
+}
+
+// Neighbours in drawing order that are sub-meshes of one object, lie back to back in its index buffer
+// and draw alike become one draw call: the same triangles in the same order with the same state, at
+// one call's cost in the driver. Not for looks with a depth pass per item, whose passes interleave.
+void MergeRuns(std::vector<DrawItem>& items) {
+    if (items.size() < 2) return;
+    size_t out = 0;
+    for (size_t i = 1; i < items.size(); ++i) {
+        DrawItem& run = items[out];
+        const DrawItem& next = items[i];
+        const Shader* sh = run.material->shader;
+        const bool ownDepthPass = sh && sh->transparent && sh->writesDepth;
+        bool joins = !ownDepthPass && next.obj == run.obj && next.queue == run.queue &&
+                     next.subMesh == run.subMesh + run.subCount && DrawsAlike(*run.material, *next.material);
+        if (joins) {
+            const auto& subs = run.obj->mesh->subMeshes;
+            const GpuSubMesh& last = subs[static_cast<size_t>(run.subMesh + run.subCount - 1)];
+            joins = last.offsetBytes + static_cast<unsigned>(last.count) * sizeof(uint32_t) ==
+                    subs[static_cast<size_t>(next.subMesh)].offsetBytes;
+        }
+        if (joins)
+            ++run.subCount;
+        else
+            items[++out] = next;
+    }
+    items.resize(out + 1);
+}
 
 bool InFrustum(const glm::mat4& vp, const Bounds& b) {
     // Planes from the rows of the view-projection matrix; a box is out if all of it lies behind one.
@@ -280,12 +317,24 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
             const glm::mat3 n = view * it.obj->normalMat;
             glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, &n[0][0]);
         }
+        // A program keeps its uniforms: values it already holds are not sent again.
         const float st4[4] = {mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
                               mat.mainTextureOffset.y};
-        glUniform4fv(p.uST, 1, st4);
-        glUniform4f(p.uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        if (std::memcmp(st4, p.st, sizeof st4) != 0) {
+            glUniform4fv(p.uST, 1, st4);
+            std::memcpy(p.st, st4, sizeof st4);
+        }
+        const float color[4] = {mat.color.r, mat.color.g, mat.color.b, mat.color.a};
+        if (std::memcmp(color, p.color, sizeof color) != 0) {
+            glUniform4fv(p.uColor, 1, color);
+            std::memcpy(p.color, color, sizeof color);
+        }
         const bool transparent = sh && sh->transparent;
-        glUniform1f(p.uOpaque, transparent ? 0.0f : 1.0f);
+        const float opaque = transparent ? 0.0f : 1.0f;
+        if (opaque != p.opaque) {
+            glUniform1f(p.uOpaque, opaque);
+            p.opaque = opaque;
+        }
         // Both prepared before either is bound: an upload disturbs the active unit's binding.
         unsigned tex = mat.mainTexture ? Prepare(*mat.mainTexture) : 0;
         if (!tex) tex = Prepare(*st().white);
@@ -300,12 +349,16 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
     }
     SetFrontClockwise(!it.obj->mirrored);
     BindVao(it.obj->mesh->vao);
-    const GpuSubMesh& sm = it.obj->mesh->subMeshes[static_cast<size_t>(it.subMesh)];
+    const auto& subs = it.obj->mesh->subMeshes;
+    const GpuSubMesh& sm = subs[static_cast<size_t>(it.subMesh)];
+    int count = 0;
+    for (int i = 0; i < it.subCount; ++i)
+        count += subs[static_cast<size_t>(it.subMesh + i)].count;
     if (st().drawCalls)
-        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
     ++st().stats.drawCalls;
-    st().stats.triangles += sm.count / 3;
+    st().stats.triangles += count / 3;
 }
 
 void RenderCamera(Camera& cam, const FrameSet& frame) {
@@ -377,6 +430,9 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
         return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
     });
 
+    MergeRuns(opaque);
+    MergeRuns(transparent);
+
     const PassLights L = GatherLights(cam, frame.lights, view);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -399,6 +455,9 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
             DrawItemNow(it, vp, view, L, true);
             SetColorWrite(true);
         }
+        // Blending colour with alpha zero leaves every pixel as it was (and its depth pass already
+        // wrote the depth): only the depth pass counts then.
+        if (it.material->color.a <= 0) continue;
         SetBlend(true);
         SetDepthWrite(writesDepth);
         DrawItemNow(it, vp, view, L, false);
