@@ -19,10 +19,12 @@ uniform vec4 uST;
 #if defined(LIT_DIFFUSE)
 uniform vec3 uLightDir[4];
 #endif
-#if defined(LIT_DIFFUSE)
-// Texture coordinates and the two lights' N.L in one interpolant: a software rasteriser pays per
+#if defined(LIT_DIFFUSE) && defined(TWO_LIGHTS)
+// Texture coordinates and the lights' N.L in one interpolant: a software rasteriser pays per
 // interpolant and triangle, and on meshes as dense as ours N.L per vertex looks the same as per pixel.
 out vec4 vUvL;
+#elif defined(LIT_DIFFUSE)
+out vec3 vUvL; // with one light, one component less to interpolate
 #else
 out vec2 vUV;
 #endif
@@ -36,8 +38,10 @@ void main() {
 #if defined(LIT_DIFFUSE) || defined(BUMPED)
     vec3 n = normalize(uNormalMat * aNormal);
 #endif
-#if defined(LIT_DIFFUSE)
+#if defined(LIT_DIFFUSE) && defined(TWO_LIGHTS)
     vUvL = vec4(uv, max(dot(n, uLightDir[0]), 0.0), max(dot(n, uLightDir[1]), 0.0));
+#elif defined(LIT_DIFFUSE)
+    vUvL = vec3(uv, max(dot(n, uLightDir[0]), 0.0));
 #else
     vUV = uv;
 #endif
@@ -49,15 +53,24 @@ void main() {
 )";
 
 // ---- Scene fragment stage -----------------------------------------------------------------------
-// Lights arrive in view space, pointing towards the light; unused ones have colour zero.
+// Lights arrive in view space, pointing towards the light; unused ones have colour zero. The per-vertex
+// lit looks get ambient and light colours already multiplied by the material colour (uLit), and the
+// alpha as texture alpha x uAlpha.x + uAlpha.y ((a, 0) blended, (0, 1) opaque): fewer operations
+// per fragment for the same result.
 const char* kSceneFS = R"(
 precision mediump float;
-#if defined(LIT_DIFFUSE)
+#if defined(LIT_DIFFUSE) && defined(TWO_LIGHTS)
 in vec4 vUvL;
+uniform vec3 uLit[3];
+uniform vec2 uAlpha;
+#elif defined(LIT_DIFFUSE)
+in vec3 vUvL;
+uniform vec3 uLit[2];
+uniform vec2 uAlpha;
 #else
 in vec2 vUV;
 #endif
-#if defined(LIT_DIFFUSE) || defined(BUMPED)
+#if defined(BUMPED)
 uniform vec3 uLightColor[4];
 uniform vec3 uAmbient;
 #endif
@@ -74,9 +87,15 @@ uniform float uOpaque;
 out vec4 fragColor;
 void main() {
 #if defined(LIT_DIFFUSE)
-    vec4 albedo = texture(uMainTex, vUvL.xy) * uColor;
-    vec3 rgb = albedo.rgb * (uAmbient + uLightColor[0] * vUvL.z + uLightColor[1] * vUvL.w);
-#elif defined(BUMPED)
+    vec4 t = texture(uMainTex, vUvL.xy);
+#if defined(TWO_LIGHTS)
+    vec3 light = uLit[0] + uLit[1] * vUvL.z + uLit[2] * vUvL.w;
+#else
+    vec3 light = uLit[0] + uLit[1] * vUvL.z;
+#endif
+    fragColor = vec4(t.rgb * light, t.a * uAlpha.x + uAlpha.y);
+#else
+#if defined(BUMPED)
     vec4 albedo = texture(uMainTex, vUV) * uColor;
     vec3 N = normalize(vNormal);
     vec3 T = normalize(vTangent.xyz);
@@ -93,6 +112,7 @@ void main() {
     vec3 rgb = albedo.rgb;
 #endif
     fragColor = vec4(rgb, mix(albedo.a, 1.0, uOpaque));
+#endif
 }
 )";
 
@@ -184,19 +204,17 @@ unsigned BuildProgram(const char* vs, const char* fs, std::string* error) {
     return p;
 }
 
-bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error) {
+bool BuildSceneProgram(Look look, int lights, SceneProgram& out, std::string* error) {
     const char* defines = "";
     switch (look) {
     case Look::Diffuse:
-        defines = "#define LIT_DIFFUSE\n";
+        defines = lights >= 2 ? "#define LIT_DIFFUSE\n#define TWO_LIGHTS\n" : "#define LIT_DIFFUSE\n";
         break;
     case Look::Bumped:
         defines = "#define BUMPED\n";
         break;
-    case Look::VertexLit:
-        // The same sum as lighting in the vertex stage, interpolated as the two lights' N.L next to
-        // the texture coordinates: one interpolant instead of two.
-        defines = "#define LIT_DIFFUSE\n";
+    case Look::VertexLit: // drawn with the Diffuse program (see Programs.h)
+        defines = lights >= 2 ? "#define LIT_DIFFUSE\n#define TWO_LIGHTS\n" : "#define LIT_DIFFUSE\n";
         break;
     case Look::Unlit:
         defines = "";
@@ -223,6 +241,8 @@ bool BuildSceneProgram(Look look, SceneProgram& out, std::string* error) {
     out.uLightColor = loc("uLightColor");
     out.uLightCount = loc("uLightCount");
     out.uAmbient = loc("uAmbient");
+    out.uLit = loc("uLit");
+    out.uAlpha = loc("uAlpha");
     glUseProgram(out.id);
     if (out.uMainTex >= 0) glUniform1i(out.uMainTex, 0);
     if (out.uBumpMap >= 0) glUniform1i(out.uBumpMap, 1);

@@ -37,7 +37,8 @@ struct GuiVertex {
 struct State {
     bool ready = false;
     unsigned target = 0;
-    std::array<SceneProgram, static_cast<size_t>(Look::Count)> programs{};
+    std::array<SceneProgram, static_cast<size_t>(Look::Count)> programs{}; // per-vertex lit: two lights
+    SceneProgram diffuseOneLight; // the per-vertex lit program for passes with one light
     GuiProgram gui;
     unsigned guiVao = 0, guiVbo = 0, guiIbo = 0;
     size_t guiVboCapacity = 0, guiIboQuads = 0;
@@ -306,8 +307,10 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
                  bool depthOnly) {
     Material& mat = *it.material;
     const Shader* sh = mat.shader;
-    const Look look = depthOnly ? Look::DepthOnly : LookOf(sh);
-    SceneProgram& p = st().programs[static_cast<size_t>(look)];
+    Look look = depthOnly ? Look::DepthOnly : LookOf(sh);
+    if (look == Look::VertexLit) look = Look::Diffuse;
+    SceneProgram& p = look == Look::Diffuse && L.count < 2 ? st().diffuseOneLight
+                                                           : st().programs[static_cast<size_t>(look)];
     UseProgram(p.id);
     const glm::mat4 mvp = vp * it.obj->model;
     glUniformMatrix4fv(p.uMVP, 1, GL_FALSE, &mvp[0][0]);
@@ -324,16 +327,36 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
             glUniform4fv(p.uST, 1, st4);
             std::memcpy(p.st, st4, sizeof st4);
         }
-        const float color[4] = {mat.color.r, mat.color.g, mat.color.b, mat.color.a};
-        if (std::memcmp(color, p.color, sizeof color) != 0) {
-            glUniform4fv(p.uColor, 1, color);
-            std::memcpy(p.color, color, sizeof color);
-        }
         const bool transparent = sh && sh->transparent;
-        const float opaque = transparent ? 0.0f : 1.0f;
-        if (opaque != p.opaque) {
-            glUniform1f(p.uOpaque, opaque);
-            p.opaque = opaque;
+        if (p.uLit >= 0) {
+            // Ambient and light colours times the material colour; alpha from the texture when blended.
+            float lit[9];
+            const float* from[3] = {L.ambient, &L.color[0], &L.color[3]};
+            for (int i = 0; i < 3; ++i) {
+                lit[i * 3 + 0] = from[i][0] * mat.color.r;
+                lit[i * 3 + 1] = from[i][1] * mat.color.g;
+                lit[i * 3 + 2] = from[i][2] * mat.color.b;
+            }
+            if (std::memcmp(lit, p.lit, sizeof lit) != 0) {
+                glUniform3fv(p.uLit, &p == &st().diffuseOneLight ? 2 : 3, lit);
+                std::memcpy(p.lit, lit, sizeof lit);
+            }
+            const float alpha[2] = {transparent ? mat.color.a : 0.0f, transparent ? 0.0f : 1.0f};
+            if (std::memcmp(alpha, p.alpha, sizeof alpha) != 0) {
+                glUniform2fv(p.uAlpha, 1, alpha);
+                std::memcpy(p.alpha, alpha, sizeof alpha);
+            }
+        } else {
+            const float color[4] = {mat.color.r, mat.color.g, mat.color.b, mat.color.a};
+            if (std::memcmp(color, p.color, sizeof color) != 0) {
+                glUniform4fv(p.uColor, 1, color);
+                std::memcpy(p.color, color, sizeof color);
+            }
+            const float opaque = transparent ? 0.0f : 1.0f;
+            if (opaque != p.opaque) {
+                glUniform1f(p.uOpaque, opaque);
+                p.opaque = opaque;
+            }
         }
         // Both prepared before either is bound: an upload disturbs the active unit's binding.
         unsigned tex = mat.mainTexture ? Prepare(*mat.mainTexture) : 0;
@@ -615,11 +638,17 @@ void RenderSettings::SetAmbientLight(Color c) {
 bool Renderer::Init(std::string* error) {
     State& s = st();
     if (s.ready) return true;
-    for (int i = 0; i < static_cast<int>(Look::Count); ++i)
-        if (!BuildSceneProgram(static_cast<Look>(i), s.programs[static_cast<size_t>(i)], error)) {
+    for (int i = 0; i < static_cast<int>(Look::Count); ++i) {
+        if (static_cast<Look>(i) == Look::VertexLit) continue; // drawn with the Diffuse programs
+        if (!BuildSceneProgram(static_cast<Look>(i), kMaxLights, s.programs[static_cast<size_t>(i)], error)) {
             Shutdown();
             return false;
         }
+    }
+    if (!BuildSceneProgram(Look::Diffuse, 1, s.diffuseOneLight, error)) {
+        Shutdown();
+        return false;
+    }
     if (!BuildGuiProgram(s.gui, error)) {
         Shutdown();
         return false;
@@ -636,6 +665,7 @@ void Renderer::Shutdown() {
     RemoveHooks();
     for (auto& p : s.programs)
         if (p.id) glDeleteProgram(p.id);
+    if (s.diffuseOneLight.id) glDeleteProgram(s.diffuseOneLight.id);
     if (s.gui.id) glDeleteProgram(s.gui.id);
     if (s.guiVao) glDeleteVertexArrays(1, &s.guiVao);
     if (s.guiVbo) glDeleteBuffers(1, &s.guiVbo);
