@@ -708,8 +708,12 @@ void Renderer::RenderScene() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (!scene) return;
-    for (Camera* cam : frame.cameras)
-        RenderCamera(*cam, frame);
+    for (size_t i = 0; i < frame.cameras.size(); ++i) {
+        // What the cameras before drew goes to the GPU now: a software rasteriser then fills those
+        // pixels on its threads while this thread prepares the next camera's triangles.
+        if (i > 0) glFlush();
+        RenderCamera(*frame.cameras[i], frame);
+    }
     DrawQuads(OverlayCommands(frame.overlays));
     BindVao(0);
 }
