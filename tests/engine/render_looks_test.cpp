@@ -76,6 +76,32 @@ TEST_F(RenderTest, LightingFollowsTheLightAndTheAmbientTerm) {
     EXPECT_NEAR(ambientOnly, 51, 4);
 }
 
+// Two lights add up in every lit look, per vertex and per pixel alike; a third light does not count.
+TEST_F(RenderTest, TwoLightsAddUpAndAThirdIsIgnored) {
+    AddCamera();
+    auto* red = AddFrontLight();
+    red->color = {1, 0, 0, 1};
+    auto* green = AddFrontLight();
+    green->color = {0, 1, 0, 1};
+    for (const char* shader : {"Diffuse", "Mobile/Diffuse", "Bumped Diffuse", "Transparent/VertexLit with Z"}) {
+        auto* q = AddQuad(shader, {1, 1, 1, 1}, {0, 0, 0});
+        const Color32 both = Center(Render());
+        EXPECT_GE(both.r, 245) << shader;
+        EXPECT_GE(both.g, 245) << shader;
+        EXPECT_LE(both.b, 10) << shader;
+        green->enabled = false;
+        const Color32 one = Center(Render());
+        EXPECT_GE(one.r, 245) << shader;
+        EXPECT_LE(one.g, 10) << shader;
+        green->enabled = true;
+        engine::DestroyImmediate(q);
+    }
+    auto* blue = AddFrontLight();
+    blue->color = {0, 0, 1, 1};
+    AddQuad("Diffuse", {1, 1, 1, 1}, {0, 0, 0});
+    EXPECT_LE(Center(Render()).b, 10);
+}
+
 // "with Z" writes depth, so something transparent drawn after it and behind it is hidden; the plain
 // transparent look leaves depth alone and the later object shows through.
 TEST_F(RenderTest, OnlyTheVertexLitWithZLookWritesDepth) {
