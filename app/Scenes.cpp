@@ -12,6 +12,7 @@
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
 #include "viewer/TouchCameraController.h"
+#include "shell/HeadScene.h"
 
 namespace sarnevo::app {
 
@@ -95,13 +96,7 @@ void RegisterScenes() {
     // The head scene: the generated content, the touch camera on its main camera, the scene model and
     // the collector of marked objects. The 3D screen's controller and the main screen join here.
     engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [](engine::Scene&) {
-        if (auto* cam = engine::GameObject::Find("MainCamera")) {
-            auto* tc = cam->AddComponent<sarnevo::TouchCameraController>();
-            if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
-        }
-        auto* host = engine::GameObject::Create("SceneModel");
-        host->AddComponent<sarnevo::Interface>();
-        host->AddComponent<sarnevo::GarbageCollector>();
+        sarnevo::AddHeadSceneComponents();
     });
 }
 

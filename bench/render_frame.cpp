@@ -14,6 +14,7 @@
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
 #include "viewer/TouchCameraController.h"
+#include "shell/HeadScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,13 +71,7 @@ bool LoadHeadScene(int mode) {
         registered = true;
         engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
         engine::RegisterGltfScene("bench-brenvik", "Scenes/brenvik", [](engine::Scene&) {
-            if (auto* cam = engine::GameObject::Find("MainCamera")) {
-                auto* tc = cam->AddComponent<sarnevo::TouchCameraController>();
-                if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
-            }
-            auto* host = engine::GameObject::Create("SceneModel");
-            host->AddComponent<sarnevo::Interface>();
-            host->AddComponent<sarnevo::GarbageCollector>();
+            sarnevo::AddHeadSceneComponents();
         });
     }
     engine::SceneManager::LoadScene("bench-brenvik");

@@ -11,6 +11,7 @@
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
 #include "viewer/TouchCameraController.h"
+#include "shell/HeadScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,13 +27,7 @@ sarnevo::Interface* Scene() {
         engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
         engine::Application::SetNumberFormat({",", "."});
         engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [](engine::Scene&) {
-            if (auto* cam = engine::GameObject::Find("MainCamera")) {
-                auto* tc = cam->AddComponent<sarnevo::TouchCameraController>();
-                if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
-            }
-            auto* host = engine::GameObject::Create("SceneModel");
-            host->AddComponent<sarnevo::Interface>();
-            host->AddComponent<sarnevo::GarbageCollector>();
+            sarnevo::AddHeadSceneComponents();
         });
         engine::SceneManager::LoadScene("brenvik");
         engine::Engine::Frame(1.0f / 60.0f);

@@ -14,6 +14,7 @@
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
 #include "viewer/TouchCameraController.h"
+#include "shell/HeadScene.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,7 @@ inline Interface* LoadHeadScene(std::function<void()> beforeComponents = {}) {
         registered = true;
         engine::RegisterGltfScene(kHeadTestScene, "Scenes/brenvik", [](engine::Scene&) {
             if (BeforeComponents()) BeforeComponents()();
-            if (auto* cam = engine::GameObject::Find("MainCamera")) {
-                auto* tc = cam->AddComponent<TouchCameraController>();
-                if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
-            }
-            auto* host = engine::GameObject::Create("SceneModel");
-            host->AddComponent<Interface>();
-            host->AddComponent<GarbageCollector>();
+            sarnevo::AddHeadSceneComponents();
         });
     }
     engine::SceneManager::LoadScene(kHeadTestScene);
