@@ -8,11 +8,11 @@
 
 namespace sarnevo::app {
 
-using Args = std::vector<std::string>;  // arguments after the command's words
+using Args = std::vector<std::string>; // arguments after the command's words
 
 struct Command {
-    std::string words;   // "findings check", "render"
-    std::string usage;   // one line
+    std::string words; // "findings check", "render"
+    std::string usage; // one line
     std::function<int(const Args&)> run;
 };
 
@@ -30,5 +30,6 @@ const std::string& ExecutablePath();
 
 #define SARNEVO_CONCAT2(a, b) a##b
 #define SARNEVO_CONCAT(a, b) SARNEVO_CONCAT2(a, b)
-#define SARNEVO_COMMAND(...) \
-    static const bool SARNEVO_CONCAT(sarnevo_command_, __LINE__) = ::sarnevo::app::RegisterCommand(__VA_ARGS__)
+#define SARNEVO_COMMAND(...)                                                                                 \
+    static const bool SARNEVO_CONCAT(sarnevo_command_, __LINE__) =                                           \
+        ::sarnevo::app::RegisterCommand(__VA_ARGS__)

@@ -1,8 +1,8 @@
 #include "app/Scenes.h"
 
 #include "engine/assets/GltfLoader.h"
-#include "engine/assets/Resources.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -11,8 +11,8 @@
 #include "engine/render/Primitives.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "viewer/TouchCameraController.h"
 #include "shell/HeadScene.h"
+#include "viewer/TouchCameraController.h"
 
 namespace sarnevo::app {
 
@@ -95,9 +95,8 @@ void RegisterScenes() {
     engine::SceneManager::RegisterScene(kStandInScene, BuildStandIn);
     // The head scene: the generated content, the touch camera on its main camera, the scene model and
     // the collector of marked objects. The 3D screen's controller and the main screen join here.
-    engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [](engine::Scene&) {
-        sarnevo::AddHeadSceneComponents();
-    });
+    engine::RegisterGltfScene("brenvik", "Scenes/brenvik",
+                              [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });
 }
 
 std::string FirstScene() {
@@ -109,8 +108,8 @@ std::string FirstScene() {
 bool HeadSceneAvailable(std::string* why) {
     if (engine::Resources::Locate("Scenes/brenvik", {".glb", ".gltf"})) return true;
     if (why)
-        *why = "no head scene Scenes/brenvik.glb below the asset folder " + engine::Resources::root().string() +
-               " (build the assets, or pass --assets DIR)";
+        *why = "no head scene Scenes/brenvik.glb below the asset folder " +
+               engine::Resources::root().string() + " (build the assets, or pass --assets DIR)";
     return false;
 }
 

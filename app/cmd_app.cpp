@@ -25,14 +25,16 @@ int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: sarnevo [--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png]\n"
-                 "               [--screenshot-every K] [--input script.txt] [--assets DIR] [--findings \"<string>\"]\n");
+                 "               [--screenshot-every K] [--input script.txt] [--assets DIR] [--findings "
+                 "\"<string>\"]\n");
     return 2;
 }
 
 int RunApp(const Args& args) {
-    CommandLine cl(
-        args, {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input", "--assets", "--findings"},
-        {"--headless"});
+    CommandLine cl(args,
+                   {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input",
+                    "--assets", "--findings"},
+                   {"--headless"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
     int width = 1248, height = 780;

@@ -9,10 +9,12 @@
 
 namespace {
 int Run(const sarnevo::app::Args& args) {
-    engine::Log::SetEcho(false);   // the problems below say it all, once
-    engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), sarnevo::app::Option(args, "--assets")));
+    engine::Log::SetEcho(false); // the problems below say it all, once
+    engine::Resources::SetRoot(
+        engine::FindAssetRoot(sarnevo::app::ExecutablePath(), sarnevo::app::Option(args, "--assets")));
     const auto problems = sarnevo::CheckContent();
-    for (const auto& p : problems) std::printf("%s\n", p.c_str());
+    for (const auto& p : problems)
+        std::printf("%s\n", p.c_str());
     std::printf("%s: %zu problem%s in %s\n", problems.empty() ? "ok" : "failed", problems.size(),
                 problems.size() == 1 ? "" : "s", engine::Resources::root().string().c_str());
     return problems.empty() ? 0 : 1;

@@ -12,12 +12,14 @@ int Run(const sarnevo::app::Args& args) {
     std::string text;
     if (args.empty() || args[0] == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
     } else {
         text = args[0];
     }
     const auto r = sarnevo::CheckFindings(text);
-    for (const auto& line : r.report) std::printf("%s\n", line.c_str());
+    for (const auto& line : r.report)
+        std::printf("%s\n", line.c_str());
     return r.ok ? 0 : 1;
 }
 } // namespace

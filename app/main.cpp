@@ -20,20 +20,27 @@ bool RegisterCommand(Command c) {
     registry().push_back(std::move(c));
     return true;
 }
-const std::vector<Command>& Commands() { return registry(); }
-const std::string& ExecutablePath() { return exePath(); }
+const std::vector<Command>& Commands() {
+    return registry();
+}
+const std::string& ExecutablePath() {
+    return exePath();
+}
 
 std::string Option(const Args& args, const std::string& name, const std::string& fallback) {
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == name) return args[i + 1];
     return fallback;
 }
-bool Flag(const Args& args, const std::string& name) { return std::find(args.begin(), args.end(), name) != args.end(); }
+bool Flag(const Args& args, const std::string& name) {
+    return std::find(args.begin(), args.end(), name) != args.end();
+}
 
 namespace {
 void Usage() {
     std::fprintf(stderr, "usage: sarnevo [app options]\n");
-    for (auto& c : registry()) std::fprintf(stderr, "       sarnevo %s %s\n", c.words.c_str(), c.usage.c_str());
+    for (auto& c : registry())
+        std::fprintf(stderr, "       sarnevo %s %s\n", c.words.c_str(), c.usage.c_str());
 }
 } // namespace
 
@@ -49,8 +56,10 @@ int main(int argc, char** argv) {
     for (auto& c : Commands()) {
         std::istringstream ws(c.words);
         std::vector<std::string> words;
-        for (std::string w; ws >> w;) words.push_back(w);
-        if (words.size() <= args.size() && std::equal(words.begin(), words.end(), args.begin()) && words.size() > bestWords) {
+        for (std::string w; ws >> w;)
+            words.push_back(w);
+        if (words.size() <= args.size() && std::equal(words.begin(), words.end(), args.begin()) &&
+            words.size() > bestWords) {
             best = &c;
             bestWords = words.size();
         }

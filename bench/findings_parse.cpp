@@ -10,7 +10,8 @@ const engine::NumberFormat kGerman{",", "."};
 
 std::string PlotRecord(const std::string& fdi, int side) {
     std::string r = "4|" + fdi + "|" + std::to_string(side) + "|0";
-    for (int i = 4; i < 260; ++i) r += (i % 5 == 0) ? "|3" : "|0";
+    for (int i = 4; i < 260; ++i)
+        r += (i % 5 == 0) ? "|3" : "|0";
     return r;
 }
 
@@ -25,7 +26,8 @@ std::string DenseFindings() {
             s += "14|" + t + "|0|3|0|-1|-1|-1||";
             s += "14|" + t + "|0|4|9|0,8|0,6|0,1||";
             s += "15|" + t + "|105|1|0|0|0,501961|0||";
-            for (int side : {118, 104, 105, 97, 111}) s += PlotRecord(t, side) + "||";
+            for (int side : {118, 104, 105, 97, 111})
+                s += PlotRecord(t, side) + "||";
         }
     return s;
 }
@@ -43,7 +45,8 @@ size_t ReadAll(std::string_view s) {
 // Budget: under 200 µs for the whole string (32 teeth × 9 records, 160 of them plots).
 static void BM_ParseDenseFindings(benchmark::State& state) {
     const std::string s = DenseFindings();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadAll(s));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAll(s));
     state.counters["records"] = static_cast<double>(ReadAll(s));
     state.counters["bytes"] = static_cast<double>(s.size());
 }
@@ -52,7 +55,8 @@ BENCHMARK(BM_ParseDenseFindings)->Unit(benchmark::kMicrosecond);
 // Budget: under 5 µs for one 260-field plot record.
 static void BM_ParsePlotRecord(benchmark::State& state) {
     const std::string r = PlotRecord("36", 111);
-    for (auto _ : state) benchmark::DoNotOptimize(sarnevo::ReadRecord(r, kGerman));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sarnevo::ReadRecord(r, kGerman));
 }
 BENCHMARK(BM_ParsePlotRecord)->Unit(benchmark::kMicrosecond);
 

@@ -24,7 +24,7 @@ void Setup() {
 void BM_ParseAllTables(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
-        engine::Resources::Clear();   // read the files again, as at start-up
+        engine::Resources::Clear(); // read the files again, as at start-up
         sarnevo::Lang lang;
         benchmark::DoNotOptimize(lang.languageImageDE.size());
     }
@@ -34,21 +34,24 @@ BENCHMARK(BM_ParseAllTables)->Unit(benchmark::kMillisecond);
 // Budget: 200 ns per lookup that returns the stored text.
 void BM_GetLStr(benchmark::State& state) {
     Setup();
-    for (auto _ : state) benchmark::DoNotOptimize(sarnevo::Global::GetLStr("chooseTopic").size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sarnevo::Global::GetLStr("chooseTopic").size());
 }
 BENCHMARK(BM_GetLStr);
 
 // Budget: 500 ns per trimmed gallery name (a new string each call).
 void BM_GetLGStr(benchmark::State& state) {
     Setup();
-    for (auto _ : state) benchmark::DoNotOptimize(sarnevo::Global::GetLGStr("162Lueckenhalter"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sarnevo::Global::GetLGStr("162Lueckenhalter"));
 }
 BENCHMARK(BM_GetLGStr);
 
 // Budget: 1 µs per joined title and description of an image.
 void BM_GetLIStr(benchmark::State& state) {
     Setup();
-    for (auto _ : state) benchmark::DoNotOptimize(sarnevo::Global::GetLIStr("t233Lingualbogen"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sarnevo::Global::GetLIStr("t233Lingualbogen"));
 }
 BENCHMARK(BM_GetLIStr);
 

@@ -13,8 +13,8 @@
 #include "engine/render/Renderer.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "viewer/TouchCameraController.h"
 #include "shell/HeadScene.h"
+#include "viewer/TouchCameraController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,9 +70,8 @@ bool LoadHeadScene(int mode) {
     if (!registered) {
         registered = true;
         engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
-        engine::RegisterGltfScene("bench-brenvik", "Scenes/brenvik", [](engine::Scene&) {
-            sarnevo::AddHeadSceneComponents();
-        });
+        engine::RegisterGltfScene("bench-brenvik", "Scenes/brenvik",
+                                  [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });
     }
     engine::SceneManager::LoadScene("bench-brenvik");
     engine::Engine::Frame(kFrame);

@@ -10,8 +10,8 @@
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "viewer/TouchCameraController.h"
 #include "shell/HeadScene.h"
+#include "viewer/TouchCameraController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +26,8 @@ sarnevo::Interface* Scene() {
         engine::Log::SetEcho(false);
         engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
         engine::Application::SetNumberFormat({",", "."});
-        engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [](engine::Scene&) {
-            sarnevo::AddHeadSceneComponents();
-        });
+        engine::RegisterGltfScene("brenvik", "Scenes/brenvik",
+                                  [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });
         engine::SceneManager::LoadScene("brenvik");
         engine::Engine::Frame(1.0f / 60.0f);
         return engine::FindObjectOfType<sarnevo::Interface>();

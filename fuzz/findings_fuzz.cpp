@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a findings string, read and checked in two number formats.
-// Build: CC=clang CXX=clang++ cmake -B build/fuzz -DSARNEVO_FUZZ=ON -DSARNEVO_TESTS=OFF && cmake --build build/fuzz --target fuzz_findings
-#include "scene/FindingsCheck.h"
+// Build: CC=clang CXX=clang++ cmake -B build/fuzz -DSARNEVO_FUZZ=ON -DSARNEVO_TESTS=OFF && cmake --build
+// build/fuzz --target fuzz_findings
 #include "scene/Findings.h"
+#include "scene/FindingsCheck.h"
 
 #include <cstddef>
 #include <cstdint>

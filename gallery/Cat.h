@@ -15,11 +15,12 @@ struct Gallerys {
 };
 
 struct Cat {
-    std::string Name;                 // key of the category's name in the category table
-    OrderedDict<Gallerys> Galleries;  // by gallery key ("162"), in document order
+    std::string Name;                // key of the category's name in the category table
+    OrderedDict<Gallerys> Galleries; // by gallery key ("162"), in document order
 
     // Parses the "cat" document; throws CatalogError naming the position of the fault.
-    static OrderedDict<Cat> FromJson(std::string_view json, const ReaderSettings& settings = Converter::Settings);
+    static OrderedDict<Cat> FromJson(std::string_view json,
+                                     const ReaderSettings& settings = Converter::Settings);
 };
 
 } // namespace sarnevo

@@ -12,7 +12,8 @@ namespace sarnevo {
 
 int Utf8Length(const std::string& s) {
     int n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
     return n;
 }
 
@@ -24,7 +25,9 @@ struct Tables {
     std::set<std::string> loaded;
 };
 
-std::string FileName(std::string_view table, bool german) { return Lang::ResourcePath(table, german) + ".json"; }
+std::string FileName(std::string_view table, bool german) {
+    return Lang::ResourcePath(table, german) + ".json";
+}
 
 void LoadTables(Tables& t, std::vector<std::string>& problems) {
     for (auto name : Lang::kTables) {
@@ -44,7 +47,8 @@ void LoadTables(Tables& t, std::vector<std::string>& problems) {
                 problems.push_back(file + ": " + error);
                 both = false;
             }
-            for (const auto& d : dups) problems.push_back(file + ": the key \"" + d + "\" occurs more than once");
+            for (const auto& d : dups)
+                problems.push_back(file + ": the key \"" + d + "\" occurs more than once");
         }
         if (both) t.loaded.insert(std::string(name));
     }
@@ -59,14 +63,15 @@ void CheckTables(const Tables& t, const ContentExpectations& x, std::vector<std:
     for (const auto& name : t.loaded) {
         const auto& de = t.de.at(name);
         const auto& en = t.en.at(name);
-        for (auto [a, b, other] : {std::tuple{&de, &en, FileName(name, false)}, std::tuple{&en, &de, FileName(name, true)}})
+        for (auto [a, b, other] :
+             {std::tuple{&de, &en, FileName(name, false)}, std::tuple{&en, &de, FileName(name, true)}})
             for (const auto& [key, text] : *a)
                 if (!b->contains(key)) problems.push_back(other + ": the key \"" + key + "\" is missing");
         for (bool german : {true, false}) {
             const auto& table = german ? de : en;
             if (static_cast<int>(table.size()) != sizes.at(name))
-                problems.push_back(FileName(name, german) + ": " + std::to_string(table.size()) + " keys, expected " +
-                                   std::to_string(sizes.at(name)));
+                problems.push_back(FileName(name, german) + ": " + std::to_string(table.size()) +
+                                   " keys, expected " + std::to_string(sizes.at(name)));
         }
     }
     if (t.loaded.contains("image")) {
@@ -76,7 +81,8 @@ void CheckTables(const Tables& t, const ContentExpectations& x, std::vector<std:
             for (const auto& [key, text] : table) {
                 const bool title = key.ends_with(".Title"), descr = key.ends_with(".Descr");
                 if (!title && !descr) {
-                    problems.push_back(file + ": the key \"" + key + "\" ends neither in .Title nor in .Descr");
+                    problems.push_back(file + ": the key \"" + key +
+                                       "\" ends neither in .Title nor in .Descr");
                     continue;
                 }
                 const std::string base = key.substr(0, key.size() - 6);
@@ -85,8 +91,9 @@ void CheckTables(const Tables& t, const ContentExpectations& x, std::vector<std:
                 const int n = Utf8Length(text);
                 const int lo = title ? x.titleMin : x.descrMin, hi = title ? x.titleMax : x.descrMax;
                 if (n < lo || n > hi)
-                    problems.push_back(file + ": \"" + key + "\" has " + std::to_string(n) + " characters, expected " +
-                                       std::to_string(lo) + " to " + std::to_string(hi));
+                    problems.push_back(file + ": \"" + key + "\" has " + std::to_string(n) +
+                                       " characters, expected " + std::to_string(lo) + " to " +
+                                       std::to_string(hi));
             }
         }
     }
@@ -96,11 +103,13 @@ void CheckTables(const Tables& t, const ContentExpectations& x, std::vector<std:
                 const auto end = text.find_last_not_of('\t');
                 const size_t body = end == std::string::npos ? 0 : end + 1;
                 if (text.substr(0, body).find('\t') != std::string::npos)
-                    problems.push_back(FileName("gallery", german) + ": \"" + key + "\" has a tab inside the name");
+                    problems.push_back(FileName("gallery", german) + ": \"" + key +
+                                       "\" has a tab inside the name");
                 if (static_cast<int>(text.size() - body) > x.maxTrailingTabs)
                     problems.push_back(FileName("gallery", german) + ": \"" + key + "\" ends in more than " +
                                        std::to_string(x.maxTrailingTabs) + " tabs");
-                if (body == 0) problems.push_back(FileName("gallery", german) + ": \"" + key + "\" has no name");
+                if (body == 0)
+                    problems.push_back(FileName("gallery", german) + ": \"" + key + "\" has no name");
             }
     }
 }
@@ -108,7 +117,8 @@ void CheckTables(const Tables& t, const ContentExpectations& x, std::vector<std:
 // The gallery key that a gallery table key stands for: "162Lueckenhalter" -> "162", "002Mund..." -> "2".
 std::string GalleryKeyOf(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
     if (i == 0) return {};
     const auto digits = text.substr(0, i);
     const auto nz = digits.find_first_not_of('0');
@@ -144,21 +154,25 @@ void CheckCatalogue(const Tables& t, std::vector<std::string>& problems) {
             if (!IsCanonicalDecimal(key))
                 problems.push_back(gwhere + ": a gallery key must be a decimal number without leading zeros");
             if (galleries && !galleries->contains(gal.Text))
-                problems.push_back(gwhere + ": the name key \"" + gal.Text + "\" is not in the gallery table");
+                problems.push_back(gwhere + ": the name key \"" + gal.Text +
+                                   "\" is not in the gallery table");
             else if (GalleryKeyOf(gal.Text) != key)
                 problems.push_back(gwhere + ": the key does not match the number of \"" + gal.Text + "\"");
             if (gal.Img != "thumb_" + key + ".jpg")
-                problems.push_back(gwhere + ": the thumbnail is \"" + gal.Img + "\", expected \"thumb_" + key + ".jpg\"");
+                problems.push_back(gwhere + ": the thumbnail is \"" + gal.Img + "\", expected \"thumb_" +
+                                   key + ".jpg\"");
             galleryKeys.insert(key);
             usedGalleryTexts.insert(gal.Text);
         }
     }
     if (categories)
         for (const auto& [key, text] : *categories)
-            if (!usedCategoryNames.contains(key)) problems.push_back("cat.json: no category uses \"" + key + "\"");
+            if (!usedCategoryNames.contains(key))
+                problems.push_back("cat.json: no category uses \"" + key + "\"");
     if (galleries)
         for (const auto& [key, text] : *galleries)
-            if (!usedGalleryTexts.contains(key)) problems.push_back("cat.json: no gallery uses \"" + key + "\"");
+            if (!usedGalleryTexts.contains(key))
+                problems.push_back("cat.json: no gallery uses \"" + key + "\"");
 
     std::map<std::string, int> imagesPerGallery;
     std::set<std::string> imageTexts;
@@ -175,21 +189,24 @@ void CheckCatalogue(const Tables& t, std::vector<std::string>& problems) {
         if (!imageTexts.insert(img.Text).second)
             problems.push_back(where + ": the image key \"" + img.Text + "\" is used twice");
         if (images && (!images->contains(img.Text + ".Title") || !images->contains(img.Text + ".Descr")))
-            problems.push_back(where + ": \"" + img.Text + "\" has no title or description in the image table");
+            problems.push_back(where + ": \"" + img.Text +
+                               "\" has no title or description in the image table");
         if (img.Param3D) {
             // The viewer puts the head command first; the image's commands must all execute.
             const auto r = CheckFindings("6|0||" + *img.Param3D);
             if (!r.ok)
-                problems.push_back(where + ": Param3D stops at record " + std::to_string(r.stopRecord - 1) + ": " +
-                                   r.reason);
+                problems.push_back(where + ": Param3D stops at record " + std::to_string(r.stopRecord - 1) +
+                                   ": " + r.reason);
             else
                 for (const auto& line : r.report)
-                    if (line.starts_with("note: ")) problems.push_back(where + ": Param3D: " + line.substr(6));
+                    if (line.starts_with("note: "))
+                        problems.push_back(where + ": Param3D: " + line.substr(6));
         }
     }
     for (const auto& [id, cat] : data.cat)
         for (const auto& [key, gal] : cat.Galleries)
-            if (!imagesPerGallery.contains(key)) problems.push_back("img.json: the gallery \"" + key + "\" has no images");
+            if (!imagesPerGallery.contains(key))
+                problems.push_back("img.json: the gallery \"" + key + "\" has no images");
     if (images)
         for (const auto& [key, text] : *images)
             if (key.ends_with(".Title") && !imageTexts.contains(key.substr(0, key.size() - 6)))

@@ -53,18 +53,25 @@ std::optional<std::string> OptionalString(const Json& obj, std::string_view name
     const Json* m = Member(obj, name);
     if (!m || m->is_null()) return std::nullopt;
     if (!m->is_string())
-        throw CatalogError("expected a string, found " + std::string(m->type_name()), path + "." + std::string(name));
+        throw CatalogError("expected a string, found " + std::string(m->type_name()),
+                           path + "." + std::string(name));
     return m->get<std::string>();
 }
 
-std::string Quote(std::string_view key) { return Json(std::string(key)).dump(); }
+std::string Quote(std::string_view key) {
+    return Json(std::string(key)).dump();
+}
 
 } // namespace Converter
 
 std::optional<int64_t> ParseStringConverter::ParseInt64(std::string_view s) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return std::nullopt;
@@ -75,13 +82,14 @@ std::optional<int64_t> ParseStringConverter::ParseInt64(std::string_view s) {
     return v;
 }
 
-std::optional<int64_t> ParseStringConverter::Read(const Converter::Json& token, const std::string& path) const {
+std::optional<int64_t> ParseStringConverter::Read(const Converter::Json& token,
+                                                  const std::string& path) const {
     if (token.is_null()) return std::nullopt;
     std::string text;
     if (token.is_string())
         text = token.get<std::string>();
     else if (token.is_number_integer() || token.is_number_unsigned())
-        text = token.dump();   // a bare number reads as its text, as a string token would
+        text = token.dump(); // a bare number reads as its text, as a string token would
     else
         throw CatalogError("Cannot unmarshal type long", path);
     if (auto v = ParseInt64(text)) return v;

@@ -13,7 +13,9 @@ std::string FileOf(std::string_view resource) {
 }
 } // namespace
 
-Data Data::Empty() { return Data(NoLoad{}); }
+Data Data::Empty() {
+    return Data(NoLoad{});
+}
 
 Data Data::FromTexts(std::string_view imgJson, std::string_view catJson, std::string_view imgFile,
                      std::string_view catFile) {

@@ -5,7 +5,8 @@
 //
 //   cat.json  { "<category id>": { "Name": "<category key>",
 //                                  "Galleries": { "<gallery key>": { "Text": "<gallery table key>",
-//                                                                    "Img": "thumb_<gallery key>.jpg" }, ... } },
+//                                                                    "Img": "thumb_<gallery key>.jpg" }, ...
+//                                                                    } },
 //               ... }
 //     category id   any string; the home page sorts by it ("01" .. "14")
 //     category key  a key of the category table, "001Prophylaxe"
@@ -43,13 +44,13 @@ public:
     // dictionaries empty and error() naming the file and the position.
     Data();
     // Parses the two documents as given; file names are for the error text only.
-    static Data FromTexts(std::string_view imgJson, std::string_view catJson, std::string_view imgFile = "img.json",
-                          std::string_view catFile = "cat.json");
+    static Data FromTexts(std::string_view imgJson, std::string_view catJson,
+                          std::string_view imgFile = "img.json", std::string_view catFile = "cat.json");
     // An empty catalogue, nothing loaded.
     static Data Empty();
 
-    OrderedDict<Img> img;  // by image id
-    OrderedDict<Cat> cat;  // by category id
+    OrderedDict<Img> img; // by image id
+    OrderedDict<Cat> cat; // by category id
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }

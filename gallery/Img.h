@@ -21,7 +21,8 @@ struct Img {
     std::string ParentKey() const { return Parent ? std::to_string(*Parent) : std::string(); }
 
     // Parses the "img" document; throws CatalogError naming the position of the fault.
-    static OrderedDict<Img> FromJson(std::string_view json, const ReaderSettings& settings = Converter::Settings);
+    static OrderedDict<Img> FromJson(std::string_view json,
+                                     const ReaderSettings& settings = Converter::Settings);
 };
 
 } // namespace sarnevo

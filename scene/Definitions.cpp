@@ -3,18 +3,53 @@
 namespace sarnevo {
 
 const std::array<std::string, BOI_NumberOfEntries> Definitions::ObjString = {
-    "_Master",               "_Missing",               "_Abrasion",             "_Preparation",
-    "_Crown",                "_CrownWithCeramic",      "_Crown",                "_AdhesivBridge",
-    "_CrownHemisecMesial",   "_CrownHemisecDistal",    "_BridgeHemisecMesial",  "_BridgeHemisecDistal",
-    "_ReplacedTooth",        "_RodshiftingMesial",     "_RodshiftingDistal",    "_RSSShifting",
-    "_BendBraceSingleMesial", "_BendBraceSingleDistal", "_CastBraceSingleMesial", "_CastBraceSingleDistal",
-    "_CastBraceDualMesial",  "_CastBraceDualDistal",   "_RootBracer",           "_Bolt",
-    "_ScrewSingleShort",     "_ScrewSingleMedium",     "_ScrewSingleLong",      "_ScrewDoubleShort",
-    "_ScrewDoubleMedium",    "_ScrewDoubleLong",       "_CylinderSingleShort",  "_CylinderSingleMedium",
-    "_CylinderSingleLong",   "_CylinderDoubleShort",   "_CylinderDoubleMedium", "_CylinderDoubleLong",
-    "_PostCrownassembly",    "_PostBarassembly",       "_PostBallheadAttachment", "_BracketOut",
-    "_BracketIn",            "_DoublebracketOut",      "_DoublebracketIn",      "_BandOut_Mesial",
-    "_BandIn_Mesial",        "_BandOut_Distal",        "_BandIn_Distal",
+    "_Master",
+    "_Missing",
+    "_Abrasion",
+    "_Preparation",
+    "_Crown",
+    "_CrownWithCeramic",
+    "_Crown",
+    "_AdhesivBridge",
+    "_CrownHemisecMesial",
+    "_CrownHemisecDistal",
+    "_BridgeHemisecMesial",
+    "_BridgeHemisecDistal",
+    "_ReplacedTooth",
+    "_RodshiftingMesial",
+    "_RodshiftingDistal",
+    "_RSSShifting",
+    "_BendBraceSingleMesial",
+    "_BendBraceSingleDistal",
+    "_CastBraceSingleMesial",
+    "_CastBraceSingleDistal",
+    "_CastBraceDualMesial",
+    "_CastBraceDualDistal",
+    "_RootBracer",
+    "_Bolt",
+    "_ScrewSingleShort",
+    "_ScrewSingleMedium",
+    "_ScrewSingleLong",
+    "_ScrewDoubleShort",
+    "_ScrewDoubleMedium",
+    "_ScrewDoubleLong",
+    "_CylinderSingleShort",
+    "_CylinderSingleMedium",
+    "_CylinderSingleLong",
+    "_CylinderDoubleShort",
+    "_CylinderDoubleMedium",
+    "_CylinderDoubleLong",
+    "_PostCrownassembly",
+    "_PostBarassembly",
+    "_PostBallheadAttachment",
+    "_BracketOut",
+    "_BracketIn",
+    "_DoublebracketOut",
+    "_DoublebracketIn",
+    "_BandOut_Mesial",
+    "_BandIn_Mesial",
+    "_BandOut_Distal",
+    "_BandIn_Distal",
 };
 
 const std::string& Definitions::GetObjNameByObjIndex(int i) {
@@ -28,7 +63,9 @@ std::string GetFDIForIndex(int iIndex) {
     return std::to_string(d / 8 + 2) + std::to_string(d % 8 + 1);
 }
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+static bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int GetIndexForFDI(std::string_view s) {
     // Only two-digit numbers name teeth; a longer text such as "123" would otherwise land on the
@@ -37,11 +74,16 @@ int GetIndexForFDI(std::string_view s) {
         throw SceneError("'" + std::string(s) + "' is not a tooth number");
     const int n = s[1] - '0';
     switch (s[0]) {
-    case '1': return n - 1;
-    case '2': return n + 7;
-    case '3': return n + 15;
-    case '4': return n + 23;
-    default: return n - 9;
+    case '1':
+        return n - 1;
+    case '2':
+        return n + 7;
+    case '3':
+        return n + 15;
+    case '4':
+        return n + 23;
+    default:
+        return n - 9;
     }
 }
 
@@ -55,6 +97,8 @@ int RequireSlot(std::string_view s) {
     return GetIndexForFDI(s);
 }
 
-bool IsBackTooth(int i) { return i >= 0 && i % 8 >= 5; }
+bool IsBackTooth(int i) {
+    return i >= 0 && i % 8 >= 5;
+}
 
 } // namespace sarnevo

@@ -136,13 +136,13 @@ enum FarbIndex : int {
 
 // Side of a tooth: the character codes of lower-case letters.
 enum Position : int {
-    BP_Vorne = 'v',   // 118 front
-    BP_Hinten = 'h',  // 104 back
-    BP_Innen = 'i',   // 105 inner side
-    BP_Aussen = 'a',  // 97 outer side
-    BP_Oben = 'o',    // 111 top (biting surface)
-    BP_Unten = 'u',   // 117 bottom
-    BP_Fehler = 'f',  // 102 error / none
+    BP_Vorne = 'v',  // 118 front
+    BP_Hinten = 'h', // 104 back
+    BP_Innen = 'i',  // 105 inner side
+    BP_Aussen = 'a', // 97 outer side
+    BP_Oben = 'o',   // 111 top (biting surface)
+    BP_Unten = 'u',  // 117 bottom
+    BP_Fehler = 'f', // 102 error / none
 };
 
 enum ConnectArt : int {

@@ -96,17 +96,22 @@ const std::array<CommandSpec, 22>& Table() {
 
 const char* TypeName(FieldType t) {
     switch (t) {
-    case T::Text: return "text";
-    case T::Int: return "int";
-    case T::Real: return "real";
-    case T::Flag: return "flag";
+    case T::Text:
+        return "text";
+    case T::Int:
+        return "int";
+    case T::Real:
+        return "real";
+    case T::Flag:
+        return "flag";
     }
     return "?";
 }
 
 std::optional<FieldValue> ReadField(std::string_view text, FieldType t, const engine::NumberFormat& fmt) {
     switch (t) {
-    case T::Text: return FieldValue(std::string(text));
+    case T::Text:
+        return FieldValue(std::string(text));
     case T::Int:
         if (auto v = ReadInt(text)) return FieldValue(*v);
         return std::nullopt;
@@ -120,7 +125,9 @@ std::optional<FieldValue> ReadField(std::string_view text, FieldType t, const en
     return std::nullopt;
 }
 
-FieldFailure Fail(int field, std::string why) { return {field, std::move(why)}; }
+FieldFailure Fail(int field, std::string why) {
+    return {field, std::move(why)};
+}
 
 std::string Quote(std::string_view s) {
     constexpr size_t kMax = 24;
@@ -130,14 +137,18 @@ std::string Quote(std::string_view s) {
 }
 } // namespace
 
-std::string_view CommandName(int n) { return IsKnownCommand(n) ? Table()[static_cast<size_t>(n)].name : "ignored"; }
+std::string_view CommandName(int n) {
+    return IsKnownCommand(n) ? Table()[static_cast<size_t>(n)].name : "ignored";
+}
 
 const std::vector<FieldType>& CommandFields(int n) {
     static const std::vector<FieldType> none;
     return IsKnownCommand(n) ? Table()[static_cast<size_t>(n)].fields : none;
 }
 
-bool IsKnownCommand(int n) { return n >= 0 && n < static_cast<int>(Table().size()); }
+bool IsKnownCommand(int n) {
+    return n >= 0 && n < static_cast<int>(Table().size());
+}
 
 namespace {
 // Walks the fields of a record without collecting them: plot records have 260 fields and are the bulk
@@ -159,7 +170,8 @@ struct FieldCursor {
 
 } // namespace
 
-std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record, const engine::NumberFormat& fmt) {
+std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
+                                                       const engine::NumberFormat& fmt) {
     FieldCursor cur{record};
     FindingsCommand c;
     const std::string_view head = *cur.Next();
@@ -242,7 +254,9 @@ std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record, 
         const size_t f = i + 1;
         if (i >= have) return Fail(static_cast<int>(f), "missing");
         auto v = ReadField(fields[i], types[i], fmt);
-        if (!v) return Fail(static_cast<int>(f), std::string("not a ") + TypeName(types[i]) + ": " + Quote(fields[i]));
+        if (!v)
+            return Fail(static_cast<int>(f),
+                        std::string("not a ") + TypeName(types[i]) + ": " + Quote(fields[i]));
         c.args.push_back(std::move(*v));
     }
     return c;
@@ -255,19 +269,25 @@ std::optional<std::string> StaticCheck(const FindingsCommand& c) {
         return "field " + std::to_string(arg + 1) + ": '" + t + "' is not a tooth number";
     };
     switch (c.number) {
-    case 2: case 14: case 15: case 17: case 21: return tooth(0);
+    case 2:
+    case 14:
+    case 15:
+    case 17:
+    case 21:
+        return tooth(0);
     case 3:
         if (auto e = tooth(0)) return e;
         return tooth(1);
     case 4: {
         if (auto e = tooth(0)) return e;
         const int p = c.Int(1);
-        const bool side = (p >= 0 && p <= 4) || p == BP_Vorne || p == BP_Hinten || p == BP_Innen || p == BP_Aussen ||
-                          p == BP_Oben;
+        const bool side = (p >= 0 && p <= 4) || p == BP_Vorne || p == BP_Hinten || p == BP_Innen ||
+                          p == BP_Aussen || p == BP_Oben;
         if (!side) return "field 2: " + std::to_string(p) + " is not a tooth side";
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

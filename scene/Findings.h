@@ -20,9 +20,9 @@ enum class FieldType { Text, Int, Real, Flag };
 using FieldValue = std::variant<std::string, int, float, bool>;
 
 struct FindingsCommand {
-    int number = 0;                  // field 0
-    std::vector<FieldValue> args;    // the command's fields 1, 2, … in table order
-    PlotMatrix matrix{};             // command 4 only
+    int number = 0;               // field 0
+    std::vector<FieldValue> args; // the command's fields 1, 2, … in table order
+    PlotMatrix matrix{};          // command 4 only
     const std::string& Text(size_t i) const { return std::get<std::string>(args.at(i)); }
     int Int(size_t i) const { return std::get<int>(args.at(i)); }
     float Real(size_t i) const { return std::get<float>(args.at(i)); }
@@ -31,8 +31,8 @@ struct FindingsCommand {
 
 // Why a record cannot be read.
 struct FieldFailure {
-    int field = 0;          // field number within the record
-    std::string reason;     // "missing", "not an int: 'x'", …
+    int field = 0;      // field number within the record
+    std::string reason; // "missing", "not an int: 'x'", …
 };
 
 // Only text followed by "||" forms a record; an empty record ends the string. The remainder (text
@@ -55,7 +55,8 @@ bool IsKnownCommand(int number);
 // Reads one record. A record whose command number is outside 0–21 reads as that number with no
 // arguments (it is ignored when executed). Fields are read in ascending order, except for command 4:
 // the 256 matrix fields first, then fields 1–3, so a failure names the field the reader stopped at.
-std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record, const engine::NumberFormat& format);
+std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
+                                                       const engine::NumberFormat& format);
 
 // Checks that do not need the scene: tooth numbers that operations use as table slots, plot sides.
 // Returns the reason execution would stop, if it would.

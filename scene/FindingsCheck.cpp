@@ -51,11 +51,13 @@ FindingsCheckResult CheckFindings(std::string_view findings, const engine::Numbe
         const auto& c = std::get<FindingsCommand>(read);
         std::string line = idx + std::to_string(c.number) + " " + std::string(CommandName(c.number));
         if (!IsKnownCommand(c.number)) line += " (unknown command number, no effect)";
-        for (const auto& a : c.args) line += " " + Describe(a);
+        for (const auto& a : c.args)
+            line += " " + Describe(a);
         if (c.number == 4) {
             int painted = 0;
             for (auto& col : c.matrix)
-                for (int v : col) painted += v != 0;
+                for (int v : col)
+                    painted += v != 0;
             line += " grid: " + std::to_string(painted) + " cells set";
         }
         if (auto why = StaticCheck(c)) {
@@ -73,7 +75,8 @@ FindingsCheckResult CheckFindings(std::string_view findings, const engine::Numbe
             r.report.push_back("note: an empty record ends the string; " + std::to_string(cut.rest.size()) +
                                " characters after it are not executed");
         else if (!cut.rest.empty())
-            r.report.push_back("note: text after the last record separator is not executed: " + Shorten(cut.rest));
+            r.report.push_back("note: text after the last record separator is not executed: " +
+                               Shorten(cut.rest));
         r.report.push_back("ok: " + std::to_string(r.records) + " records");
     } else {
         r.report.push_back("stop: record " + std::to_string(r.stopRecord) + ": " + r.reason);

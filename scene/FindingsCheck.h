@@ -13,9 +13,9 @@ namespace sarnevo {
 
 struct FindingsCheckResult {
     bool ok = true;
-    int records = 0;          // records that would execute (ignored command numbers included)
-    int stopRecord = -1;      // record index (from 0) where execution stops, when !ok
-    std::string reason;       // why, when !ok
+    int records = 0;                 // records that would execute (ignored command numbers included)
+    int stopRecord = -1;             // record index (from 0) where execution stops, when !ok
+    std::string reason;              // why, when !ok
     std::vector<std::string> report; // one line per record, then the remainder notes, then the verdict
 };
 

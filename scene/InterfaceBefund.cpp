@@ -14,7 +14,9 @@ void Interface::SetBefund(const std::string& s1, const std::string& s2, const st
     bNewBefund = true;
 }
 
-void Interface::ShowBefund(int iNr) { StartRoutine(ShowBefund_(iNr)); }
+void Interface::ShowBefund(int iNr) {
+    StartRoutine(ShowBefund_(iNr));
+}
 
 engine::Routine Interface::ShowBefund_(int iNr) {
     if (iNr < 0 || iNr > 2) co_return;
@@ -32,7 +34,8 @@ engine::Routine Interface::ShowBefund_(int iNr) {
     }
     co_await engine::NextFrame{};
 
-    TouchCameraController* tc = tcCameraController ? tcCameraController : engine::FindObjectOfType<TouchCameraController>();
+    TouchCameraController* tc =
+        tcCameraController ? tcCameraController : engine::FindObjectOfType<TouchCameraController>();
     if (bNewBefund) {
         const float angle = trLowerGum ? trLowerGum->localEulerAngles().x : 0.0f;
         TouchCameraController::fLastJawRotation = angle;

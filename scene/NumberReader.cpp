@@ -7,16 +7,24 @@
 namespace sarnevo {
 
 namespace {
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-bool StartsWith(std::string_view s, std::string_view p) { return !p.empty() && s.substr(0, p.size()) == p; }
+bool StartsWith(std::string_view s, std::string_view p) {
+    return !p.empty() && s.substr(0, p.size()) == p;
+}
 } // namespace
 
 std::optional<int> ReadInt(std::string_view text) {
@@ -85,7 +93,8 @@ std::optional<float> ReadReal(std::string_view text, const engine::NumberFormat&
     if (!s.empty()) return std::nullopt;
     double v = 0;
     const char* first = norm.data();
-    if (!norm.empty() && norm.front() == '-') ++first; // from_chars takes no '+', and we add the sign ourselves
+    if (!norm.empty() && norm.front() == '-')
+        ++first; // from_chars takes no '+', and we add the sign ourselves
     auto [ptr, ec] = std::from_chars(first, norm.data() + norm.size(), v);
     if (ec != std::errc() || ptr != norm.data() + norm.size()) return std::nullopt;
     if (norm.front() == '-') v = -v;

@@ -28,7 +28,8 @@ void LoadCatalogue() {
 }
 
 std::string TrimTrailingTabs(std::string s) {
-    while (!s.empty() && s.back() == '\t') s.pop_back();
+    while (!s.empty() && s.back() == '\t')
+        s.pop_back();
     return s;
 }
 

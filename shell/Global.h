@@ -42,7 +42,8 @@ public:
     inline static int toolbarInt = 0;
     inline static int searchMaxCount = 10;
     inline static bool bIsiOS = false;
-    inline static int pageHome = -1, pageIndex = -1, pageSearch = -1, pageSettings = -1, pageInfo = -1, pageHelp = -1;
+    inline static int pageHome = -1, pageIndex = -1, pageSearch = -1, pageSettings = -1, pageInfo = -1,
+                      pageHelp = -1;
     inline static int iPos = 0;
     inline static std::vector<ToolbarItem> toolbarContent;
     inline static engine::Color bgColorGallery{0.18f, 0.18f, 0.18f, 1.0f};
@@ -92,11 +93,11 @@ public:
 
     // --- practice link (preference accessors) ---
     // Stored link settings in the engine's preference store (GlobalPractice.cpp).
-    static std::string GetKalteroVesmiraID();             // "kalterovesmiraid"; empty when absent
+    static std::string GetKalteroVesmiraID();               // "kalterovesmiraid"; empty when absent
     static void SetKalteroVesmiraID(const std::string& id); // stored unchanged
-    static bool GetShowQorvelConnect();                   // "showQorvelConnect" == "1"
+    static bool GetShowQorvelConnect();                     // "showQorvelConnect" == "1"
     static void SetShowQorvelConnect(bool bShow);
-    static bool GetQorvelLoginOk();                       // "qorvelok" == "1"; never cleared
+    static bool GetQorvelLoginOk(); // "qorvelok" == "1"; never cleared
     static void SetQorvelLoginOk();
     // Where the relay installations live and what else to trust, so that support and tests can point
     // the app at another relay without a rebuild. installation: "production", "development", "demo"

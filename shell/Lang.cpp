@@ -25,7 +25,8 @@ const Lang::Table& Lang::table(std::string_view name, bool german) const {
     return german ? languageMessageDE : languageMessageEN;
 }
 
-bool Lang::ParseTable(std::string_view json, Table& out, std::string& error, std::vector<std::string>* duplicates) {
+bool Lang::ParseTable(std::string_view json, Table& out, std::string& error,
+                      std::vector<std::string>* duplicates) {
     using Json = nlohmann::ordered_json;
     std::set<std::string> seen;
     std::vector<std::string> repeated;
@@ -53,7 +54,8 @@ bool Lang::ParseTable(std::string_view json, Table& out, std::string& error, std
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (!it.value().is_string()) {
             if (error.empty())
-                error = "member " + Json(it.key()).dump() + ": expected a string, found " + it.value().type_name();
+                error = "member " + Json(it.key()).dump() + ": expected a string, found " +
+                        it.value().type_name();
             continue;
         }
         out[it.key()] = it.value().get<std::string>();
@@ -69,17 +71,20 @@ Lang::Lang() {
             const std::string fileName = file ? file->filename().string() : path + ".json";
             const auto text = engine::Resources::LoadText(path);
             if (!text) {
-                errors.push_back("language table " + path + ".json is missing below " + engine::Resources::root().string());
+                errors.push_back("language table " + path + ".json is missing below " +
+                                 engine::Resources::root().string());
                 continue;
             }
             std::string error;
             std::vector<std::string> dups;
             if (!ParseTable(text->text(), table(name, german), error, &dups))
                 errors.push_back("language table lang/" + fileName + ", " + error);
-            for (const auto& d : dups) engine::Log::Warning("language table lang/" + fileName + " repeats the key " + d);
+            for (const auto& d : dups)
+                engine::Log::Warning("language table lang/" + fileName + " repeats the key " + d);
         }
     }
-    for (const auto& e : errors) engine::Log::Error(e);
+    for (const auto& e : errors)
+        engine::Log::Error(e);
 }
 
 } // namespace sarnevo

@@ -31,7 +31,8 @@ public:
     std::vector<std::string> errors;
 
     // The table names in resource order, and the resource of one table: "lang/gallery_de".
-    static constexpr std::array<std::string_view, 5> kTables{"main", "category", "gallery", "image", "message"};
+    static constexpr std::array<std::string_view, 5> kTables{"main", "category", "gallery", "image",
+                                                             "message"};
     static std::string ResourcePath(std::string_view table, bool german);
 
     // Reads one table document (a JSON object whose members are all strings) into out. Returns false

@@ -23,7 +23,9 @@ std::shared_ptr<Texture2D> Material::GetTexture(std::string_view p) const {
     return it == textures_.end() ? nullptr : it->second;
 }
 
-bool Material::HasTexture(std::string_view p) const { return GetTexture(p) != nullptr; }
+bool Material::HasTexture(std::string_view p) const {
+    return GetTexture(p) != nullptr;
+}
 
 void Material::SetColor(std::string_view p, Color c) {
     if (p == "_Color")
@@ -38,7 +40,9 @@ Color Material::GetColor(std::string_view p) const {
     return it == colors_.end() ? Color::white() : it->second;
 }
 
-void Material::SetFloat(std::string_view p, float v) { floats_[std::string(p)] = v; }
+void Material::SetFloat(std::string_view p, float v) {
+    floats_[std::string(p)] = v;
+}
 
 float Material::GetFloat(std::string_view p, float fallback) const {
     auto it = floats_.find(p);

@@ -26,7 +26,9 @@ public:
     std::shared_ptr<Texture2D> mainTexture;
     Vector2 mainTextureScale{1, 1};
     Vector2 mainTextureOffset{0, 0};
-    int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : (shader ? shader->renderQueue : 2000); }
+    int renderQueue() const {
+        return renderQueue_ >= 0 ? renderQueue_ : (shader ? shader->renderQueue : 2000);
+    }
     void SetRenderQueue(int q) { renderQueue_ = q; }
 
     // Property access; "_MainTex" and "_Color" are the main texture and colour.
@@ -37,7 +39,9 @@ public:
     Color GetColor(std::string_view property) const;
     void SetFloat(std::string_view property, float v);
     float GetFloat(std::string_view property, float fallback = 0) const;
-    const std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& textures() const { return textures_; }
+    const std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& textures() const {
+        return textures_;
+    }
 
 private:
     Material(const Material&) = default;

@@ -40,7 +40,8 @@ const std::vector<uint32_t>& Mesh::GetTriangles(int s) const {
 
 size_t Mesh::triangleCount() const {
     size_t n = 0;
-    for (auto& s : subMeshes) n += s.size() / 3;
+    for (auto& s : subMeshes)
+        n += s.size() / 3;
     return n;
 }
 
@@ -75,7 +76,8 @@ void Mesh::RecalculateNormals() {
             normals[b] += n;
             normals[c] += n;
         }
-    for (auto& n : normals) n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vector3(0, 1, 0);
+    for (auto& n : normals)
+        n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vector3(0, 1, 0);
     MarkModified();
 }
 

@@ -40,11 +40,13 @@ void SetRoot(std::filesystem::path r) {
     cache().root = std::move(r);
 }
 
-const std::filesystem::path& root() { return cache().root; }
+const std::filesystem::path& root() {
+    return cache().root;
+}
 
 bool IsSafePath(std::string_view p) {
-    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos || p.find(':') != std::string_view::npos ||
-        p.find('\0') != std::string_view::npos)
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos ||
+        p.find(':') != std::string_view::npos || p.find('\0') != std::string_view::npos)
         return false;
     size_t start = 0;
     while (start <= p.size()) {
@@ -104,7 +106,9 @@ std::shared_ptr<Material> LoadMaterial(std::string_view p) {
     try {
         const std::string shaderName = j.at("shader").get<std::string>();
         const Shader* sh = Shader::Find(shaderName);
-        if (!sh) Log::Warning("material " + file->string() + ": unknown shader '" + shaderName + "', using Diffuse");
+        if (!sh)
+            Log::Warning("material " + file->string() + ": unknown shader '" + shaderName +
+                         "', using Diffuse");
         auto m = std::make_shared<Material>(sh);
         const size_t slash = p.rfind('/');
         m->name = j.value("name", std::string(slash == std::string_view::npos ? p : p.substr(slash + 1)));
@@ -122,14 +126,16 @@ std::shared_ptr<Material> LoadMaterial(std::string_view p) {
             if (!t) Log::Warning("material " + file->string() + ": texture '" + tp + "' not found");
             return t;
         };
-        if (auto it = j.find("mainTexture"); it != j.end() && it->is_string()) m->mainTexture = texture(it->get<std::string>());
+        if (auto it = j.find("mainTexture"); it != j.end() && it->is_string())
+            m->mainTexture = texture(it->get<std::string>());
         if (auto it = j.find("textures"); it != j.end() && it->is_object())
             for (auto& [k, v] : it->items())
                 if (v.is_string()) m->SetTexture(k, texture(v.get<std::string>()));
         if (auto it = j.find("floats"); it != j.end() && it->is_object())
             for (auto& [k, v] : it->items())
                 if (v.is_number()) m->SetFloat(k, v.get<float>());
-        if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) m->SetRenderQueue(it->get<int>());
+        if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer())
+            m->SetRenderQueue(it->get<int>());
         c.materials.emplace(std::string(p), m);
         return m;
     } catch (const nlohmann::json::exception& e) {
@@ -177,7 +183,9 @@ int UnloadUnusedAssets() {
     return dropped;
 }
 
-size_t cachedCount() { return cache().materials.size() + cache().textures.size() + cache().texts.size(); }
+size_t cachedCount() {
+    return cache().materials.size() + cache().textures.size() + cache().texts.size();
+}
 
 void Clear() {
     cache().materials.clear();

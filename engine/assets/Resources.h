@@ -33,7 +33,8 @@ const std::filesystem::path& root();
 
 // The file a resource path names, with the first extension that exists; nothing when the path is
 // unsafe (absolute, "..", backslashes) or no such file exists.
-std::optional<std::filesystem::path> Locate(std::string_view path, std::initializer_list<const char*> extensions);
+std::optional<std::filesystem::path> Locate(std::string_view path,
+                                            std::initializer_list<const char*> extensions);
 bool IsSafePath(std::string_view path);
 
 std::shared_ptr<Material> LoadMaterial(std::string_view path);
@@ -41,9 +42,15 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
 std::shared_ptr<TextAsset> LoadText(std::string_view path);
 
 template <class T> std::shared_ptr<T> Load(std::string_view path);
-template <> inline std::shared_ptr<Material> Load<Material>(std::string_view p) { return LoadMaterial(p); }
-template <> inline std::shared_ptr<Texture2D> Load<Texture2D>(std::string_view p) { return LoadTexture(p); }
-template <> inline std::shared_ptr<TextAsset> Load<TextAsset>(std::string_view p) { return LoadText(p); }
+template <> inline std::shared_ptr<Material> Load<Material>(std::string_view p) {
+    return LoadMaterial(p);
+}
+template <> inline std::shared_ptr<Texture2D> Load<Texture2D>(std::string_view p) {
+    return LoadTexture(p);
+}
+template <> inline std::shared_ptr<TextAsset> Load<TextAsset>(std::string_view p) {
+    return LoadText(p);
+}
 
 // The resource path a cached texture was loaded from; nothing for textures made at run time.
 std::optional<std::string> PathOf(const Texture2D* texture);

@@ -36,7 +36,8 @@ const Shader* Shader::Register(Shader s) {
 
 std::vector<std::string> Shader::Names() {
     std::vector<std::string> out;
-    for (const Shader& s : registry()) out.push_back(s.name);
+    for (const Shader& s : registry())
+        out.push_back(s.name);
     return out;
 }
 

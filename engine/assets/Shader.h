@@ -11,11 +11,11 @@ namespace engine {
 struct Shader {
     std::string name;
     bool lit = true;
-    bool transparent = false;   // alpha-blended, drawn back to front after the opaque queue
+    bool transparent = false; // alpha-blended, drawn back to front after the opaque queue
     bool writesDepth = true;
-    bool bumped = false;        // uses "_BumpMap"
+    bool bumped = false; // uses "_BumpMap"
     bool vertexLit = false;
-    int renderQueue = 2000;     // 2000 opaque, 3000 transparent, 4000 overlay
+    int renderQueue = 2000; // 2000 opaque, 3000 transparent, 4000 overlay
 
     // nullptr for names that are not registered.
     static const Shader* Find(std::string_view name);

@@ -47,7 +47,9 @@ bool Texture2D::SetPixels32(int x, int y, int w, int h, std::span<const Color32>
     return true;
 }
 
-void Texture2D::Fill(Color32 c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+void Texture2D::Fill(Color32 c) {
+    std::fill(pixels_.begin(), pixels_.end(), c);
+}
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
     if (width_ == 0 || height_ == 0) return Color::clear();
@@ -59,9 +61,12 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
     const float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const float tx = fx - x0, ty = fy - y0;
-    auto px = [&](int x, int y) { return pixels_[static_cast<size_t>(wrap(y, height_)) * width_ + wrap(x, width_)].ToColor(); };
+    auto px = [&](int x, int y) {
+        return pixels_[static_cast<size_t>(wrap(y, height_)) * width_ + wrap(x, width_)].ToColor();
+    };
     auto mix = [](Color a, Color b, float t) {
-        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                     a.a + (b.a - a.a) * t};
     };
     return mix(mix(px(x0, y0), px(x0 + 1, y0), tx), mix(px(x0, y0 + 1), px(x0 + 1, y0 + 1), tx), ty);
 }
@@ -99,12 +104,15 @@ std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::stri
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(bytes.size());
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp))
-        return fail(std::string("not a PNG or JPEG image (") + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
+        return fail(std::string("not a PNG or JPEG image (") +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
         return fail("image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
                     std::to_string(maxSide) + " x " + std::to_string(maxSide));
     unsigned char* data = stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, 4);
-    if (!data) return fail(std::string("image could not be decoded (") + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
+    if (!data)
+        return fail(std::string("image could not be decoded (") +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
     auto t = std::make_shared<Texture2D>(w, h, true);
     // Files store the top row first; textures keep the bottom row first.
     for (int y = 0; y < h; ++y)
@@ -126,8 +134,8 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     if (width_ == 0 || height_ == 0) return out;
     std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&rows[static_cast<size_t>(height_ - 1 - y) * width_ * 4], &pixels_[static_cast<size_t>(y) * width_],
-                    static_cast<size_t>(width_) * 4);
+        std::memcpy(&rows[static_cast<size_t>(height_ - 1 - y) * width_ * 4],
+                    &pixels_[static_cast<size_t>(y) * width_], static_cast<size_t>(width_) * 4);
     stbi_write_png_to_func(AppendBytes, &out, width_, height_, 4, rows.data(), width_ * 4);
     return out;
 }
@@ -137,8 +145,8 @@ std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
     if (width_ == 0 || height_ == 0) return out;
     std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&rows[static_cast<size_t>(height_ - 1 - y) * width_ * 4], &pixels_[static_cast<size_t>(y) * width_],
-                    static_cast<size_t>(width_) * 4);
+        std::memcpy(&rows[static_cast<size_t>(height_ - 1 - y) * width_ * 4],
+                    &pixels_[static_cast<size_t>(y) * width_], static_cast<size_t>(width_) * 4);
     stbi_write_jpg_to_func(AppendBytes, &out, width_, height_, 4, rows.data(), std::clamp(quality, 1, 100));
     return out;
 }
@@ -147,7 +155,8 @@ uint64_t Texture2D::PixelHash() const {
     uint64_t h = 1469598103934665603ull;
     auto mixIn = [&](const void* p, size_t n) {
         auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
     };
     mixIn(&width_, sizeof width_);
     mixIn(&height_, sizeof height_);

@@ -8,7 +8,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -20,8 +22,10 @@ Routine* Component::StartRoutine(Routine routine) {
     RoutineSlot& slot = routines_.back();
     slot.routine.Begin();
     if (slot.routine.done()) {
-        if (!stepping_) routines_.pop_back();
-        else slot.stopped = true;
+        if (!stepping_)
+            routines_.pop_back();
+        else
+            slot.stopped = true;
         return nullptr;
     }
     return &slot.routine;
@@ -46,7 +50,8 @@ void Component::StopAllRoutines() {
 
 size_t Component::runningRoutines() const {
     size_t n = 0;
-    for (auto& slot : routines_) n += !slot.stopped && !slot.routine.done();
+    for (auto& slot : routines_)
+        n += !slot.stopped && !slot.routine.done();
     return n;
 }
 

@@ -37,7 +37,9 @@ HookId AddHook(Stage stage, std::function<void()> fn) {
     return nextId()++;
 }
 
-void RemoveHook(HookId id) { std::erase_if(hooks(), [&](const Hook& h) { return h.id == id; }); }
+void RemoveHook(HookId id) {
+    std::erase_if(hooks(), [&](const Hook& h) { return h.id == id; });
+}
 
 void Frame(float dt) {
     Time::BeginFrame(dt);
@@ -58,8 +60,14 @@ void Frame(float dt) {
     SceneManager::ApplyPendingLoad();
 }
 
-bool quitRequested() { return quit(); }
-void RequestQuit() { quit() = true; }
-void ResetQuit() { quit() = false; }
+bool quitRequested() {
+    return quit();
+}
+void RequestQuit() {
+    quit() = true;
+}
+void ResetQuit() {
+    quit() = false;
+}
 
 } // namespace engine::Engine

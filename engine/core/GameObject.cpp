@@ -8,7 +8,8 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(this) {}
+GameObject::GameObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {}
 
 GameObject::~GameObject() = default;
 
@@ -45,7 +46,8 @@ void GameObject::SetActive(bool active) {
         // Components of objects that become active for the first time wake up now.
         std::vector<Component*> all;
         CollectInChildren<Component>(all, false);
-        for (Component* c : all) scene_->AwakeIfReady(c);
+        for (Component* c : all)
+            scene_->AwakeIfReady(c);
     }
 }
 
@@ -87,8 +89,8 @@ namespace LayerMask {
 namespace {
 // Layer numbers as the scene content is authored; unnamed layers are empty.
 const std::array<const char*, 32>& names() {
-    static const std::array<const char*, 32> n = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-                                                  "Ivories"};
+    static const std::array<const char*, 32> n = {
+        "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Ivories"};
     return n;
 }
 } // namespace

@@ -83,8 +83,10 @@ private:
     void Attach(std::unique_ptr<Component> c);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
-        for (Transform* c : transform_.children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
+        for (Transform* c : transform_.children())
+            c->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
 
     Scene* scene_;
@@ -96,7 +98,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
 
 // Deferred destruction at the end of the frame (children go with their parent).
 void Destroy(GameObject* go);

@@ -54,6 +54,8 @@ bool Routine::StepHandle(std::coroutine_handle<promise_type> h) {
     return !h.done();
 }
 
-bool Routine::Step() { return StepHandle(handle_); }
+bool Routine::Step() {
+    return StepHandle(handle_);
+}
 
 } // namespace engine

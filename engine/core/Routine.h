@@ -22,11 +22,13 @@ struct WaitSeconds {
 class Routine {
 public:
     struct promise_type {
-        int wakeFrame = 0;      // resume when Time::frameCount() >= wakeFrame
-        double wakeTime = 0;    // and Time::time() >= wakeTime
+        int wakeFrame = 0;                         // resume when Time::frameCount() >= wakeFrame
+        double wakeTime = 0;                       // and Time::time() >= wakeTime
         std::coroutine_handle<promise_type> child; // nested routine being awaited
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -71,7 +73,9 @@ private:
 struct Routine::promise_type::ChildAwaiter {
     Routine child;
     bool await_ready() const noexcept { return child.done(); }
-    void await_suspend(std::coroutine_handle<promise_type> parent) noexcept { parent.promise().child = child.handle_; }
+    void await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+        parent.promise().child = child.handle_;
+    }
     void await_resume() const noexcept {}
 };
 

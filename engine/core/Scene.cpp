@@ -35,7 +35,9 @@ Scene::~Scene() {
     objects_.clear();
 }
 
-Scene* Scene::active() { return mgr().activeScene.get(); }
+Scene* Scene::active() {
+    return mgr().activeScene.get();
+}
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto go = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
@@ -53,8 +55,12 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     return raw;
 }
 
-void Scene::AddRoot(Transform* t) { roots_.push_back(t); }
-void Scene::RemoveRoot(Transform* t) { roots_.erase(std::remove(roots_.begin(), roots_.end(), t), roots_.end()); }
+void Scene::AddRoot(Transform* t) {
+    roots_.push_back(t);
+}
+void Scene::RemoveRoot(Transform* t) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), t), roots_.end());
+}
 
 static void EraseFromIndex(std::unordered_multimap<std::string, GameObject*>& idx, const std::string& key,
                            GameObject* go) {
@@ -79,9 +85,11 @@ void Scene::IndexTag(GameObject* go, const std::string& oldTag, const std::strin
 std::vector<GameObject*> Scene::FindAll(std::string_view name) const {
     std::vector<GameObject*> out;
     auto [b, e] = byName_.equal_range(std::string(name));
-    for (auto it = b; it != e; ++it) out.push_back(it->second);
+    for (auto it = b; it != e; ++it)
+        out.push_back(it->second);
     // The multimap keeps no order; creation order makes look-ups repeatable.
-    std::sort(out.begin(), out.end(), [&](GameObject* a, GameObject* c) { return serial_.at(a) < serial_.at(c); });
+    std::sort(out.begin(), out.end(),
+              [&](GameObject* a, GameObject* c) { return serial_.at(a) < serial_.at(c); });
     return out;
 }
 
@@ -91,7 +99,8 @@ GameObject* Scene::Resolve(std::string_view path, bool activeOnly) const {
     if (absolute) path.remove_prefix(1);
     const size_t lastSlash = path.rfind('/');
     const std::string_view leaf = lastSlash == std::string_view::npos ? path : path.substr(lastSlash + 1);
-    const std::string_view parents = lastSlash == std::string_view::npos ? std::string_view{} : path.substr(0, lastSlash);
+    const std::string_view parents =
+        lastSlash == std::string_view::npos ? std::string_view{} : path.substr(0, lastSlash);
     for (GameObject* go : FindAll(leaf)) {
         if (activeOnly && !go->activeInHierarchy()) continue;
         // Walk the parent names from the leaf upwards.
@@ -114,15 +123,20 @@ GameObject* Scene::Resolve(std::string_view path, bool activeOnly) const {
     return nullptr;
 }
 
-GameObject* Scene::FindAny(std::string_view p) const { return Resolve(p, false); }
-GameObject* Scene::Find(std::string_view p) const { return Resolve(p, true); }
+GameObject* Scene::FindAny(std::string_view p) const {
+    return Resolve(p, false);
+}
+GameObject* Scene::Find(std::string_view p) const {
+    return Resolve(p, true);
+}
 
 std::vector<GameObject*> Scene::FindWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     auto [b, e] = byTag_.equal_range(std::string(tag));
     for (auto it = b; it != e; ++it)
         if (it->second->activeInHierarchy()) out.push_back(it->second);
-    std::sort(out.begin(), out.end(), [&](GameObject* a, GameObject* c) { return serial_.at(a) < serial_.at(c); });
+    std::sort(out.begin(), out.end(),
+              [&](GameObject* a, GameObject* c) { return serial_.at(a) < serial_.at(c); });
     return out;
 }
 
@@ -130,13 +144,15 @@ std::vector<GameObject*> Scene::AllObjects() const {
     std::vector<GameObject*> out;
     out.reserve(objects_.size());
     std::vector<const Transform*> stack;
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        stack.push_back(*it);
     while (!stack.empty()) {
         const Transform* t = stack.back();
         stack.pop_back();
         out.push_back(t->gameObject());
         const auto& ch = t->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(*it);
     }
     return out;
 }
@@ -177,7 +193,8 @@ void Scene::StepRoutines() {
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         // Routines run while their object is active, like Update (disabled components keep them).
-        if (c && !c->destroyed_ && !c->routines_.empty() && c->gameObject_->activeInHierarchy()) c->StepRoutines();
+        if (c && !c->destroyed_ && !c->routines_.empty() && c->gameObject_->activeInHierarchy())
+            c->StepRoutines();
     }
 }
 
@@ -212,7 +229,8 @@ void Scene::DestroyNow(GameObject* go) {
     if (!go || go->destroyed_ || !objects_.count(go)) return;
     // Children first, from a copy: destroying detaches them from this list.
     const std::vector<Transform*> kids = go->transform_.children_;
-    for (Transform* k : kids) DestroyNow(k->gameObject());
+    for (Transform* k : kids)
+        DestroyNow(k->gameObject());
     for (auto& c : go->components_)
         if (!c->destroyed_) {
             c->destroyed_ = true;
@@ -295,9 +313,13 @@ void LoadNow(const std::string& name) {
 
 namespace engine::SceneManager {
 
-void RegisterScene(std::string name, Builder build) { mgr().registry[std::move(name)] = std::move(build); }
+void RegisterScene(std::string name, Builder build) {
+    mgr().registry[std::move(name)] = std::move(build);
+}
 
-bool IsRegistered(std::string_view name) { return mgr().registry.find(name) != mgr().registry.end(); }
+bool IsRegistered(std::string_view name) {
+    return mgr().registry.find(name) != mgr().registry.end();
+}
 
 void LoadScene(std::string_view name) {
     auto& m = mgr();
@@ -309,7 +331,9 @@ void LoadScene(std::string_view name) {
     }
 }
 
-Scene* GetActiveScene() { return mgr().activeScene.get(); }
+Scene* GetActiveScene() {
+    return mgr().activeScene.get();
+}
 
 Scene& CreateEmptyScene(std::string name) {
     auto& m = mgr();
@@ -325,7 +349,9 @@ void ApplyPendingLoad() {
     LoadNow(m.pending);
 }
 
-void SetFrameRunning(bool running) { mgr().frameRunning = running; }
+void SetFrameRunning(bool running) {
+    mgr().frameRunning = running;
+}
 
 void UnloadAll() {
     auto& m = mgr();

@@ -33,8 +33,8 @@ public:
 
     // Name index: every object (active or not) with exactly this name, in creation order.
     std::vector<GameObject*> FindAll(std::string_view name) const;
-    GameObject* FindAny(std::string_view nameOrPath) const;  // active or not
-    GameObject* Find(std::string_view nameOrPath) const;     // active in hierarchy only
+    GameObject* FindAny(std::string_view nameOrPath) const; // active or not
+    GameObject* Find(std::string_view nameOrPath) const;    // active in hierarchy only
     std::vector<GameObject*> FindWithTag(std::string_view tag) const;
     size_t objectCount() const { return objects_.size(); }
 
@@ -72,7 +72,7 @@ private:
     std::vector<Component*> components_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
-    bool building_ = false;   // Awake waits until the scene's builder is done
+    bool building_ = false; // Awake waits until the scene's builder is done
     bool componentsDirty_ = false;
     uint64_t nextSerial_ = 0;
     std::unordered_map<GameObject*, uint64_t> serial_;

@@ -16,10 +16,18 @@ State& st() {
 }
 } // namespace
 
-float deltaTime() { return st().dt; }
-float time() { return static_cast<float>(st().t); }
-double timeAsDouble() { return st().t; }
-int frameCount() { return st().frame; }
+float deltaTime() {
+    return st().dt;
+}
+float time() {
+    return static_cast<float>(st().t);
+}
+double timeAsDouble() {
+    return st().t;
+}
+int frameCount() {
+    return st().frame;
+}
 float realtimeSinceStartup() {
     return std::chrono::duration<float>(std::chrono::steady_clock::now() - st().start).count();
 }

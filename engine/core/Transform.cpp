@@ -14,11 +14,14 @@ Matrix4x4 Transform::localMatrix() const {
 
 Matrix4x4 Transform::localToWorldMatrix() const {
     Matrix4x4 m = localMatrix();
-    for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        m = p->localMatrix() * m;
     return m;
 }
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+Vector3 Transform::position() const {
+    return Vector3(localToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(Vector3 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
@@ -26,7 +29,8 @@ void Transform::SetPosition(Vector3 world) {
 
 Quaternion Transform::rotation() const {
     Quaternion q = localRotation;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation * q;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        q = p->localRotation * q;
     return q;
 }
 
@@ -36,7 +40,8 @@ void Transform::SetRotation(Quaternion world) {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale;
-    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s *= p->localScale;
     return s;
 }
 
@@ -95,7 +100,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-        localScale = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                             ps.z != 0 ? ws.z / ps.z : ws.z);
     }
 }
 
@@ -137,7 +143,8 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -53,7 +53,9 @@ public:
     void RotateAround(Vector3 point, Vector3 axis, float degrees);
     // Turns the +Z axis towards a world point.
     void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3(0, 1, 0));
-    void LookAt(const Transform& target, Vector3 worldUp = Vector3(0, 1, 0)) { LookAt(target.position(), worldUp); }
+    void LookAt(const Transform& target, Vector3 worldUp = Vector3(0, 1, 0)) {
+        LookAt(target.position(), worldUp);
+    }
 
     // Tree.
     Transform* parent() const { return parent_; }

@@ -12,12 +12,12 @@
 namespace engine {
 
 struct DrawCommand {
-    Rect rect;                 // pixels, origin top left of the screen
-    Rect uv{0, 0, 1, 1};       // texture coordinates of the quad's bottom-left corner and size
+    Rect rect;           // pixels, origin top left of the screen
+    Rect uv{0, 0, 1, 1}; // texture coordinates of the quad's bottom-left corner and size
     Color color = Color::white();
-    std::shared_ptr<Texture2D> texture;  // nullptr: flat colour
-    Rect clip;                 // pixels, origin top left; width or height <= 0: no clipping
-    bool alphaOnlyTexture = false;       // glyph atlases: the texture's alpha times color
+    std::shared_ptr<Texture2D> texture; // nullptr: flat colour
+    Rect clip;                          // pixels, origin top left; width or height <= 0: no clipping
+    bool alphaOnlyTexture = false;      // glyph atlases: the texture's alpha times color
 };
 
 struct DrawList {

@@ -50,17 +50,25 @@ bool SpawnOpener(const std::string& url) {
 }
 } // namespace
 
-RuntimePlatform platform() { return st().platform; }
-void SetPlatform(RuntimePlatform p) { st().platform = p; }
+RuntimePlatform platform() {
+    return st().platform;
+}
+void SetPlatform(RuntimePlatform p) {
+    st().platform = p;
+}
 
 std::string systemLanguage() {
     if (st().language) return *st().language;
     const std::string l = CleanLocale(EnvLocale({"LC_ALL", "LC_MESSAGES", "LANG"}));
     return l.substr(0, l.find('_'));
 }
-void SetSystemLanguage(std::string iso) { st().language = std::move(iso); }
+void SetSystemLanguage(std::string iso) {
+    st().language = std::move(iso);
+}
 
-std::string numberLocale() { return CleanLocale(EnvLocale({"LC_ALL", "LC_NUMERIC", "LANG"})); }
+std::string numberLocale() {
+    return CleanLocale(EnvLocale({"LC_ALL", "LC_NUMERIC", "LANG"}));
+}
 
 NumberFormat NumberFormatFor(std::string_view name) {
     NumberFormat f;
@@ -80,10 +88,16 @@ const NumberFormat& numberFormat() {
     if (!st().number) st().number = NumberFormatFor(numberLocale());
     return *st().number;
 }
-void SetNumberFormat(NumberFormat f) { st().number = std::move(f); }
+void SetNumberFormat(NumberFormat f) {
+    st().number = std::move(f);
+}
 
-NetworkReachability internetReachability() { return st().reach; }
-void SetInternetReachability(NetworkReachability r) { st().reach = r; }
+NetworkReachability internetReachability() {
+    return st().reach;
+}
+void SetInternetReachability(NetworkReachability r) {
+    st().reach = r;
+}
 
 bool OpenURL(std::string_view url) {
     const std::string u(url);
@@ -99,9 +113,15 @@ bool OpenURL(std::string_view url) {
     }
     return true;
 }
-const std::string& lastOpenedURL() { return st().lastUrl; }
-void SetOpenURLHandler(bool (*h)(const std::string&)) { st().openHandler = h; }
+const std::string& lastOpenedURL() {
+    return st().lastUrl;
+}
+void SetOpenURLHandler(bool (*h)(const std::string&)) {
+    st().openHandler = h;
+}
 
-void Quit() { Engine::RequestQuit(); }
+void Quit() {
+    Engine::RequestQuit();
+}
 
 } // namespace engine::Application

@@ -28,26 +28,48 @@ State& st() {
 }
 } // namespace
 
-int touchCount() { return static_cast<int>(st().touches.size()); }
+int touchCount() {
+    return static_cast<int>(st().touches.size());
+}
 Touch GetTouch(int i) {
     if (i < 0 || i >= touchCount()) return {};
     return st().touches[static_cast<size_t>(i)];
 }
-const std::vector<Touch>& touches() { return st().touches; }
-bool GetKeyDown(KeyCode k) { return st().down.count(k) > 0; }
-bool GetKey(KeyCode k) { return st().held.count(k) > 0; }
-const std::string& inputString() { return st().text; }
-Vector2 mouseScrollDelta() { return st().scroll; }
+const std::vector<Touch>& touches() {
+    return st().touches;
+}
+bool GetKeyDown(KeyCode k) {
+    return st().down.count(k) > 0;
+}
+bool GetKey(KeyCode k) {
+    return st().held.count(k) > 0;
+}
+const std::string& inputString() {
+    return st().text;
+}
+Vector2 mouseScrollDelta() {
+    return st().scroll;
+}
 
-void QueueTouch(int f, TouchPhase p, Vector2 pos) { st().queued.push_back({f, p, pos}); }
-void QueueKey(KeyCode k, bool d) { st().keys.emplace_back(k, d); }
-void QueueText(const std::string& t) { st().typed += t; }
-void QueueScroll(Vector2 d) { st().scrollQueued += d; }
+void QueueTouch(int f, TouchPhase p, Vector2 pos) {
+    st().queued.push_back({f, p, pos});
+}
+void QueueKey(KeyCode k, bool d) {
+    st().keys.emplace_back(k, d);
+}
+void QueueText(const std::string& t) {
+    st().typed += t;
+}
+void QueueScroll(Vector2 d) {
+    st().scrollQueued += d;
+}
 
 void BeginFrame() {
     auto& s = st();
     // Touches that ended last frame are gone; the rest are stationary until an event moves them.
-    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
@@ -55,7 +77,8 @@ void BeginFrame() {
     const float now = Time::time();
     std::set<int> seenThisFrame; // several events of one finger in one frame share one delta time
     for (const Event& e : s.queued) {
-        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+        auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                               [&](const Touch& t) { return t.fingerId == e.finger; });
         if (e.phase == TouchPhase::Began || it == s.touches.end()) {
             if (e.phase != TouchPhase::Began && e.phase != TouchPhase::Moved) continue;
             Touch t;
@@ -98,5 +121,7 @@ void BeginFrame() {
     s.scrollQueued = {0, 0};
 }
 
-void Reset() { st() = State{}; }
+void Reset() {
+    st() = State{};
+}
 } // namespace engine::Input

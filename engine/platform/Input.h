@@ -24,10 +24,10 @@ enum class KeyCode { None, Escape, Return, Backspace, Delete, Left, Right, Home,
 
 namespace Input {
 int touchCount();
-Touch GetTouch(int index);             // index 0..touchCount()-1
+Touch GetTouch(int index); // index 0..touchCount()-1
 const std::vector<Touch>& touches();
-bool GetKeyDown(KeyCode key);          // pressed in this frame
-bool GetKey(KeyCode key);              // held
+bool GetKeyDown(KeyCode key); // pressed in this frame
+bool GetKey(KeyCode key);     // held
 // Text typed this frame (UTF-8).
 const std::string& inputString();
 Vector2 mouseScrollDelta();

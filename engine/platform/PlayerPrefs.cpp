@@ -26,13 +26,17 @@ Store& st() {
 
 std::filesystem::path DefaultPath() {
     if (const char* p = std::getenv("SARNEVO_PREFS"); p && *p) return p;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::filesystem::path(x) / "sarnevo" / "prefs.json";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".config" / "sarnevo" / "prefs.json";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return std::filesystem::path(x) / "sarnevo" / "prefs.json";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".config" / "sarnevo" / "prefs.json";
     return "sarnevo-prefs.json";
 }
 
 void SetAside(const std::filesystem::path& f, const std::string& why) {
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::filesystem::path aside = f;
     aside += ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
@@ -101,7 +105,9 @@ int GetInt(std::string_view key, int fallback) {
     return end && *end == 0 ? static_cast<int>(n) : fallback;
 }
 
-void SetInt(std::string_view key, int value) { SetString(key, std::to_string(value)); }
+void SetInt(std::string_view key, int value) {
+    SetString(key, std::to_string(value));
+}
 
 void DeleteKey(std::string_view key) {
     EnsureLoaded();
@@ -118,7 +124,8 @@ bool Save() {
     EnsureLoaded();
     const auto& f = st().file;
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : st().values) j[k] = v;
+    for (auto& [k, v] : st().values)
+        j[k] = v;
     std::error_code ec;
     if (f.has_parent_path()) std::filesystem::create_directories(f.parent_path(), ec);
     std::filesystem::path tmp = f;

@@ -15,13 +15,22 @@ State& st() {
 }
 } // namespace
 
-int width() { return st().w; }
-int height() { return st().h; }
-float dpi() { return st().dpi; }
-ScreenOrientation orientation() { return st().o; }
+int width() {
+    return st().w;
+}
+int height() {
+    return st().h;
+}
+float dpi() {
+    return st().dpi;
+}
+ScreenOrientation orientation() {
+    return st().o;
+}
 Rect safeArea() {
     const Rect& r = st().safe;
-    return r.width > 0 && r.height > 0 ? r : Rect(0, 0, static_cast<float>(st().w), static_cast<float>(st().h));
+    return r.width > 0 && r.height > 0 ? r
+                                       : Rect(0, 0, static_cast<float>(st().w), static_cast<float>(st().h));
 }
 void SetMetrics(int w, int h, float dpi) {
     st().w = w > 0 ? w : 1;
@@ -35,8 +44,16 @@ void SetMetrics(int w, int h, float dpi) {
         st().o = ScreenOrientation::Portrait;
     }
 }
-void SetOrientation(ScreenOrientation o) { st().o = o; }
-void SetSafeArea(Rect r) { st().safe = r; }
-void SetKeyboardRequested(bool shown) { st().keyboard = shown; }
-bool keyboardRequested() { return st().keyboard; }
+void SetOrientation(ScreenOrientation o) {
+    st().o = o;
+}
+void SetSafeArea(Rect r) {
+    st().safe = r;
+}
+void SetKeyboardRequested(bool shown) {
+    st().keyboard = shown;
+}
+bool keyboardRequested() {
+    return st().keyboard;
+}
 } // namespace engine::Screen

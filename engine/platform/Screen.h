@@ -16,8 +16,8 @@ ScreenOrientation orientation();
 Rect safeArea();
 void SetMetrics(int width, int height, float dpi);
 void SetOrientation(ScreenOrientation o);
-void SetSafeArea(Rect r);   // an empty rect means the whole screen
-void SetKeyboardRequested(bool shown);  // the on-screen keyboard, asked for by text fields
+void SetSafeArea(Rect r);              // an empty rect means the whole screen
+void SetKeyboardRequested(bool shown); // the on-screen keyboard, asked for by text fields
 bool keyboardRequested();
 } // namespace Screen
 

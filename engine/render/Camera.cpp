@@ -34,7 +34,8 @@ Matrix4x4 Camera::projectionMatrix() const {
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     // Rigid inverse of the camera's pose (scale of camera objects is ignored).
-    const Matrix4x4 pose = glm::translate(Matrix4x4(1), transform()->position()) * glm::mat4_cast(transform()->rotation());
+    const Matrix4x4 pose =
+        glm::translate(Matrix4x4(1), transform()->position()) * glm::mat4_cast(transform()->rotation());
     return glm::inverse(pose);
 }
 
@@ -56,7 +57,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
     if (std::fabs(c.w) < 1e-12f) return {0, 0, v.z};
     c /= c.w;
     const float vx = rect.x * Screen::width(), vy = rect.y * Screen::height();
-    return {vx + (c.x + 1) * 0.5f * rect.width * Screen::width(), vy + (c.y + 1) * 0.5f * rect.height * Screen::height(), v.z};
+    return {vx + (c.x + 1) * 0.5f * rect.width * Screen::width(),
+            vy + (c.y + 1) * 0.5f * rect.height * Screen::height(), v.z};
 }
 
 } // namespace engine

@@ -20,14 +20,14 @@ struct Ray {
 
 class Camera final : public Component {
 public:
-    float fieldOfView = 60;     // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    int cullingMask = ~0;       // bit per layer
+    int cullingMask = ~0; // bit per layer
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.18f, 0.18f, 0.18f, 1};
     float depth = 0;
-    Rect rect{0, 0, 1, 1};      // viewport, normalised
+    Rect rect{0, 0, 1, 1}; // viewport, normalised
 
     // The enabled camera tagged "MainCamera", if any.
     static Camera* main();

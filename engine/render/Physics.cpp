@@ -19,7 +19,9 @@ std::optional<float> LocalBoxCast(const Component& c, const Bounds& local, const
 }
 } // namespace
 
-std::optional<float> BoxCollider::Raycast(const Ray& r) const { return LocalBoxCast(*this, {center, size * 0.5f}, r); }
+std::optional<float> BoxCollider::Raycast(const Ray& r) const {
+    return LocalBoxCast(*this, {center, size * 0.5f}, r);
+}
 
 std::optional<float> SphereCollider::Raycast(const Ray& r) const {
     const Vector3 c = transform()->TransformPoint(center);
@@ -41,7 +43,9 @@ std::optional<float> MeshCollider::Raycast(const Ray& r) const {
     return LocalBoxCast(*this, mf->mesh->bounds, r);
 }
 
-Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+Transform* RaycastHit::transform() const {
+    return collider ? collider->transform() : nullptr;
+}
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
     Scene* s = Scene::active();

@@ -36,7 +36,8 @@ const char* const kGalleryKeys =
     "024PraepUndProvisorium 030Teleskope 032TGeschiebe 033GeschiebeMitGeteilterBruecke 034Stegprothese "
     "035Wurzelstiftkappe 036GeschiebeMetallfrei 037HerausnehmbareBruecke 038TotaleProthese 044Seitenzahn "
     "047ExtensionsprotheseMitStegverblockung 048MitSteg 050MitKugelkopf 058Mundhygiene 060Diastema "
-    "062Schaltluecke 063Interimsversorgung 064Modellguss 065CoverDenture 067Vollguss 068VestibulaerVerblendet "
+    "062Schaltluecke 063Interimsversorgung 064Modellguss 065CoverDenture 067Vollguss "
+    "068VestibulaerVerblendet "
     "069Metallkeramik 070Vollkeramik 071Keramikschulter 072Verblendschale 074Vollguss "
     "075VestibulaerVerblendet 076Metallkeramik 077Vollkeramik 084AdhaesivBruecke 085Freiendbruecke "
     "086Hemisektion 087FrontzahnEinfach 088FrontzahnMehrfach 089Seitenzahn 090BeiUnterbrochenerZahnreihe "
@@ -126,15 +127,18 @@ const char* const kImageKeys =
     "t311ModellgussUnterkieferNEM t312ModellgussUnterkieferGoldMitLingualbuegel "
     "t313ModellgussUnterkieferNEMMitLingualbuegel t314TeleskoparbeitUnterkieferGoldAussenansicht "
     "t315TeleskoparbeitUnterkieferGoldInnenansicht t316TeleskoparbeitUnterkieferNEMAussenansicht "
-    "t317TeleskoparbeitUnterkieferNEMInnenansicht t318EntstehungVonKariesStufe1 t319EntstehungVonKariesStufe2 "
-    "t320EntstehungVonKariesStufe3 t321EntstehungVonKariesStufe4 t323Ausgangssituation t324Fuehrungsschablone "
+    "t317TeleskoparbeitUnterkieferNEMInnenansicht t318EntstehungVonKariesStufe1 "
+    "t319EntstehungVonKariesStufe2 "
+    "t320EntstehungVonKariesStufe3 t321EntstehungVonKariesStufe4 t323Ausgangssituation "
+    "t324Fuehrungsschablone "
     "t325Fuehrungsschablone t326Fuehrungsschablone t327GeschiebeUnterkieferGold t328GeschiebeUnterkieferNEM "
     "t329GeschiebeUnterkieferSeitenansicht t330TGeschiebeOberkieferGold t331TGeschiebeOberkieferNEM "
     "t333SchieneOberkiefer t334SchieneUnterkiefer t335PraeparationFuerStiftaufbau t336StiftaufbauGold "
     "t337StiftaufbauNEM t338StiftaufbauKeramik t339KroneMesialNEM t340KroneDistalNEM t341LueckenschlussHalb "
     "t342LueckenschlussMitWanderung t343LueckenschlussKomplett t344Kofferdam "
     "t345BrueckeFrontzahnGaumenansichtNEM t346AdhaesivbrueckeGaumenansichtGold "
-    "t347InterimsversorgungFrontansicht t349LueckenhalterHerausnehmbar t352Interdentalbuerstchen t353Diastema "
+    "t347InterimsversorgungFrontansicht t349LueckenhalterHerausnehmbar t352Interdentalbuerstchen "
+    "t353Diastema "
     "t354ProgenieSeitenansicht t355Prognathie t356DeckbissSeitenansicht t357NichtanlageVonZaehnen "
     "t358Kreuzbiss t359ProgenieFrontansicht t361ProgenieFrontansicht t365Funktionsregler t368Gebissformer "
     "t370SchiefeEbene t372KontralateraleVersorgungImplantate t373KontralateraleVersorgungKeramikkronen "
@@ -143,7 +147,8 @@ const char* const kImageKeys =
     "t378ImplantatversorgungBeiZahnlosigkeitFestsitzend t385ImplantateMitMagneticsUnterkiefer "
     "t386MagnetbefestigteProtheseSchematischerAufbau t387PaedilektionsstelleSeitenansicht "
     "t388PraedilektionsstellenAufsicht t390DentinAdhaesivTechnik t391TeilkroneMetallkeramikGold "
-    "t392TeilkroneMetallkeramikNEM t393Glasionomer t394AbrasionDurchZaehneputzen t395ScreeningIndexOberkiefer "
+    "t392TeilkroneMetallkeramikNEM t393Glasionomer t394AbrasionDurchZaehneputzen "
+    "t395ScreeningIndexOberkiefer "
     "t397Zahnstein t398Mikrodens t399MikrodensPraeparation t400MikrodensAetzung t402AktivatorZwangsbiss "
     "t405AktivatorOffenerBiss t407VorschubDoppelplatteMitFrontalemFuehrungsstab "
     "t408VorschubDoppelplatteMitSeitlichemFuehrungssporn t410LueckenhalterHerausnehmbar t412KFOPlatte "
@@ -157,18 +162,21 @@ const char* const kMessageKeys =
 std::set<std::string> Words(const char* text) {
     std::istringstream in(text);
     std::set<std::string> out;
-    for (std::string w; in >> w;) out.insert(w);
+    for (std::string w; in >> w;)
+        out.insert(w);
     return out;
 }
 
 std::set<std::string> KeysOf(const Lang::Table& t) {
     std::set<std::string> out;
-    for (const auto& [k, v] : t) out.insert(k);
+    for (const auto& [k, v] : t)
+        out.insert(k);
     return out;
 }
 
 TEST(Content, PassesTheContentCheck) {
-    for (const auto& problem : CheckContent()) ADD_FAILURE() << problem;
+    for (const auto& problem : CheckContent())
+        ADD_FAILURE() << problem;
 }
 
 TEST(Content, TablesHoldExactlyTheKeysTheAppUses) {
@@ -216,9 +224,11 @@ TEST(Content, RowsThatMustReadExactly) {
          "Unknown Kaltero Vesmira ID"},
         {"image", "t233Lingualbogen.Title", "Lingualbogen", "Lingual arch"},
         {"image", "t233Lingualbogen.Descr",
-         "Er kann Teil einer kieferorthopädischen Apparatur sein und wird z.B. zum Positionieren der Seitenzähne bzw. "
+         "Er kann Teil einer kieferorthopädischen Apparatur sein und wird z.B. zum Positionieren der "
+         "Seitenzähne bzw. "
          "zum Kippen der Frontzähne eingesetzt.",
-         "It can be used as a part of an orthodontic apparatus and is used to position the side teeth or to tilt the "
+         "It can be used as a part of an orthodontic apparatus and is used to position the side teeth or to "
+         "tilt the "
          "anterior teeth."},
     };
     for (const auto& r : rows) {
@@ -245,7 +255,10 @@ TEST(Content, HelpTextsFollowTheirOutline) {
     const struct {
         const std::string& text;
         int length;
-    } sizes[] = {{de.at("helpText"), 2923}, {de.at("helpText_tol"), 2385}, {en.at("helpText"), 1945}, {en.at("helpText_tol"), 1943}};
+    } sizes[] = {{de.at("helpText"), 2923},
+                 {de.at("helpText_tol"), 2385},
+                 {en.at("helpText"), 1945},
+                 {en.at("helpText_tol"), 1943}};
     for (const auto& s : sizes) {
         const int n = Utf8Length(s.text);
         EXPECT_NEAR(n, s.length, s.length / 10) << s.text.substr(0, 40);
@@ -274,7 +287,8 @@ std::string Text(const char* resource) {
 
 size_t Count(const std::string& s, const std::string& what) {
     size_t n = 0;
-    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -322,7 +336,8 @@ protected:
         saved_ = engine::Resources::root();
         // One folder per test and process: ctest runs the tests of this file side by side.
         dir_ = std::filesystem::temp_directory_path() /
-               ("sarnevo-content-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               ("sarnevo-content-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                 std::to_string(::getpid()));
         files_ = {
             {"lang/main_de.json", R"({"progTitle": "Kaltero Sarnevo 3D App"})"},
@@ -331,12 +346,16 @@ protected:
             {"lang/category_en.json", R"({"001Prophylaxe": "Prophylaxis"})"},
             {"lang/gallery_de.json", R"({"162Lueckenhalter": "Lückenhalter\t\t"})"},
             {"lang/gallery_en.json", R"({"162Lueckenhalter": "Spacers"})"},
-            {"lang/image_de.json", R"({"t410Probe.Title": "Lückenhalter", "t410Probe.Descr": ")" + std::string(70, 'd') + R"("})"},
-            {"lang/image_en.json", R"({"t410Probe.Title": "Spacer", "t410Probe.Descr": ")" + std::string(63, 'e') + R"("})"},
+            {"lang/image_de.json",
+             R"({"t410Probe.Title": "Lückenhalter", "t410Probe.Descr": ")" + std::string(70, 'd') + R"("})"},
+            {"lang/image_en.json",
+             R"({"t410Probe.Title": "Spacer", "t410Probe.Descr": ")" + std::string(63, 'e') + R"("})"},
             {"lang/message_de.json", R"({"ok": "OK"})"},
             {"lang/message_en.json", R"({"ok": "OK"})"},
-            {"cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})"},
-            {"img.json", R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t410Probe.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||"}})"},
+            {"cat.json",
+             R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})"},
+            {"img.json",
+             R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t410Probe.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||"}})"},
         };
     }
     void TearDown() override {
@@ -360,33 +379,48 @@ protected:
     std::filesystem::path saved_, dir_;
 };
 
-TEST_F(ContentCheckFixture, SoundTreePasses) { EXPECT_EQ(Check(), std::vector<std::string>{}); }
+TEST_F(ContentCheckFixture, SoundTreePasses) {
+    EXPECT_EQ(Check(), std::vector<std::string>{});
+}
 
 TEST_F(ContentCheckFixture, FindsEachKindOfFault) {
     const struct {
         const char* file;
-        std::string text;  // replaces the file; empty removes it
+        std::string text; // replaces the file; empty removes it
         const char* problem;
     } cases[] = {
-        {"lang/main_en.json", R"({"progTitle": "x", "navHome": "Home"})", "lang/main_de.json: the key \"navHome\" is missing"},
-        {"lang/main_en.json", R"({"progTitle": "x", "navHome": "Home"})", "lang/main_en.json: 2 keys, expected 1"},
+        {"lang/main_en.json", R"({"progTitle": "x", "navHome": "Home"})",
+         "lang/main_de.json: the key \"navHome\" is missing"},
+        {"lang/main_en.json", R"({"progTitle": "x", "navHome": "Home"})",
+         "lang/main_en.json: 2 keys, expected 1"},
         {"lang/message_de.json", "", "lang/message_de.json: missing"},
-        {"lang/message_de.json", R"({"ok": "OK", "ok": "Gut"})", "lang/message_de.json: the key \"ok\" occurs more than once"},
-        {"lang/category_de.json", R"({"001Prophylaxe": "Prophylaxe",})", "lang/category_de.json: line 1, column 32"},
-        {"lang/image_de.json", R"({"t410Probe.Title": "Kurz", "t410Probe.Descr": ")" + std::string(70, 'd') + R"("})",
+        {"lang/message_de.json", R"({"ok": "OK", "ok": "Gut"})",
+         "lang/message_de.json: the key \"ok\" occurs more than once"},
+        {"lang/category_de.json", R"({"001Prophylaxe": "Prophylaxe",})",
+         "lang/category_de.json: line 1, column 32"},
+        {"lang/image_de.json",
+         R"({"t410Probe.Title": "Kurz", "t410Probe.Descr": ")" + std::string(70, 'd') + R"("})",
          "lang/image_de.json: \"t410Probe.Title\" has 4 characters, expected 6 to 60"},
-        {"lang/image_en.json", R"({"t410Probe.Title": "Spacer", "t410Probe.Descr": ")" + std::string(284, 'e') + R"("})",
+        {"lang/image_en.json",
+         R"({"t410Probe.Title": "Spacer", "t410Probe.Descr": ")" + std::string(284, 'e') + R"("})",
          "lang/image_en.json: \"t410Probe.Descr\" has 284 characters, expected 63 to 283"},
-        {"lang/gallery_de.json", R"({"162Lueckenhalter": "Lücken\thalter"})", "\"162Lueckenhalter\" has a tab inside the name"},
-        {"lang/gallery_de.json", R"({"162Lueckenhalter": "Lückenhalter\t\t\t\t\t\t\t\t\t\t\t"})", "ends in more than 10 tabs"},
-        {"cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {"0162": {"Text": "162Lueckenhalter", "Img": "thumb_0162.jpg"}}}})",
+        {"lang/gallery_de.json", R"({"162Lueckenhalter": "Lücken\thalter"})",
+         "\"162Lueckenhalter\" has a tab inside the name"},
+        {"lang/gallery_de.json", R"({"162Lueckenhalter": "Lückenhalter\t\t\t\t\t\t\t\t\t\t\t"})",
+         "ends in more than 10 tabs"},
+        {"cat.json",
+         R"({"01": {"Name": "001Prophylaxe", "Galleries": {"0162": {"Text": "162Lueckenhalter", "Img": "thumb_0162.jpg"}}}})",
          "cat.json: gallery \"0162\": a gallery key must be a decimal number without leading zeros"},
-        {"cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "t.jpg"}}}})",
+        {"cat.json",
+         R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "t.jpg"}}}})",
          "the thumbnail is \"t.jpg\", expected \"thumb_162.jpg\""},
-        {"cat.json", R"({"01": {"Name": "009Parodontologie", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})",
+        {"cat.json",
+         R"({"01": {"Name": "009Parodontologie", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})",
          "\"009Parodontologie\" is not in the category table"},
-        {"cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {}}})", "no gallery uses \"162Lueckenhalter\""},
-        {"cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}, "5": {"Text": "005Blutungsindex", "Img": "thumb_5.jpg"}}}})",
+        {"cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {}}})",
+         "no gallery uses \"162Lueckenhalter\""},
+        {"cat.json",
+         R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}, "5": {"Text": "005Blutungsindex", "Img": "thumb_5.jpg"}}}})",
          "img.json: the gallery \"5\" has no images"},
         {"img.json", R"({"410": {"Parent": "161", "Text": "t410Probe", "ImgImg": "t410Probe.jpg"}})",
          "img.json: image \"410\": the gallery \"161\" does not exist"},
@@ -395,9 +429,11 @@ TEST_F(ContentCheckFixture, FindsEachKindOfFault) {
         {"img.json", "", "gallery catalogue img.json is missing"},
         {"img.json", R"({"410": {"Parent": "162", "Text": "t411Probe", "ImgImg": "t.jpg"}})",
          "\"t411Probe\" has no title or description in the image table"},
-        {"img.json", R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||14|51|0|0|0|-1|-1|-1||"}})",
+        {"img.json",
+         R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||14|51|0|0|0|-1|-1|-1||"}})",
          "img.json: image \"410\": Param3D stops at record 1: "},
-        {"img.json", R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||9|2"}})",
+        {"img.json",
+         R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||9|2"}})",
          "img.json: image \"410\": Param3D: text after the last record separator is not executed"},
     };
     const auto sound = files_;
@@ -407,7 +443,8 @@ TEST_F(ContentCheckFixture, FindsEachKindOfFault) {
         files_[c.file] = c.text;
         const auto problems = Check();
         bool found = false;
-        for (const auto& p : problems) found |= p.find(c.problem) != std::string::npos;
+        for (const auto& p : problems)
+            found |= p.find(c.problem) != std::string::npos;
         EXPECT_TRUE(found) << ::testing::PrintToString(problems);
     }
 }

@@ -27,8 +27,10 @@ protected:
         t.SetPixel32(0, 0, {255, 0, 0, 255}); // bottom-left
         t.SetPixel32(3, 1, {0, 0, 255, 255}); // top-right
         const auto png = t.EncodeToPNG();
-        std::ofstream(dir / "Textures/stamp.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        Write("Materials/gold.json", R"({"shader": "Diffuse", "color": [1, 0.8, 0.2, 1], "mainTexture": "Textures/stamp",
+        std::ofstream(dir / "Textures/stamp.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        Write("Materials/gold.json",
+              R"({"shader": "Diffuse", "color": [1, 0.8, 0.2, 1], "mainTexture": "Textures/stamp",
                                           "mainTextureScale": [2, 3], "textures": {"_BumpMap": "Textures/stamp"}})");
         Write("Materials/notamaterial.json", R"({"some": "table"})");
         Write("Materials/broken.json", R"({"shader": "Diffuse", "color": [1, "x", 0]})");
@@ -63,8 +65,9 @@ TEST_F(AssetsDir, MaterialsLoadWithTexturesAndAreShared) {
 
 TEST_F(AssetsDir, AbsentUnsafeOrWrongKindResourcesAreEmpty) {
     sarnevo::test::LogCapture log;
-    for (const char* p : {"Materials/none", "/etc/passwd", "../x", "Materials/../Materials/gold", "Materials\\gold", "",
-                          "Materials//gold", "Materials/notamaterial", "Textures/stamp"})
+    for (const char* p :
+         {"Materials/none", "/etc/passwd", "../x", "Materials/../Materials/gold", "Materials\\gold", "",
+          "Materials//gold", "Materials/notamaterial", "Textures/stamp"})
         EXPECT_EQ(Resources::Load<Material>(p), nullptr) << p;
     EXPECT_EQ(Resources::Load<Material>("Materials/broken"), nullptr);
     EXPECT_TRUE(log.Contains("broken"));
@@ -138,7 +141,8 @@ TEST(Textures, BlocksAndDecoding) {
     // JPEG pictures (gallery photos) decode too, bottom row first like PNGs.
     Texture2D photo(16, 16, false);
     photo.Fill({200, 200, 200, 255});
-    for (int x = 0; x < 16; ++x) photo.SetPixel32(x, 0, {0, 0, 0, 255});
+    for (int x = 0; x < 16; ++x)
+        photo.SetPixel32(x, 0, {0, 0, 0, 255});
     auto jpg = DecodeImage(photo.EncodeToJPG(95), &why);
     ASSERT_TRUE(jpg) << why;
     EXPECT_LT(jpg->GetPixel32(8, 0).r, 60);

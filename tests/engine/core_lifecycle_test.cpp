@@ -44,7 +44,7 @@ TEST_F(Lifecycle, AwakeAfterTheSceneIsBuiltStartBeforeTheFirstUpdate) {
     });
     SceneManager::LoadScene("life");
     Engine::Frame(0.1f);
-    const std::vector<std::string> want = {"built", "a.Awake", "b.Awake", "a.Start", "b.Start",
+    const std::vector<std::string> want = {"built",    "a.Awake",  "b.Awake",      "a.Start",     "b.Start",
                                            "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"};
     EXPECT_EQ(Events(), want);
 }

@@ -28,16 +28,16 @@ protected:
 TEST_F(Objects, EulerAnglesApplyZThenXThenYAndReadBackIn0To360) {
     Transform* t = GameObject::Create("t")->transform();
     t->SetLocalEulerAngles({0, 90, 0});
-    ExpectNear(t->forward(), {1, 0, 0});       // a turn about +Y carries +Z towards +X
+    ExpectNear(t->forward(), {1, 0, 0}); // a turn about +Y carries +Z towards +X
     t->SetLocalEulerAngles({90, 0, 0});
-    ExpectNear(t->forward(), {0, -1, 0});      // pitching by +90 looks down
+    ExpectNear(t->forward(), {0, -1, 0}); // pitching by +90 looks down
     t->SetLocalEulerAngles({90, 90, 0});
-    ExpectNear(t->up(), {1, 0, 0});            // X first, then Y: up ends on +X
+    ExpectNear(t->up(), {1, 0, 0}); // X first, then Y: up ends on +X
     t->SetLocalEulerAngles({0, 90, 90});
-    ExpectNear(t->up(), {0, 0, 1});            // Z first: up -> -X, then Y turns -X into +Z
+    ExpectNear(t->up(), {0, 0, 1}); // Z first: up -> -X, then Y turns -X into +Z
 
     const std::pair<Vector3, Vector3> readBack[] = {
-        {{-90, 0, 0}, {270, 0, 0}}, {{10, -20, 30}, {10, 340, 30}}, {{0, 0, 0}, {0, 0, 0}},
+        {{-90, 0, 0}, {270, 0, 0}}, {{10, -20, 30}, {10, 340, 30}},   {{0, 0, 0}, {0, 0, 0}},
         {{0, 450, 0}, {0, 90, 0}},  {{45, 180, 270}, {45, 180, 270}},
     };
     for (auto [in, out] : readBack) {
@@ -108,7 +108,8 @@ TEST_F(Objects, TagsAndDeferredDestruction) {
     b->SetTag("todelete");
     ASSERT_EQ(GameObject::FindGameObjectsWithTag("todelete").size(), 2u);
 
-    for (GameObject* go : GameObject::FindGameObjectsWithTag("todelete")) Destroy(go);
+    for (GameObject* go : GameObject::FindGameObjectsWithTag("todelete"))
+        Destroy(go);
     EXPECT_EQ(GameObject::Find("label_a"), a); // still there until the frame ends
     sarnevo::test::RunFrames(1);
     EXPECT_EQ(GameObject::Find("label_a"), nullptr);

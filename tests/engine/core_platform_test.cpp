@@ -48,7 +48,8 @@ TEST_F(Prefs, ValuesSurviveASaveAndReload) {
     EXPECT_EQ(PlayerPrefs::GetInt("umlaut", 7), 7); // not a number: the fallback
     // No temporary files are left beside the store.
     int files = 0;
-    for (auto& e : fs::directory_iterator(file.parent_path())) files += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(file.parent_path()))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 
@@ -77,14 +78,16 @@ TEST(Locale, NumberFormatsComeFromTheLocaleData) {
 
 TEST(Locale, LanguageFromTheEnvironment) {
     const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* v : vars) unsetenv(v);
+    for (const char* v : vars)
+        unsetenv(v);
     setenv("LANG", "de_AT.UTF-8", 1);
     EXPECT_EQ(Application::systemLanguage(), "de");
     setenv("LC_ALL", "fr_FR", 1);
     EXPECT_EQ(Application::systemLanguage(), "fr");
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(Application::systemLanguage(), "en");
-    for (const char* v : vars) unsetenv(v);
+    for (const char* v : vars)
+        unsetenv(v);
 }
 
 TEST(TouchInput, PhasesAndDeltasAcrossFrames) {

@@ -83,7 +83,8 @@ TEST_F(RenderTest, TwoLightsAddUpAndAThirdIsIgnored) {
     red->color = {1, 0, 0, 1};
     auto* green = AddFrontLight();
     green->color = {0, 1, 0, 1};
-    for (const char* shader : {"Diffuse", "Mobile/Diffuse", "Bumped Diffuse", "Transparent/VertexLit with Z"}) {
+    for (const char* shader :
+         {"Diffuse", "Mobile/Diffuse", "Bumped Diffuse", "Transparent/VertexLit with Z"}) {
         auto* q = AddQuad(shader, {1, 1, 1, 1}, {0, 0, 0});
         const Color32 both = Center(Render());
         EXPECT_GE(both.r, 245) << shader;

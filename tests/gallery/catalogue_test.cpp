@@ -16,13 +16,12 @@ namespace {
 
 TEST(ImgFromJson, ParentConversion) {
     struct Case {
-        std::string parent;  // JSON token
+        std::string parent; // JSON token
         std::optional<int64_t> expected;
     };
     const Case cases[] = {
-        {R"("162")", 162},      {R"("0162")", 162},      {R"(" 42 ")", 42},
-        {R"("+7")", 7},         {R"("-3")", -3},         {"null", std::nullopt},
-        {"162", 162},           {R"("9223372036854775807")", INT64_MAX},
+        {R"("162")", 162}, {R"("0162")", 162},     {R"(" 42 ")", 42}, {R"("+7")", 7},
+        {R"("-3")", -3},   {"null", std::nullopt}, {"162", 162},      {R"("9223372036854775807")", INT64_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parent);
@@ -36,8 +35,8 @@ TEST(ImgFromJson, ParentConversion) {
 }
 
 TEST(ImgFromJson, ParentThatIsNoNumberFails) {
-    for (const char* parent : {R"("abc")", R"("")", R"("16 2")", R"("1.5")", R"("+-1")", R"("9223372036854775808")",
-                               "1.5", "true", "[1]"}) {
+    for (const char* parent : {R"("abc")", R"("")", R"("16 2")", R"("1.5")", R"("+-1")",
+                               R"("9223372036854775808")", "1.5", "true", "[1]"}) {
         SCOPED_TRACE(parent);
         try {
             Img::FromJson(std::string(R"({"7": {"Text": "t1", "Parent": )") + parent + "}}");
@@ -85,12 +84,13 @@ TEST(CatFromJson, KeepsDocumentOrderAndFindsByKey) {
     ASSERT_NE(prophylaxe, nullptr);
     EXPECT_EQ(prophylaxe->Name, "001Prophylaxe");
     std::vector<std::string> order;
-    for (const auto& [key, gal] : prophylaxe->Galleries) order.push_back(key);
+    for (const auto& [key, gal] : prophylaxe->Galleries)
+        order.push_back(key);
     EXPECT_EQ(order, (std::vector<std::string>{"58", "2", "161"}));
     ASSERT_NE(prophylaxe->Galleries.Find("2"), nullptr);
     EXPECT_EQ(prophylaxe->Galleries.Find("2")->Text, "002MundhygieneHilfsmittel");
     EXPECT_EQ(prophylaxe->Galleries.Find("2")->Img, "thumb_2.jpg");
-    EXPECT_EQ(prophylaxe->Galleries.Find("02"), nullptr);   // gallery keys are compared as text
+    EXPECT_EQ(prophylaxe->Galleries.Find("02"), nullptr); // gallery keys are compared as text
 }
 
 TEST(CatFromJson, RepeatedMemberOverridesInPlace) {
@@ -108,11 +108,14 @@ TEST(DataFromTexts, ErrorsNameTheFileAndThePosition) {
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"1": {"Parent": "x"}})", "{}", "gallery catalogue img.json, \"1\".Parent: Cannot unmarshal type long"},
+        {R"({"1": {"Parent": "x"}})", "{}",
+         "gallery catalogue img.json, \"1\".Parent: Cannot unmarshal type long"},
         {"{}", "{\n  \"01\": {\"Name\": \"a\",\n  }\n}", "gallery catalogue cat.json, line 3, column 3: "},
         {"[1, 2]", "{}", "gallery catalogue img.json, top level: the document is not a JSON object"},
-        {"{}", R"({"01": {"Name": 5}})", "gallery catalogue cat.json, \"01\".Name: expected a string, found number"},
-        {"{}", R"({"01": {"Galleries": {"2": "x"}}})", "gallery catalogue cat.json, \"01\".Galleries.\"2\": a gallery must be"},
+        {"{}", R"({"01": {"Name": 5}})",
+         "gallery catalogue cat.json, \"01\".Name: expected a string, found number"},
+        {"{}", R"({"01": {"Galleries": {"2": "x"}}})",
+         "gallery catalogue cat.json, \"01\".Galleries.\"2\": a gallery must be"},
         {"", "{}", "gallery catalogue img.json, line 1, column 1: "},
     };
     for (const auto& c : cases) {
@@ -130,9 +133,10 @@ class CatalogueFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = engine::Resources::root();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sarnevo-cat-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("sarnevo-cat-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         engine::Resources::Clear();
         engine::Resources::SetRoot(dir_);
@@ -147,8 +151,11 @@ protected:
 };
 
 TEST_F(CatalogueFiles, LoadsBothDocuments) {
-    Write("cat.json", R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})");
-    Write("img.json", R"({"410": {"Parent": "162", "Text": "t410LueckenhalterHerausnehmbar", "ImgImg": "t410.jpg"}})");
+    Write(
+        "cat.json",
+        R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})");
+    Write("img.json",
+          R"({"410": {"Parent": "162", "Text": "t410LueckenhalterHerausnehmbar", "ImgImg": "t410.jpg"}})");
     const Data d;
     ASSERT_TRUE(d.ok()) << d.error();
     ASSERT_EQ(d.img.size(), 1u);

@@ -13,8 +13,8 @@
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "viewer/TouchCameraController.h"
 #include "shell/HeadScene.h"
+#include "viewer/TouchCameraController.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,10 @@ TEST(ToothCatalogue, SlotAndToothNumberAreInverseForAll32Teeth) {
         EXPECT_EQ(GetIndexForFDI(fdi), slot) << fdi;
         EXPECT_EQ(RequireSlot(fdi), slot) << fdi;
     }
-    const std::pair<int, const char*> anchors[] = {{0, "11"}, {7, "18"}, {8, "21"}, {15, "28"},
+    const std::pair<int, const char*> anchors[] = {{0, "11"},  {7, "18"},  {8, "21"},  {15, "28"},
                                                    {16, "31"}, {23, "38"}, {24, "41"}, {31, "48"}};
-    for (auto [slot, fdi] : anchors) EXPECT_EQ(GetFDIForIndex(slot), fdi);
+    for (auto [slot, fdi] : anchors)
+        EXPECT_EQ(GetFDIForIndex(slot), fdi);
 }
 
 TEST(ToothCatalogue, BackTeethAreTheMolarsOfEveryQuadrant) {
@@ -27,8 +28,10 @@ TEST(ToothCatalogue, NumbersWithoutSlot) {
     // Two digits outside quadrants 1-4 follow the formula into values no table has.
     EXPECT_EQ(GetIndexForFDI("51"), -8);
     EXPECT_EQ(GetIndexForFDI("19"), 8); // the formula's value; RequireSlot refuses it below
-    for (const char* bad : {"", "1", "123", "1a", " 1", "+1", "-1"}) EXPECT_THROW(GetIndexForFDI(bad), SceneError) << bad;
-    for (const char* bad : {"51", "19", "10", "49", "00", "123"}) EXPECT_THROW(RequireSlot(bad), SceneError) << bad;
+    for (const char* bad : {"", "1", "123", "1a", " 1", "+1", "-1"})
+        EXPECT_THROW(GetIndexForFDI(bad), SceneError) << bad;
+    for (const char* bad : {"51", "19", "10", "49", "00", "123"})
+        EXPECT_THROW(RequireSlot(bad), SceneError) << bad;
 }
 
 TEST(ToothCatalogue, ObjectSuffixes) {

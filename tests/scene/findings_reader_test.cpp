@@ -15,13 +15,15 @@ const engine::NumberFormat kFrench{",", "\u202f"}; // narrow no-break space as d
 
 std::vector<std::string> Records(std::string_view s) {
     std::vector<std::string> out;
-    for (auto r : CutRecords(s).records) out.emplace_back(r);
+    for (auto r : CutRecords(s).records)
+        out.emplace_back(r);
     return out;
 }
 
 std::string PlotRecord(int fields, const std::string& head = "4|16|111|0") {
     std::string r = head;
-    for (int i = 4; i < fields; ++i) r += "|" + std::to_string(i % 3 == 0 ? 1 : 0);
+    for (int i = 4; i < fields; ++i)
+        r += "|" + std::to_string(i % 3 == 0 ? 1 : 0);
     return r;
 }
 } // namespace
@@ -34,12 +36,12 @@ TEST(FindingsFormat, RecordCutting) {
     };
     const Case cases[] = {
         {"", {}, false},
-        {"6|1", {}, false},                      // no separator: no record
+        {"6|1", {}, false}, // no separator: no record
         {"6|1||", {"6|1"}, false},
-        {"||6|1||", {}, true},                    // an empty record first ends everything
-        {"6|1||||9|2||", {"6|1"}, true},          // two separators in a row
-        {"6|1||9|2", {"6|1"}, false},             // text after the last separator is dropped
-        {"6|1|||9|2||", {"6|1", "|9|2"}, false},  // "|||": the record ends at the first "||"
+        {"||6|1||", {}, true},                   // an empty record first ends everything
+        {"6|1||||9|2||", {"6|1"}, true},         // two separators in a row
+        {"6|1||9|2", {"6|1"}, false},            // text after the last separator is dropped
+        {"6|1|||9|2||", {"6|1", "|9|2"}, false}, // "|||": the record ends at the first "||"
         {"a||b||c||", {"a", "b", "c"}, false},
     };
     for (const auto& c : cases) {
@@ -53,12 +55,24 @@ TEST(FindingsFormat, RecordCutting) {
 
 TEST(FindingsFormat, IntegersAcceptWhiteSpaceAndOneSignOnly) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"0", 0},          {" 42 ", 42},      {"-7", -7},         {"+7", 7},      {"\t3\n", 3},
-        {"", std::nullopt}, {" ", std::nullopt}, {"1a", std::nullopt}, {"1.0", std::nullopt},
-        {"1,000", std::nullopt}, {"--1", std::nullopt}, {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"2147483648", std::nullopt}, {"99999999999999", std::nullopt},
+        {"0", 0},
+        {" 42 ", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"\t3\n", 3},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"1a", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1,000", std::nullopt},
+        {"--1", std::nullopt},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"99999999999999", std::nullopt},
     };
-    for (auto& [text, want] : cases) EXPECT_EQ(ReadInt(text), want) << "'" << text << "'";
+    for (auto& [text, want] : cases)
+        EXPECT_EQ(ReadInt(text), want) << "'" << text << "'";
 }
 
 TEST(FindingsFormat, RealsFollowTheLocaleNumberFormat) {
@@ -68,10 +82,10 @@ TEST(FindingsFormat, RealsFollowTheLocaleNumberFormat) {
         std::optional<float> want;
     };
     const Case cases[] = {
-        {"0,501961", &kGerman, 0.501961f},   // decimal comma
-        {"0,501961", &kEnglish, 501961.0f},  // the same text with comma digit groups
+        {"0,501961", &kGerman, 0.501961f},  // decimal comma
+        {"0,501961", &kEnglish, 501961.0f}, // the same text with comma digit groups
         {"0.5", &kEnglish, 0.5f},
-        {"0.5", &kGerman, 5.0f},             // '.' groups digits in German
+        {"0.5", &kGerman, 5.0f}, // '.' groups digits in German
         {"1.234,5", &kGerman, 1234.5f},
         {" -1 ", &kGerman, -1.0f},
         {"+2,5e2", &kGerman, 250.0f},
@@ -86,7 +100,7 @@ TEST(FindingsFormat, RealsFollowTheLocaleNumberFormat) {
         {"1,5", &kEnglish, 15.0f},
         {"1.5.5", &kEnglish, std::nullopt},
         {"abc", &kEnglish, std::nullopt},
-        {"1e999", &kEnglish, std::nullopt},  // beyond float range
+        {"1e999", &kEnglish, std::nullopt}, // beyond float range
         {"0,5 x", &kGerman, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -119,10 +133,10 @@ TEST(FindingsFormat, RecordsReadAsTypedCommands) {
         int field;
     };
     const Bad bad[] = {
-        {"x|1", 0}, {"", 0},                  // command number
-        {"14|11|0|1", 4},                     // too few fields: the first missing one is named
-        {"6|", 1}, {"6|one", 1},              // empty and non-numeric ints
-        {"7|0|0,5,5", 2},                     // a real the locale does not accept
+        {"x|1", 0},        {"", 0},      // command number
+        {"14|11|0|1", 4},                // too few fields: the first missing one is named
+        {"6|", 1},         {"6|one", 1}, // empty and non-numeric ints
+        {"7|0|0,5,5", 2},                // a real the locale does not accept
         {"10|0|0|110", 4},
     };
     for (const auto& b : bad) {
@@ -135,7 +149,8 @@ TEST(FindingsFormat, RecordsReadAsTypedCommands) {
 TEST(FindingsFormat, PlotGridOrderAndFieldCount) {
     // Field 4 + 16*b + a holds [a][b]: the first index runs fastest.
     std::string r = "4|16|111|7";
-    for (int i = 4; i < 260; ++i) r += "|" + std::to_string(i - 4);
+    for (int i = 4; i < 260; ++i)
+        r += "|" + std::to_string(i - 4);
     auto c = std::get<FindingsCommand>(ReadRecord(r + "|999|ignored", kGerman));
     EXPECT_EQ(c.matrix[0][0], 0);
     EXPECT_EQ(c.matrix[15][0], 15);
@@ -164,7 +179,7 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
     const Case cases[] = {
         {"6|1||9|0||5|Frau||10|0|0|110|1||21|27||14|27|0|3|0|-1|-1|-1||14|27|0|4|3|1|0|0||", true, 7, -1},
         {"", true, 0, -1},
-        {"6|1||99|1||-1||6|0||", true, 4, -1},       // ignored numbers still count as executed records
+        {"6|1||99|1||-1||6|0||", true, 4, -1}, // ignored numbers still count as executed records
         {"14|11|0|1||9|2||", false, 0, 0},
         {"6|1||14|51|0|0|0|-1|-1|-1||", false, 1, 1}, // a tooth number without slot
         {"6|1||3|11|19||", false, 1, 1},
@@ -181,7 +196,8 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
         if (c.ok)
             EXPECT_EQ(r.report.back(), "ok: " + std::to_string(c.records) + " records");
         else
-            EXPECT_EQ(r.report.back().rfind("stop: record " + std::to_string(c.stop) + ": ", 0), 0u) << r.report.back();
+            EXPECT_EQ(r.report.back().rfind("stop: record " + std::to_string(c.stop) + ": ", 0), 0u)
+                << r.report.back();
     }
     EXPECT_NE(CheckFindings("6|1||6|0", kGerman).report.at(1).find("not executed"), std::string::npos);
 }
@@ -210,7 +226,8 @@ TEST(FindingsFormat, FastPathsAgreeWithTheRules) {
     }
     // Plot cells of every shape read as ints: multi-digit, signed, padded, last cell without separator.
     std::string r = "4|16|111|0|12|-3| 7 |+5|0";
-    for (int i = 9; i < 260; ++i) r += "|1";
+    for (int i = 9; i < 260; ++i)
+        r += "|1";
     auto c = std::get<FindingsCommand>(ReadRecord(r, kGerman));
     EXPECT_EQ(c.matrix[0][0], 12);
     EXPECT_EQ(c.matrix[1][0], -3);
@@ -224,7 +241,8 @@ TEST(FindingsFormat, FastPathsAgreeWithTheRules) {
 
 TEST(FindingsFormat, PlotGridReadsLikeFieldByFieldOverRandomCells) {
     // The grid reader takes shortcuts for runs of one-digit cells; compare it with plain field reading.
-    const char* shapes[] = {"0", "7", "10", "-3", " 4", "5 ", "+2", "123456789", "x", "", "1a", ":", "/", "-"};
+    const char* shapes[] = {"0",         "7", "10", "-3", " 4", "5 ", "+2",
+                            "123456789", "x", "",   "1a", ":",  "/",  "-"};
     uint32_t seed = 99;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -252,6 +270,7 @@ TEST(FindingsFormat, PlotGridReadsLikeFieldByFieldOverRandomCells) {
         }
         ASSERT_TRUE(std::holds_alternative<FindingsCommand>(got)) << r;
         const auto& m = std::get<FindingsCommand>(got).matrix;
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(m[i % 16][i / 16], *ReadInt(cells[static_cast<size_t>(i)])) << r;
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(m[i % 16][i / 16], *ReadInt(cells[static_cast<size_t>(i)])) << r;
     }
 }

@@ -32,17 +32,17 @@ TEST_F(FindingsRun, StopsAtTheFirstRecordThatCannotRunAndKeepsWhatRanBefore) {
     };
     const Case cases[] = {
         {"", 0, std::nullopt},
-        {"6|1", 0, std::nullopt},                  // no record separator: nothing runs
+        {"6|1", 0, std::nullopt}, // no record separator: nothing runs
         {"6|1||", 1, std::nullopt},
-        {"||6|1||", 0, std::nullopt},              // an empty record ends the string
+        {"||6|1||", 0, std::nullopt}, // an empty record ends the string
         {"6|1||||6|0||", 1, std::nullopt},
-        {"6|2||", 0, std::nullopt},                // out of range: ignored
+        {"6|2||", 0, std::nullopt}, // out of range: ignored
         {"6|-1||", 0, std::nullopt},
-        {"99|1||-1||6|1||", 1, std::nullopt},      // unknown numbers are skipped
-        {"6|1||14|11|0|1||6|0||", 1, 1},           // too few fields
-        {"6|1||x||6|0||", 1, 1},                   // command number is no number
-        {"6|1||6|||6|0||", 1, 1},                  // empty int field
-        {"6|1||21|5||6|0||", 1, 1},                // a tooth number without slot fails the operation
+        {"99|1||-1||6|1||", 1, std::nullopt}, // unknown numbers are skipped
+        {"6|1||14|11|0|1||6|0||", 1, 1},      // too few fields
+        {"6|1||x||6|0||", 1, 1},              // command number is no number
+        {"6|1||6|||6|0||", 1, 1},             // empty int field
+        {"6|1||21|5||6|0||", 1, 1},           // a tooth number without slot fails the operation
     };
     for (const auto& c : cases) {
         iface->iGender = 0;

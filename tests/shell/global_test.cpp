@@ -46,7 +46,7 @@ TEST_F(GlobalLang, LocaleRuleChoosesGermanOnlyForDeOrGerman) {
     const struct {
         const char* language;
         bool german;
-    } cases[] = {{"de", true}, {"German", true}, {"en", false}, {"fr", false},
+    } cases[] = {{"de", true},  {"German", true},  {"en", false}, {"fr", false},
                  {"DE", false}, {"german", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -54,7 +54,8 @@ TEST_F(GlobalLang, LocaleRuleChoosesGermanOnlyForDeOrGerman) {
         EXPECT_EQ(Global::GetLStr("navHome"), c.german ? "Übersicht" : "Home");
         EXPECT_EQ(Global::GetLGStr("162Lueckenhalter"), c.german ? "Lückenhalter" : "Spacers");
         EXPECT_EQ(Global::GetLCStr("001Prophylaxe"), c.german ? "Prophylaxe" : "Prophylaxis");
-        EXPECT_EQ(Global::GetLMStr("settingsSaved"), c.german ? "Einstellungen gespeichert." : "Settings saved.");
+        EXPECT_EQ(Global::GetLMStr("settingsSaved"),
+                  c.german ? "Einstellungen gespeichert." : "Settings saved.");
         EXPECT_EQ(Global::sAppName, "Kaltero Sarnevo 3D App");
     }
 }
@@ -106,16 +107,19 @@ TEST_F(GlobalLang, MakeTextureIsOnePixelOfTheColour) {
     EXPECT_EQ(tex->height(), 1);
     EXPECT_EQ(tex->GetPixel32(0, 0), (engine::Color32{46, 46, 46, 255}));
     // The 3D background's alpha of 255 acts as opaque.
-    EXPECT_EQ(Global::MakeTexture(Global::bgColor3D)->GetPixel32(0, 0), (engine::Color32{202, 202, 202, 255}));
+    EXPECT_EQ(Global::MakeTexture(Global::bgColor3D)->GetPixel32(0, 0),
+              (engine::Color32{202, 202, 202, 255}));
     EXPECT_NE(Global::MakeTexture(engine::Color::red()), tex);
 }
 
 // A broken table is named with its position, the others still load, and nothing throws.
 TEST(LangLoad, BrokenTableIsReportedAndTheRestLoads) {
     const auto saved = engine::Resources::root();
-    const auto dir = std::filesystem::temp_directory_path() / ("sarnevo-lang-broken-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("sarnevo-lang-broken-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "lang");
-    std::ofstream(dir / "lang" / "main_de.json") << "{\n  \"navHome\": \"Übersicht\",\n  \"back\" \"Zurück\"\n}";
+    std::ofstream(dir / "lang" / "main_de.json")
+        << "{\n  \"navHome\": \"Übersicht\",\n  \"back\" \"Zurück\"\n}";
     std::ofstream(dir / "lang" / "main_en.json") << R"({"navHome": "Home", "count": 3, "back": "Back"})";
     std::ofstream(dir / "lang" / "category_de.json") << R"({"001Prophylaxe": "Prophylaxe"})";
     engine::Resources::Clear();

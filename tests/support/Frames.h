@@ -6,7 +6,8 @@
 namespace sarnevo::test {
 
 inline void RunFrames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(dt);
+    for (int i = 0; i < n; ++i)
+        engine::Engine::Frame(dt);
 }
 
 // Runs frames until pred() holds or maxFrames have passed; returns whether it held.

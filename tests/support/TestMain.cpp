@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     engine::Log::SetEcho(std::getenv("SARNEVO_TEST_LOG") != nullptr);
     const char* env = std::getenv("SARNEVO_ASSETS");
     engine::Resources::SetRoot(env && *env ? env : SARNEVO_TEST_ASSETS);
-    const auto prefs = std::filesystem::temp_directory_path() / ("sarnevo-test-prefs-" + std::to_string(::getpid()) + ".json");
+    const auto prefs = std::filesystem::temp_directory_path() /
+                       ("sarnevo-test-prefs-" + std::to_string(::getpid()) + ".json");
     engine::PlayerPrefs::SetPath(prefs);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
