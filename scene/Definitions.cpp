@@ -1,5 +1,7 @@
 #include "scene/Definitions.h"
 
+#include <charconv>
+
 namespace sarnevo {
 
 const std::array<std::string, BOI_NumberOfEntries> Definitions::ObjString = {
@@ -58,9 +60,14 @@ const std::string& Definitions::GetObjNameByObjIndex(int i) {
 }
 
 std::string GetFDIForIndex(int iIndex) {
-    if (iIndex <= 7) return "1" + std::to_string(iIndex + 1);
-    const int d = iIndex - 8;
-    return std::to_string(d / 8 + 2) + std::to_string(d % 8 + 1);
+    // Written with to_chars: GCC 12 at -O2 reports a false -Wrestrict (a memcpy of 2^63 bytes) for the
+    // string concatenations this used to be.
+    const int quadrant = iIndex <= 7 ? 1 : (iIndex - 8) / 8 + 2;
+    const int position = iIndex <= 7 ? iIndex + 1 : (iIndex - 8) % 8 + 1;
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf / 2, quadrant).ptr;
+    end = std::to_chars(end, buf + sizeof buf, position).ptr;
+    return std::string(buf, end);
 }
 
 static bool IsDigit(char c) {

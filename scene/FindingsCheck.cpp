@@ -51,8 +51,11 @@ FindingsCheckResult CheckFindings(std::string_view findings, const engine::Numbe
         const auto& c = std::get<FindingsCommand>(read);
         std::string line = idx + std::to_string(c.number) + " " + std::string(CommandName(c.number));
         if (!IsKnownCommand(c.number)) line += " (unknown command number, no effect)";
-        for (const auto& a : c.args)
-            line += " " + Describe(a);
+        for (const auto& a : c.args) {
+            // Two appends: " " + Describe(a) trips GCC 12's false -Wrestrict at -O2.
+            line += ' ';
+            line += Describe(a);
+        }
         if (c.number == 4) {
             int painted = 0;
             for (auto& col : c.matrix)
