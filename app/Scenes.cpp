@@ -10,8 +10,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "scene/Interface.h"
+#include "shell/AppSkin.h"
 #include "shell/GarbageCollector.h"
+#include "shell/Global.h"
 #include "shell/HeadScene.h"
+#include "shell/Icons.h"
+#include "shell/Startup.h"
 #include "viewer/TouchCameraController.h"
 
 namespace sarnevo::app {
@@ -86,17 +90,38 @@ void BuildStandIn(engine::Scene&) {
     fm->mainTextureScale = {6, 3};
     floor->GetComponent<MeshRenderer>()->SetSharedMaterials({fm});
 }
+// The camera of a 2D scene: clears to the pages' background.
+engine::GameObject* MakeCamera() {
+    auto* go = engine::GameObject::Create("MainCamera");
+    go->SetTag("MainCamera");
+    auto* cam = go->AddComponent<engine::Camera>();
+    cam->backgroundColor = sarnevo::Global::bgColorGallery;
+    cam->cullingMask = 0; // nothing of a 3D world to draw
+    return go;
+}
 } // namespace
 
-void RegisterScenes() {
+void RegisterScenes(bool withScreens) {
     static bool done = false;
     if (done) return;
     done = true;
     engine::SceneManager::RegisterScene(kStandInScene, BuildStandIn);
     // The head scene: the generated content, the touch camera on its main camera, the scene model and
-    // the collector of marked objects. The 3D screen's controller and the main screen join here.
-    engine::RegisterGltfScene("brenvik", "Scenes/brenvik",
-                              [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });
+    // the collector of marked objects; in the app also the 3D screen's controller and the main screen.
+    engine::RegisterGltfScene("brenvik", "Scenes/brenvik", [withScreens](engine::Scene&) {
+        sarnevo::Interface* iface = sarnevo::AddHeadSceneComponents();
+        if (withScreens) sarnevo::AddHeadSceneScreens(iface);
+    });
+    // The start-up path of the app: the asset scene passes on to the gallery scene.
+    engine::SceneManager::RegisterScene(sarnevo::Global::LvlDownloadAssets, [](engine::Scene&) {
+        MakeCamera()->AddComponent<sarnevo::DownloadObb>();
+    });
+    engine::SceneManager::RegisterScene(
+        sarnevo::Global::LvlGallery, [](engine::Scene&) { sarnevo::AddMainScreen(MakeCamera(), nullptr); });
+    engine::SceneManager::RegisterScene(sarnevo::Global::LvlLoading, [](engine::Scene&) {
+        auto* loader = MakeCamera()->AddComponent<sarnevo::LevelLoader>();
+        loader->busyScreen = sarnevo::Icon("Logo/busy");
+    });
 }
 
 std::string FirstScene() {

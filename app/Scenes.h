@@ -7,8 +7,9 @@
 
 namespace sarnevo::app {
 
-// Registers every scene of the app with the engine's scene manager (once).
-void RegisterScenes();
+// Registers every scene of the app with the engine's scene manager (once). withScreens: the head scene
+// carries the app's screens (the app itself); tools get the bare scene model.
+void RegisterScenes(bool withScreens = false);
 // The scene the app starts with: "downloadAssets" if registered, else "gallery", else the head scene.
 std::string FirstScene();
 // The 3D head scene "brenvik" if registered, else the stand-in.

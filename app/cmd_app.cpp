@@ -1,39 +1,54 @@
 // `sarnevo` without a command word: the app. In a window (SDL), or headless through EGL for tests,
 // CI and screenshots:
 //   sarnevo --headless --size 1248x780 --dpi 160 --frames 120 --input taps.txt --screenshot out.png
+//           --gui-dump gui.jsonl --scene-dump scene.json
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/GuiDump.h"
 #include "app/Scenes.h"
-#include "engine/core/GameObject.h"
-#include "scene/Interface.h"
-
 #include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/gui/GUI.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/platform/sdl/Window.h"
+#include "scene/Interface.h"
+#include "scene/SceneDump.h"
+#include "shell/Global.h"
+#include "viewer/TransferParams.h"
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 namespace {
 using sarnevo::app::Args;
 using sarnevo::app::CommandLine;
 
+constexpr const char* kOptions =
+    "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] [--screenshot-every K] "
+    "[--input script.txt] [--gui-dump gui.jsonl] [--scene-dump scene.json] [--lang de|en] [--prefs FILE] "
+    "[--assets DIR] [--findings \"<string>\"]";
+
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
-    std::fprintf(stderr,
-                 "usage: sarnevo [--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png]\n"
-                 "               [--screenshot-every K] [--input script.txt] [--assets DIR] [--findings "
-                 "\"<string>\"]\n");
+    std::fprintf(stderr, "usage: sarnevo %s\n", kOptions);
     return 2;
+}
+
+// The 3D scene as it stands, or {"scene": "none"} when the app never showed it.
+std::string SceneDumpText() {
+    if (auto* itf = engine::FindObjectOfType<sarnevo::Interface>()) return sarnevo::DumpScene(*itf).dump();
+    return R"({"scene": "none"})";
 }
 
 int RunApp(const Args& args) {
     CommandLine cl(args,
                    {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input",
-                    "--assets", "--findings"},
+                    "--assets", "--findings", "--gui-dump", "--scene-dump", "--lang", "--prefs"},
                    {"--headless"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
@@ -45,9 +60,19 @@ int RunApp(const Args& args) {
     const int every = cl.GetInt("--screenshot-every", 0, 1, 10'000'000);
     if (!cl.ok()) return Usage(cl.error());
     const std::string screenshot = cl.Get("--screenshot");
-    if (cl.Has("--screenshot-every") && screenshot.empty())
-        return Usage("--screenshot-every needs --screenshot");
+    const std::string guiDump = cl.Get("--gui-dump");
+    const std::string sceneDump = cl.Get("--scene-dump");
+    if (cl.Has("--screenshot-every") && screenshot.empty() && guiDump.empty())
+        return Usage("--screenshot-every needs --screenshot or --gui-dump");
     if (!headless && !screenshot.empty() && frames == 0) return Usage("a window screenshot needs --frames");
+    if (!headless && (!guiDump.empty() || !sceneDump.empty()))
+        return Usage("--gui-dump and --scene-dump need --headless");
+    if (cl.Has("--lang")) {
+        const std::string lang = cl.Get("--lang");
+        if (lang != "de" && lang != "en") return Usage("--lang must be de or en");
+        engine::Application::SetSystemLanguage(lang);
+    }
+    if (cl.Has("--prefs")) engine::PlayerPrefs::SetPath(cl.Get("--prefs"));
 
     std::optional<engine::InputScript> script;
     if (cl.Has("--input")) {
@@ -55,25 +80,39 @@ int RunApp(const Args& args) {
         script = engine::InputScript::Load(cl.Get("--input"), &why);
         if (!script) return Usage(why);
     }
+    std::ofstream dumpOut;
+    if (!guiDump.empty()) {
+        dumpOut.open(guiDump, std::ios::binary | std::ios::trunc);
+        if (!dumpOut) return Usage("cannot write the GUI dump " + guiDump);
+        engine::GUIDebug::SetRecording(true);
+    }
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
-    sarnevo::app::RegisterScenes();
+    sarnevo::app::RegisterScenes(true);
     engine::GUI::Install(); // the screens draw in the GUI passes of every frame
     const std::string first = sarnevo::app::FirstScene();
     // The scene starts in the first frame, once the backend has set the screen metrics it reads.
-    // Until the 2D screens hand findings over, --findings shows a string on the denture once the scene
-    // model is up, the way the 3D screen does.
+    // --findings hands a string over to the 3D screen as a gallery image's 3D button does.
     const bool showFindings = cl.Has("--findings");
     const std::string findings = cl.Get("--findings");
+    bool handedOver = false;
     auto beforeFrame = [&](int frame) {
         if (frame == 1) engine::SceneManager::LoadScene(first);
-        if (frame == 2 && showFindings) {
-            if (auto* iface = engine::FindObjectOfType<sarnevo::Interface>()) {
-                sarnevo::Interface::SetBefund(findings, "", "");
-                iface->ShowBefund(0);
-            } else {
-                std::fprintf(stderr, "sarnevo: the first scene has no denture to show --findings on\n");
+        if (showFindings && !handedOver && frame >= 2) {
+            const engine::Scene* s = engine::SceneManager::GetActiveScene();
+            // The start-up scenes pass on by themselves; hand over once a page is up.
+            if (s && s->name() != sarnevo::Global::LvlDownloadAssets) {
+                handedOver = true;
+                sarnevo::TransferParams::Clear();
+                sarnevo::TransferParams::param1 = findings;
+                sarnevo::TransferParams::paramWindowTitle = "Befund";
+                sarnevo::Global::Load3DHead(nullptr);
             }
         }
+    };
+    auto afterFrame = [&](int frame, bool last) {
+        if (!dumpOut.is_open()) return;
+        const bool shot = last || (every > 0 && frame % every == 0);
+        if (shot) dumpOut << sarnevo::app::GuiDumpLine(frame) << "\n";
     };
 
     std::string error;
@@ -86,10 +125,19 @@ int RunApp(const Args& args) {
         engine::Headless::RunOptions o;
         o.frames = frames;
         o.screenshot = screenshot;
-        o.screenshotEvery = every;
+        o.screenshotEvery = screenshot.empty() ? 0 : every;
         o.script = script ? &*script : nullptr;
         o.beforeFrame = beforeFrame;
+        o.afterFrame = afterFrame;
         ok = engine::Headless::Run(o, &error);
+        if (!sceneDump.empty()) {
+            std::ofstream out(sceneDump, std::ios::binary | std::ios::trunc);
+            out << SceneDumpText() << "\n";
+            if (!out) {
+                ok = false;
+                error = "cannot write the scene dump " + sceneDump;
+            }
+        }
         engine::SceneManager::UnloadAll();
         engine::Headless::Close();
     } else {
@@ -103,6 +151,13 @@ int RunApp(const Args& args) {
         ok = engine::Window::Run(o, &error);
         engine::SceneManager::UnloadAll();
     }
+    if (dumpOut.is_open()) {
+        dumpOut.flush();
+        if (!dumpOut) {
+            ok = false;
+            error = "cannot write the GUI dump " + guiDump;
+        }
+    }
     if (!ok) {
         std::fprintf(stderr, "sarnevo: %s\n", error.c_str());
         return 1;
@@ -111,7 +166,4 @@ int RunApp(const Args& args) {
 }
 } // namespace
 
-SARNEVO_COMMAND({"app",
-                 "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] "
-                 "[--screenshot-every K] [--input script.txt] [--assets DIR] [--findings \"<string>\"]",
-                 RunApp});
+SARNEVO_COMMAND({"app", kOptions, RunApp});

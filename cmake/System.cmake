@@ -15,9 +15,20 @@ foreach(_dir scene viewer practice shell gallery)
   file(GLOB_RECURSE _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_dir}/*.cpp)
   list(APPEND _sarnevo_srcs ${_s})
 endforeach()
-list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs})
+list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs} ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
 add_library(sarnevo_system STATIC ${_sarnevo_srcs})
 target_include_directories(sarnevo_system PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_system PUBLIC sarnevo_findings engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
                                             nlohmann_json::nlohmann_json ICU::uc ICU::i18n PRIVATE sarnevo_warnings)
 target_compile_definitions(sarnevo_system PUBLIC SARNEVO_VERSION="${PROJECT_VERSION}")
+
+# The edition: one function in one object file. Everything links the main edition's from this archive;
+# the second edition's executable links its own object, which the linker takes before the archive.
+add_library(sarnevo_edition_main STATIC ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
+target_include_directories(sarnevo_edition_main PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(sarnevo_edition_main PRIVATE engine sarnevo_warnings)
+target_link_libraries(sarnevo_system PUBLIC sarnevo_edition_main)
+add_library(sarnevo_edition_second OBJECT ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
+target_include_directories(sarnevo_edition_second PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(sarnevo_edition_second PRIVATE engine sarnevo_warnings)
+target_compile_definitions(sarnevo_edition_second PRIVATE SARNEVO_SECOND_EDITION)

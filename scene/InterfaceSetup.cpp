@@ -70,7 +70,7 @@ void Interface::Awake() {
     goHeadWoman = FindOrReport("woman_head");
     goIvories = FindOrReport("Ivories");
     FindMorphComponents();
-    tcCameraController = engine::FindObjectOfType<TouchCameraController>();
+    // The code that assembles the head scene hands over the camera controller.
     if (!tcCameraController) engine::Log::Warning("scene set-up: no touch camera in the scene");
     InitializeScene();
 }

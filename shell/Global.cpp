@@ -1,5 +1,10 @@
 #include "shell/Global.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "gallery/Data.h"
+#include "viewer/DentureControl.h"
+
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
@@ -119,6 +124,30 @@ std::shared_ptr<engine::Texture2D> Global::MakeTexture(const engine::Color& col)
     tex->SetPixel(0, 0, col);
     tex->Apply();
     return tex;
+}
+
+void Global::Load3DHead(DentureControl* dc) {
+    DentureControl::NotifyNewCall();
+    b3dMode = true;
+    if (!bIn3DScene) {
+        // The head scene's controller shows TransferParams when it starts; from then on the app stays
+        // in that scene.
+        engine::SceneManager::LoadScene(LvlHead);
+        return;
+    }
+    if (!dc) {
+        dc = engine::FindObjectOfType<DentureControl>();
+        engine::Log::Warning("Load3DHead: called without the 3D screen controller; using the scene's");
+    }
+    if (dc)
+        dc->InitDenture();
+    else
+        engine::Log::Error("Load3DHead: the head scene has no 3D screen controller");
+}
+
+void Global::SetOff3DMode() {
+    bBackTo2D = true;
+    b3dMode = false;
 }
 
 } // namespace sarnevo

@@ -5,7 +5,6 @@
 #include "engine/core/Math.h"
 #include "engine/gui/GUIContent.h"
 #include "engine/gui/GUIStyle.h"
-#include "gallery/Data.h"
 #include "shell/Lang.h"
 
 #include <memory>
@@ -15,6 +14,12 @@
 #include <vector>
 
 namespace sarnevo {
+
+class Data;
+class DentureControl;
+
+// Which edition this executable is; one small object file per edition decides it.
+bool MainEditionBuild();
 
 class Global {
 public:
@@ -29,8 +34,9 @@ public:
 
     inline static std::string version = "2.1.4";
     inline static bool bShow3DButton = true;
-    // The edition is fixed per build: true = main edition with the practice-server link.
-    inline static bool bGermanVersion = true;
+    // The edition is fixed per executable (shell/Edition.cpp): true = main edition with the
+    // practice-server link; false = the second edition.
+    inline static bool bGermanVersion = MainEditionBuild();
     inline static int fixwidth = 0, fixheight = 0;
     inline static bool bShowQorvelConnectButtons = true;
     inline static bool bShowKalteroAd = true;
@@ -92,7 +98,7 @@ public:
     static std::shared_ptr<engine::Texture2D> MakeTexture(const engine::Color& col);
 
     // --- practice link (preference accessors) ---
-    // Stored link settings in the engine's preference store (GlobalPractice.cpp).
+    // Stored link settings in the engine's preference store (practice/Preferences.cpp).
     static std::string GetKalteroVesmiraID();               // "kalterovesmiraid"; empty when absent
     static void SetKalteroVesmiraID(const std::string& id); // stored unchanged
     static bool GetShowQorvelConnect();                     // "showQorvelConnect" == "1"
@@ -107,6 +113,24 @@ public:
     // A PEM file with further trust anchors for the relay's certificate; empty for none.
     static std::string GetRelayTrustAnchor();
     static void SetRelayTrustAnchor(const std::string& pemFile);
+
+    // The maker's product page (banner, help page) and how the help page writes it.
+    inline static std::string productUrl = "https://www.kaltero.example/sarnevo3d";
+    inline static std::string productUrlText = "www.kaltero.example/sarnevo3d";
+
+    // --- main screen, toolbar and layout ---
+    // Canvas size from the screen's size and density (fWidth, fHeight).
+    static void InitScreenSize();
+    // The screen follows the device when it is held upright or sideways; flat or unknown keeps it.
+    static void CheckOrientation();
+    // Keeps `orientation` current and the header style spanning the canvas.
+    static void InitStyles();
+    // Builds the toolbar for the edition and the link switch; toolbarInt stays as it is.
+    static void InitToolbar();
+    // Adds an item (label: main-table key; icon: texture resource) and stores its index in page.
+    static void AddToolBarItem(std::string_view title, std::string_view img, int& page);
+    // Draws the toolbar if this platform puts it at pos; stores the selection in toolbarInt.
+    static void ShowToolbar(tbPos pos);
 
     // --- start-up and scene switching ---
     // Switches to the 3D screen for what TransferParams holds: sets b3dMode and loads the head scene

@@ -1,20 +1,40 @@
 #include "shell/HeadScene.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "scene/Interface.h"
+#include "shell/AppSkin.h"
 #include "shell/GarbageCollector.h"
+#include "viewer/DentureControl.h"
 #include "viewer/TouchCameraController.h"
 
 namespace sarnevo {
 
-void AddHeadSceneComponents() {
+Interface* AddHeadSceneComponents() {
+    TouchCameraController* tc = nullptr;
     if (auto* cam = engine::GameObject::Find("MainCamera")) {
-        auto* tc = cam->AddComponent<TouchCameraController>();
+        tc = cam->AddComponent<TouchCameraController>();
         if (auto* t = engine::GameObject::Find("CameraTarget")) tc->target = t->transform();
     }
     auto* host = engine::GameObject::Create("SceneModel");
-    host->AddComponent<Interface>();
+    auto* iface = host->AddComponent<Interface>();
     host->AddComponent<GarbageCollector>();
+    // The scene model and the camera know each other from here, before either wakes: neither searches
+    // the scene for the other.
+    iface->tcCameraController = tc;
+    if (tc) tc->myInterface = iface;
+    return iface;
+}
+
+void AddHeadSceneScreens(Interface* iface) {
+    engine::GameObject* cam = engine::GameObject::Find("MainCamera");
+    if (!cam) {
+        engine::Log::Error("head scene: no \"MainCamera\" to carry the screens");
+        return;
+    }
+    auto* dc = cam->AddComponent<DentureControl>();
+    dc->myInterface = iface;
+    AddMainScreen(cam, iface);
 }
 
 } // namespace sarnevo

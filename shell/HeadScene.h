@@ -5,7 +5,11 @@
 
 namespace sarnevo {
 
-// Adds the components to the active (just loaded) head scene.
-void AddHeadSceneComponents();
+class Interface;
+
+// Adds the components to the active (just loaded) head scene; returns its scene model.
+Interface* AddHeadSceneComponents();
+// The app's screens on the head scene's camera: the main screen and the 3D screen's controller.
+void AddHeadSceneScreens(Interface* iface);
 
 } // namespace sarnevo

@@ -52,7 +52,6 @@ void TouchCameraController::Awake() {
         camSecondCamera = go->GetComponent<engine::Camera>();
     if (auto* go = engine::GameObject::Find("Rotation180")) trTarget180 = go->transform();
     if (auto* go = engine::GameObject::Find("Ivories/LowerGum")) trLowerJaw = go->transform();
-    myInterface = engine::FindObjectOfType<Interface>();
 
     engine::GameObject* def = engine::GameObject::Create("DefaultTarget");
     if (target) {
@@ -75,11 +74,6 @@ void TouchCameraController::Awake() {
         ResetView();
         engine::Log::Info("camera controller ready");
     }
-}
-
-// By the first frame every component of the scene exists, the scene model included.
-void TouchCameraController::Start() {
-    if (!myInterface) myInterface = engine::FindObjectOfType<Interface>();
 }
 
 void TouchCameraController::UpdateCameraPosition() {
@@ -162,8 +156,6 @@ void TouchCameraController::RestoreView() {
     if (auto* go = engine::GameObject::Find(sLastTargetName)) trNewTarget = go->transform();
     SetScale(fLastZoom);
     fCurrJawRotationX = fLastJawRotation;
-    // The scene model may have been added to the scene after this camera.
-    if (!myInterface) myInterface = engine::FindObjectOfType<Interface>();
     if (myInterface) myInterface->SetParamsHead(fLastJawRotation / maxMouthOpenAngle);
 }
 

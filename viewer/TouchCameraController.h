@@ -75,7 +75,6 @@ public:
     inline static float fLastJawRotation = 0;
 
     void Awake() override;
-    void Start() override;
     void LateUpdate() override;
 
     void SetZoom(float min, float max, float orbitDist);

@@ -86,6 +86,7 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
     }
     const size_t slash = p.rfind('/');
     t->name = std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+    t->resourcePath = std::string(p);
     t->Apply();
     c.textures.emplace(std::string(p), t);
     return t;

@@ -24,6 +24,7 @@ public:
     Texture2D(int width, int height, std::vector<Color32> pixels, bool mipmap = true);
 
     std::string name;
+    std::string resourcePath; // the path it was loaded by ("Controls/ic_home"); empty when made in code
     FilterMode filterMode = FilterMode::Bilinear;
     WrapMode wrapMode = WrapMode::Repeat;
 

@@ -281,7 +281,8 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
 
 // ==== Records ====================================================================================
 
-void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on) {
+void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on,
+            const Texture2D* image) {
     State& s = S();
     if (!s.recording || !s.records || !IsRepaint()) return;
     ControlRecord r;
@@ -300,6 +301,9 @@ void Record(const char* kind, int id, const Rect& localRect, std::string_view te
     }
     r.on = on;
     r.window = s.currentWindow;
+    if (image) r.image = image->resourcePath.empty() ? image->name : image->resourcePath;
+    r.enabled = GUI::enabled;
+    r.focused = id != 0 && id == GUIUtility::keyboardControl;
     s.records->push_back(std::move(r));
 }
 
@@ -366,7 +370,7 @@ void Label(const Rect& r, GUIContentRef c) {
 void Label(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (!IsRepaint()) return;
     style.Draw(r, c, false, false, false, false);
-    Record("Label", 0, r, c.text);
+    Record("Label", 0, r, c.text, false, c.imagePtr());
 }
 
 void Box(const Rect& r, GUIContentRef c) {
@@ -375,7 +379,7 @@ void Box(const Rect& r, GUIContentRef c) {
 void Box(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (!IsRepaint()) return;
     style.Draw(r, c, false, false, false, false);
-    Record("Box", 0, r, c.text);
+    Record("Box", 0, r, c.text, false, c.imagePtr());
 }
 
 void DrawTexture(const Rect& r, const std::shared_ptr<Texture2D>& image, ScaleMode mode, bool alphaBlend) {
@@ -400,7 +404,7 @@ void DrawTexture(const Rect& r, const std::shared_ptr<Texture2D>& image, ScaleMo
     Color c = Tint(Color::white());
     if (!alphaBlend) c.a = 1;
     DrawQuad(dst, uv, c, image);
-    Record("Texture", 0, dst, image->name);
+    Record("Texture", 0, dst, image->name, false, image.get());
 }
 
 // ==== Buttons ====================================================================================
@@ -440,7 +444,7 @@ bool Button(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     const bool pressed = ButtonBehavior(r, id);
     if (IsRepaint()) {
         style.Draw(r, c, id);
-        Record("Button", id, r, c.text);
+        Record("Button", id, r, c.text, false, c.imagePtr());
     }
     return pressed;
 }
@@ -453,7 +457,7 @@ bool RepeatButton(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     ButtonBehavior(r, id);
     if (IsRepaint()) {
         style.Draw(r, c, id);
-        Record("RepeatButton", id, r, c.text);
+        Record("RepeatButton", id, r, c.text, false, c.imagePtr());
         return GUIUtility::hotControl == id && MouseOver(r);
     }
     return false;
@@ -470,7 +474,7 @@ bool Toggle(const Rect& r, bool value, GUIContentRef c, const GUIStyle& style) {
     }
     if (IsRepaint()) {
         style.Draw(r, c, id, value);
-        Record("Toggle", id, r, c.text, value);
+        Record("Toggle", id, r, c.text, value, c.imagePtr());
     }
     return value;
 }
@@ -492,7 +496,7 @@ int Toolbar(const Rect& r, int selected, std::span<const GUIContent> contents, c
         if (IsRepaint()) {
             const bool on = selected == static_cast<int>(i);
             style.Draw(cell, contents[i], id, on);
-            Record("Toolbar", id, cell, contents[i].text, on);
+            Record("Toolbar", id, cell, contents[i].text, on, contents[i].image.get());
         }
     }
     return selected;

@@ -114,6 +114,9 @@ struct ControlRecord {
     Rect screenRect; // pixels, origin top left
     bool on = false;
     int window = -1;
+    std::string image;    // resource path of the control's picture ("Controls/ic_home"), or empty
+    bool enabled = true;  // GUI::enabled when it was drawn
+    bool focused = false; // it has keyboard focus
 };
 
 namespace GUIDebug {

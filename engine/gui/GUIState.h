@@ -173,7 +173,8 @@ void DrawText(TextRun& run, const Rect& localRect, float wrapWidth, TextAnchor a
               const Rect* clipLocal);
 
 // Records what a control drew, for the test driver.
-void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on = false);
+void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on = false,
+            const Texture2D* image = nullptr);
 
 Color Tint(Color c); // GUI::color and disabled state applied
 

@@ -20,7 +20,7 @@ struct State {
     Vector2 scrollQueued{0}, scroll{0};
     std::vector<Touch> touches;
     std::map<int, float> lastMoveTime; // finger -> time of its last event
-    std::set<KeyCode> held, down;
+    std::set<KeyCode> held, down, up;
 };
 State& st() {
     static State s;
@@ -40,6 +40,9 @@ const std::vector<Touch>& touches() {
 }
 bool GetKeyDown(KeyCode k) {
     return st().down.count(k) > 0;
+}
+bool GetKeyUp(KeyCode k) {
+    return st().up.count(k) > 0;
 }
 bool GetKey(KeyCode k) {
     return st().held.count(k) > 0;
@@ -106,12 +109,13 @@ void BeginFrame() {
     }
     s.queued.clear();
     s.down.clear();
+    s.up.clear();
     for (auto [k, d] : s.keys) {
         if (d) {
             if (!s.held.count(k)) s.down.insert(k);
             s.held.insert(k);
         } else {
-            s.held.erase(k);
+            if (s.held.erase(k)) s.up.insert(k);
         }
     }
     s.keys.clear();

@@ -27,6 +27,7 @@ int touchCount();
 Touch GetTouch(int index); // index 0..touchCount()-1
 const std::vector<Touch>& touches();
 bool GetKeyDown(KeyCode key); // pressed in this frame
+bool GetKeyUp(KeyCode key);   // released in this frame
 bool GetKey(KeyCode key);     // held
 // Text typed this frame (UTF-8).
 const std::string& inputString();

@@ -8,6 +8,8 @@ struct State {
     ScreenOrientation o = ScreenOrientation::LandscapeLeft;
     Rect safe{};
     bool keyboard = false;
+    DeviceOrientation device = DeviceOrientation::Unknown;
+    bool deviceSet = false;
 };
 State& st() {
     static State s;
@@ -46,6 +48,27 @@ void SetMetrics(int w, int h, float dpi) {
 }
 void SetOrientation(ScreenOrientation o) {
     st().o = o;
+}
+DeviceOrientation deviceOrientation() {
+    if (st().deviceSet) return st().device;
+    switch (st().o) {
+    case ScreenOrientation::Portrait:
+        return DeviceOrientation::Portrait;
+    case ScreenOrientation::PortraitUpsideDown:
+        return DeviceOrientation::PortraitUpsideDown;
+    case ScreenOrientation::LandscapeLeft:
+        return DeviceOrientation::LandscapeLeft;
+    case ScreenOrientation::LandscapeRight:
+        return DeviceOrientation::LandscapeRight;
+    }
+    return DeviceOrientation::Unknown;
+}
+void SetDeviceOrientation(DeviceOrientation o) {
+    st().device = o;
+    st().deviceSet = true;
+}
+void ClearDeviceOrientation() {
+    st().deviceSet = false;
 }
 void SetSafeArea(Rect r) {
     st().safe = r;

@@ -6,6 +6,16 @@
 namespace engine {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+// How the device is held; FaceUp, FaceDown and Unknown say nothing about portrait or landscape.
+enum class DeviceOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    FaceUp,
+    FaceDown
+};
 
 namespace Screen {
 int width();
@@ -16,6 +26,11 @@ ScreenOrientation orientation();
 Rect safeArea();
 void SetMetrics(int width, int height, float dpi);
 void SetOrientation(ScreenOrientation o);
+// The device's physical orientation. Without a sensor (desktops, headless) it is the screen's own,
+// unless a backend or test sets one.
+DeviceOrientation deviceOrientation();
+void SetDeviceOrientation(DeviceOrientation o);
+void ClearDeviceOrientation();         // back to following the screen
 void SetSafeArea(Rect r);              // an empty rect means the whole screen
 void SetKeyboardRequested(bool shown); // the on-screen keyboard, asked for by text fields
 bool keyboardRequested();

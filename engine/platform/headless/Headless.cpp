@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GL.h"
@@ -150,6 +151,11 @@ bool Open(int width, int height, float dpi, std::string* error) {
         return Fail(error, "renderer: " + why);
     }
     Screen::SetMetrics(width, height, dpi);
+    // Headless runs never start a browser: the address is only noted (Application::lastOpenedURL).
+    Application::SetOpenURLHandler([](const std::string& url) {
+        Log::Info("headless: would open " + url);
+        return true;
+    });
     s.hooks.push_back(Engine::AddHook(Engine::Stage::Input, [] {
         // Screen is the truth: a test or tool that sets its metrics gets a framebuffer of that size.
         if (Screen::width() != st().width || Screen::height() != st().height) {
@@ -240,6 +246,7 @@ bool Run(const RunOptions& o, std::string* error) {
                     return false;
         if (o.beforeFrame) o.beforeFrame(f);
         Engine::Frame(o.frameTime);
+        if (o.afterFrame) o.afterFrame(f, f == o.frames || Engine::quitRequested());
         if (Engine::quitRequested()) break;
         if (!o.screenshot.empty() && o.screenshotEvery > 0 && f % o.screenshotEvery == 0 &&
             !SaveScreenshot(SeriesPath(o.screenshot, f), error))

@@ -43,6 +43,8 @@ struct RunOptions {
     int screenshotEvery = 0; // 0: only the last frame
     const InputScript* script = nullptr;
     std::function<void(int frame)> beforeFrame; // the app's own per-frame work, if any
+    // After each frame; last is true for the run's final frame (also when the app quit).
+    std::function<void(int frame, bool last)> afterFrame;
 };
 // Needs Open first. False, with a reason, when a screenshot cannot be written or a resize fails.
 bool Run(const RunOptions& options, std::string* error = nullptr);

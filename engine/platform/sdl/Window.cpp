@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/sdl/MouseTouch.h"
@@ -206,6 +207,12 @@ bool Run(const Options& o, std::string* error) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return Fail(error, std::string("SDL: ") + SDL_GetError());
+    // Web addresses open in the desktop's browser through SDL.
+    Application::SetOpenURLHandler([](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) == 0) return true;
+        Log::Warning(std::string("could not open ") + url + ": " + SDL_GetError());
+        return false;
+    });
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

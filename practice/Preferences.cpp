@@ -1,7 +1,6 @@
-// Global: the practice link's stored preferences and the switch between the 2D pages and the 3D screen.
+// The practice link's stored preferences (declared with Global, where every screen reaches them).
 #include "shell/Global.h"
 
-#include "engine/core/Scene.h"
 #include "engine/platform/PlayerPrefs.h"
 
 namespace sarnevo {
@@ -56,19 +55,6 @@ std::string Global::GetRelayTrustAnchor() {
 }
 void Global::SetRelayTrustAnchor(const std::string& pemFile) {
     Store(kRelayTrustAnchor, pemFile);
-}
-
-void Global::Load3DHead(DentureControl* /*dc*/) {
-    b3dMode = true;
-    // Once the head scene is loaded the app stays in it; the 3D screen controller there picks up
-    // TransferParams when it starts.
-    const engine::Scene* active = engine::SceneManager::GetActiveScene();
-    if (!active || active->name() != LvlHead) engine::SceneManager::LoadScene(LvlHead);
-}
-
-void Global::SetOff3DMode() {
-    bBackTo2D = true;
-    b3dMode = false;
 }
 
 } // namespace sarnevo

@@ -1,0 +1,40 @@
+#include "shell/AppHelp.h"
+
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUILayout.h"
+#include "engine/platform/Application.h"
+#include "shell/Global.h"
+#include "shell/Icons.h"
+
+namespace sarnevo {
+
+void AppHelp::Show(Gui* g) {
+    if (g) gui = g;
+    BeginScroll();
+    ShowBanner();
+    ShowHeader(Global::GetLStr("navHelp"));
+    Global::ShowToolbar(Global::Top);
+
+    engine::GUIStyle text = engine::GUI::CurrentSkin().label;
+    text.wordWrap = true;
+    if (Global::bGermanVersion) {
+        engine::GUILayout::Label(Global::GetLStr("helpText") + "\n\n", text);
+        if (!linkStyle) {
+            engine::GUIStyle st = engine::GUI::CurrentSkin().box;
+            st.normal.textColor = engine::Color::white();
+            st.normal.background = Global::MakeTexture(Global::bgColorGallery);
+            if (Global::headerContentStyle) st.fontSize = Global::headerContentStyle->fontSize;
+            st.fontStyle = engine::FontStyle::Bold;
+            st.alignment = engine::TextAnchor::MiddleLeft;
+            linkStyle = std::move(st);
+        }
+        if (PageButton(engine::GUILayout::Button(Global::productUrlText, *linkStyle)))
+            engine::Application::OpenURL(Global::productUrl);
+    } else {
+        engine::GUILayout::Label(Global::GetLStr("helpText_tol"), text);
+    }
+    EndScroll();
+    Global::ShowToolbar(Global::Bottom);
+}
+
+} // namespace sarnevo

@@ -1,0 +1,31 @@
+#include "shell/AppSkin.h"
+
+#include "engine/core/GameObject.h"
+#include "shell/Gui.h"
+
+namespace sarnevo {
+
+std::shared_ptr<engine::GUISkin> CreateAppSkin() {
+    auto skin = std::make_shared<engine::GUISkin>(*engine::GUISkin::CreateDefault());
+    skin->name = "app";
+    engine::GUIStyle toolbar = skin->button;
+    toolbar.name = "toolbar";
+    toolbar.imagePosition = engine::ImagePosition::ImageAbove;
+    toolbar.alignment = engine::TextAnchor::MiddleCenter;
+    toolbar.fixedHeight = 64;
+    toolbar.fontSize = 14;
+    toolbar.padding = engine::RectOffset(4, 4, 6, 6);
+    skin->customStyles.push_back(std::move(toolbar));
+    return skin;
+}
+
+Gui* AddMainScreen(engine::GameObject* camera, Interface* iface) {
+    auto* gui = camera->AddComponent<Gui>();
+    gui->skin = CreateAppSkin();
+    gui->datenschutzStyle = gui->skin->window;
+    gui->datenschutzStyle.normal.background = nullptr; // made black and screen-sized on first use
+    gui->myInterface = iface;
+    return gui;
+}
+
+} // namespace sarnevo

@@ -1,0 +1,66 @@
+// The main screen: on the camera of every scene that shows 2D pages. It makes the language current,
+// adds one component per page, builds the toolbar, and in every GUI pass fits the canvas to the
+// screen and draws exactly one page: the image viewer, or the page selected in the toolbar. Nothing
+// while the 3D screen is shown. The back key closes the viewer, or quits from a toolbar page.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/gui/GUISkin.h"
+#include "engine/gui/GUIStyle.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace sarnevo {
+
+class Lang;
+class Interface;
+class Home;
+class Gallery;
+class GalIndex;
+class Info;
+class AppHelp;
+class PatSearch;
+class Settings;
+class KalteroAd;
+
+class Gui : public engine::Component {
+public:
+    inline static std::string activeGallery;     // key of the gallery the viewer shows
+    inline static std::string activeGalleryName; // its title
+    inline static bool bImageView = false;       // the viewer is showing
+
+    std::shared_ptr<const Lang> lang;
+    std::shared_ptr<engine::GUISkin> skin; // given by the scene
+    Home* home = nullptr;
+    Gallery* gallery = nullptr;
+    GalIndex* galIndex = nullptr;
+    Info* info = nullptr;
+    AppHelp* help = nullptr;
+    PatSearch* patSearch = nullptr;
+    Settings* settings = nullptr;
+    Interface* myInterface = nullptr;  // the 3D scene model of this scene, if any
+    engine::GUIStyle datenschutzStyle; // the privacy-statement window; given by the scene
+
+    void Start() override;
+    void Update() override;
+    void OnGUI() override;
+
+    void OpenGallery(const std::string& galleryKey, const std::string& galleryName);
+
+    // The page drawn in the last pass ("home", "index", "viewer", "search", "settings", "info", "help",
+    // "3d", "banner", "none"): what the GUI dump reports.
+    const char* currentPage() const { return currentPage_; }
+    // The banner window, offered once per start of the app (see OnGUI).
+    KalteroAd* kalteroAd = nullptr;
+    // The language tables, parsed once per run and shared by every main screen.
+    static std::shared_ptr<const Lang> SharedLang();
+
+private:
+    void DrawPage();
+    const char* currentPage_ = "none";
+    std::set<std::string> loggedFailures_;
+};
+
+} // namespace sarnevo
