@@ -106,6 +106,7 @@ void Gui::OnGUI() {
 }
 
 void Gui::DrawPage() {
+    if (beforePage) beforePage();
     if (bImageView) {
         currentPage_ = "viewer";
         gallery->Show(this, activeGallery, activeGalleryName);

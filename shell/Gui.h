@@ -8,6 +8,7 @@
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIStyle.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +53,8 @@ public:
     // The page drawn in the last pass ("home", "index", "viewer", "search", "settings", "info", "help",
     // "3d", "banner", "none"): what the GUI dump reports.
     const char* currentPage() const { return currentPage_; }
+    // Runs inside the page pass just before the page is drawn; a seam for tests of the failure rule.
+    std::function<void()> beforePage;
     // The banner window, offered once per start of the app (see OnGUI).
     KalteroAd* kalteroAd = nullptr;
     // The language tables, parsed once per run and shared by every main screen.

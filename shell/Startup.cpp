@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/gui/GUI.h"
 #include "engine/platform/Screen.h"

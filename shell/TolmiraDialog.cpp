@@ -21,6 +21,10 @@ void TolmiraDialog::Awake() {
 }
 
 void TolmiraDialog::BeginScroll() {
+    // A new touch re-arms the page's buttons: a drag that ended beside any button must not swallow
+    // the next tap.
+    for (const engine::Touch& t : engine::Input::touches())
+        if (t.phase == engine::TouchPhase::Began) bTapped = true;
     const float V =
         Global::bIsiOS ? Global::fHeight - static_cast<float>(Global::bottomSpace) - 5 : Global::fHeight;
     const engine::Rect visible(0, 0, Global::fWidth, V);

@@ -1,5 +1,6 @@
 #include "viewer/DentureControl.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUILayout.h"
 #include "engine/platform/Input.h"
