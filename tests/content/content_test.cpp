@@ -2,6 +2,7 @@
 // keys the app looks up, the rows that screens and users rely on read as they must, and the check
 // itself finds each kind of fault in a small hand-made content tree.
 #include "engine/assets/Resources.h"
+#include "engine/gui/GUIText.h"
 #include "gallery/ContentCheck.h"
 #include "shell/Lang.h"
 
@@ -12,7 +13,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace sarnevo {
 namespace {
@@ -292,39 +295,113 @@ size_t Count(const std::string& s, const std::string& what) {
     return n;
 }
 
+// The first fault in the markup the information page allows: <b>, <i> and <size=N> only, each
+// closed in the order opened, and no angle bracket outside a tag. Empty when the text is clean.
+// Stricter than the GUI, which shows a tag it does not understand as typed and lets <b> and
+// <size> close across each other.
+std::string MarkupFault(const std::string& s) {
+    std::vector<std::string> open;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '>') return "stray '>' at byte " + std::to_string(i);
+        if (s[i] != '<') continue;
+        const size_t close = s.find('>', i);
+        if (close == std::string::npos) return "'<' without '>' at byte " + std::to_string(i);
+        const std::string tag = s.substr(i + 1, close - i - 1);
+        const bool size = tag.starts_with("size=") && tag.size() > 5 &&
+                          tag.find_first_not_of("0123456789", 5) == std::string::npos;
+        if (tag == "b" || tag == "i" || size) {
+            open.push_back(size ? "size" : tag);
+        } else if (tag.starts_with('/')) {
+            if (open.empty() || open.back() != tag.substr(1))
+                return "<" + tag + "> at byte " + std::to_string(i) + " closes " +
+                       (open.empty() ? std::string("nothing") : "<" + open.back() + ">");
+            open.pop_back();
+        } else {
+            return "tag <" + tag + "> at byte " + std::to_string(i) + " is not allowed";
+        }
+        i = close;
+    }
+    return open.empty() ? std::string() : "<" + open.back() + "> is not closed";
+}
+
+TEST(Content, MarkupFaultFindsEachBrokenTag) {
+    const struct {
+        const char* text;
+        bool clean;
+    } cases[] = {
+        {"plain", true},
+        {"<size=24><b>1. Titel</b></size>\n\nText mit <i>kursiv</i>.", true},
+        {"<size=14>Stand</size>", true},
+        {"<b>offen", false},
+        {"zu</b>", false},
+        {"<size=24><b>gekreuzt</size></b>", false},
+        {"<b>falsch</i>", false},
+        {"<size=>leer</size>", false},
+        {"<size=2a>keine Zahl</size>", false},
+        {"<color=red>Farbe</color>", false},
+        {"<u>fremd</u>", false},
+        {"<b>halb</b", false},
+        {"a < b", false},
+        {"a > b", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkupFault(c.text).empty(), c.clean) << c.text << ": " << MarkupFault(c.text);
+}
+
 TEST(Content, InformationPageTexts) {
-    const std::string contact = Text("info/contact");
-    const std::string part1 = Text("info/datenschutz_1");
-    const std::string part2 = Text("info/datenschutz_2");
+    const std::string contact = Text("texts/contact");
+    const std::string part1 = Text("texts/privacy_1");
+    const std::string part2 = Text("texts/privacy_2");
     ASSERT_FALSE(contact.empty());
     ASSERT_FALSE(part1.empty());
     ASSERT_FALSE(part2.empty());
     // One item per line: company, street, town, country, telephone, fax, e-mail, web.
     EXPECT_EQ(Count(contact, "\n"), 7u);
-    for (const char* item : {"GmbH\n", "\nTelefon: ", "\nTelefax: ", "\nE-Mail: ", "\nWeb: www."})
+    for (const char* item :
+         {"GmbH\n", "\nDeutschland\n", "\nTelefon +", "\nTelefax +", "\nE-Mail: ", "\nWeb: www."})
         EXPECT_NE(contact.find(item), std::string::npos) << item;
     EXPECT_FALSE(contact.ends_with("\n"));
-    // The statement's sections in order, headings bold at size 24, each closed again.
-    auto heading = [](const std::string& title) { return "<b><size=24>" + title; };
+    // The contact block goes into a rich-text label, so it must not carry markup of its own.
+    EXPECT_EQ(contact.find_first_of("<>"), std::string::npos);
+    // The statement's sections in order, each heading bold at size 24 and closed on its own line.
+    auto heading = [](const std::string& text, const std::string& title, size_t from) {
+        const auto at = text.find("<size=24><b>" + title, from);
+        if (at == std::string::npos) return at;
+        const auto end = text.find('\n', at);
+        const auto line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        return line.ends_with("</b></size>") ? at : std::string::npos;
+    };
     size_t at = 0;
     for (int i = 1; i <= 10; ++i) {
-        const auto next = part1.find(heading(std::to_string(i) + ". "), at);
+        const auto next = heading(part1, std::to_string(i) + ". ", at);
         EXPECT_NE(next, std::string::npos) << "section " << i;
         if (next != std::string::npos) at = next;
     }
     at = 0;
     for (const std::string t : {"11. ", "12. ", "Datenschutzbeauftragter", "13. "}) {
-        const auto next = part2.find(heading(t), at);
+        const auto next = heading(part2, t, at);
         EXPECT_NE(next, std::string::npos) << t;
         if (next != std::string::npos) at = next;
     }
+    // The footer is the last line, at size 14.
+    const auto footer = part2.rfind("\n<size=14>Stand: ");
+    ASSERT_NE(footer, std::string::npos);
     EXPECT_TRUE(part2.ends_with("</size>"));
-    EXPECT_NE(part2.rfind("<size=14>Stand: "), std::string::npos);
+    EXPECT_EQ(part2.find('\n', footer + 1), std::string::npos);
     for (const auto* part : {&part1, &part2}) {
-        EXPECT_EQ(Count(*part, "<b>"), Count(*part, "</b>"));
-        EXPECT_EQ(Count(*part, "<size="), Count(*part, "</size>"));
+        EXPECT_EQ(MarkupFault(*part), "");
+        // The GUI reads the markup cleanly too.
+        const engine::TextRun run(*part, nullptr, 16, engine::FontStyle::Normal, true);
+        EXPECT_EQ(run.error(), "");
+        EXPECT_EQ(run.visible().find_first_of("<>"), std::string::npos);
+        // Headings at 24, the footer at 14, nothing else.
+        for (auto s = part->find("<size="); s != std::string::npos; s = part->find("<size=", s + 1)) {
+            const auto value = part->substr(s + 6, part->find('>', s) - s - 6);
+            EXPECT_TRUE(value == "24" || value == "14") << value;
+        }
+        EXPECT_EQ(part->find("\n\n\n"), std::string::npos);
     }
-    // About the lengths the privacy window was laid out for.
+    // About the lengths the privacy window was laid out for, markup included.
     EXPECT_NEAR(Utf8Length(part1), 15080, 1500);
     EXPECT_NEAR(Utf8Length(part2), 1460, 300);
 }
