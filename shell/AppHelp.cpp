@@ -17,6 +17,8 @@ void AppHelp::Show(Gui* g) {
 
     engine::GUIStyle text = engine::GUI::CurrentSkin().label;
     text.wordWrap = true;
+    // Wrapped before the scrollbar at the right edge of the page.
+    text.padding = engine::RectOffset(12, tbSpace, 8, 0);
     if (Global::bGermanVersion) {
         engine::GUILayout::Label(Global::GetLStr("helpText") + "\n\n", text);
         if (!linkStyle) {
@@ -26,6 +28,8 @@ void AppHelp::Show(Gui* g) {
             if (Global::headerContentStyle) st.fontSize = Global::headerContentStyle->fontSize;
             st.fontStyle = engine::FontStyle::Bold;
             st.alignment = engine::TextAnchor::MiddleLeft;
+            st.padding.left = 12;
+            st.stretchWidth = false;
             linkStyle = std::move(st);
         }
         if (PageButton(engine::GUILayout::Button(Global::productUrlText, *linkStyle)))
