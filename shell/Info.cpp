@@ -57,8 +57,10 @@ void Info::Show(Gui* g) {
     // The edition's mark above the name.
     const auto& logo = Icon(Global::bGermanVersion ? "Logo/sarnevo3D" : "Logo/tolmira");
     if (logo) engine::GUILayout::Label(engine::GUIContentRef(logo), label);
-    engine::GUILayout::Label(
-        "\n<b>" + Global::sAppName + "</b>\nVersion " + Global::version + "\n\n" + contactBlock, label);
+    // Made once: name, version and contact block do not change during a run.
+    if (aboutText_.empty())
+        aboutText_ = "\n<b>" + Global::sAppName + "</b>\nVersion " + Global::version + "\n\n" + contactBlock;
+    engine::GUILayout::Label(aboutText_, label);
 
     engine::GUILayout::Space(20);
     engine::GUILayout::BeginHorizontal();

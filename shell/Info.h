@@ -27,6 +27,7 @@ public:
 
 private:
     bool loggedResolution_ = false;
+    std::string aboutText_;
 };
 
 } // namespace sarnevo
