@@ -34,6 +34,8 @@ using engine::Vector2;
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::Application::SetSystemLanguage("en");
+        Global::setLang(*Gui::SharedLang()); // also reads the device once, before the fields are set
         Global::defaultWidth = 1248;
         Global::defaultHeight = 960;
         Global::toolbarInt = 0;
