@@ -57,6 +57,8 @@ void Gui::Start() {
 }
 
 void Gui::Update() {
+    // On the 2D pages the desktop's wheel scrolls; only the 3D screen turns it into a pinch.
+    engine::Input::SetWheelPinch(Global::b3dMode);
     if (Global::b3dMode) return;
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
     if (bImageView)

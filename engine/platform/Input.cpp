@@ -53,6 +53,15 @@ const std::string& inputString() {
 Vector2 mouseScrollDelta() {
     return st().scroll;
 }
+namespace {
+bool gWheelPinch = true;
+}
+bool wheelPinch() {
+    return gWheelPinch;
+}
+void SetWheelPinch(bool pinch) {
+    gWheelPinch = pinch;
+}
 
 void QueueTouch(int f, TouchPhase p, Vector2 pos) {
     st().queued.push_back({f, p, pos});

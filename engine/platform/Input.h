@@ -32,6 +32,10 @@ bool GetKey(KeyCode key);     // held
 // Text typed this frame (UTF-8).
 const std::string& inputString();
 Vector2 mouseScrollDelta();
+// Whether the desktop's mouse wheel also acts as a two-finger pinch (for a 3D view). Off, the wheel
+// only scrolls: 2D pages must not see fingers touch down under the pointer.
+bool wheelPinch();
+void SetWheelPinch(bool pinch);
 
 // Backends: what happened since the last frame.
 void QueueTouch(int fingerId, TouchPhase phase, Vector2 position);

@@ -181,3 +181,42 @@ TEST(Screens, BrokenCatalogueAndMissingPicturesAreShownAndLoggedNotFatal) {
 
 } // namespace
 } // namespace sarnevo
+
+namespace sarnevo {
+namespace {
+
+TEST(Screens, MouseWheelScrollsAPageAndResizeFollowsTheCanvas) {
+    AppRun app;
+    app.lang = "de"; // the longer help text
+    const auto first = app.Run(3);
+    const auto* go = first.last().Find("weiter zur App");
+    ASSERT_NE(go, nullptr);
+    app.script.Tap(4, go->tap);
+    const auto home = app.Run(7);
+    const auto* help = ToolbarItem(home.last(), "Hilfe");
+    ASSERT_NE(help, nullptr);
+    app.script.Tap(8, help->tap);
+    const auto before = app.Run(12);
+    ASSERT_EQ(before.last().page, "help");
+    // The product link at the end of the help text is below the screen's edge.
+    const std::string link = "www.kaltero.example/sarnevo3d";
+    const auto* hidden = before.last().Find(link, "button");
+    EXPECT_TRUE(!hidden || hidden->rect.height <= 0);
+    app.script.Line("14 scroll 0 -30"); // notches towards the user: down the page
+    app.script.Line("18 resize 780 1248");
+    const auto r = app.Run(22, 2);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto scrolled =
+        std::find_if(r.frames.begin(), r.frames.end(), [](auto& f) { return f.frame == 16; });
+    ASSERT_NE(scrolled, r.frames.end());
+    const auto* shown = scrolled->Find(link, "button");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(shown->rect.height, 10) << "the wheel did not scroll the page";
+    // Turned upright: the canvas is the screen's 780 units wide, the header follows.
+    const auto* upright = r.last().Find("Hilfe", "button");
+    ASSERT_NE(upright, nullptr);
+    EXPECT_NEAR(upright->rect.width, 776, 1);
+}
+
+} // namespace
+} // namespace sarnevo

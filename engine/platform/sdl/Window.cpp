@@ -158,7 +158,8 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
         SDL_GetMouseState(&mx, &my);
         const float notches =
             static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
-        s.mouse.Wheel(ToPixels(s, static_cast<float>(mx), static_cast<float>(my)), notches);
+        if (Input::wheelPinch())
+            s.mouse.Wheel(ToPixels(s, static_cast<float>(mx), static_cast<float>(my)), notches);
         Input::QueueScroll({static_cast<float>(e.wheel.x), notches});
         break;
     }
