@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -69,10 +71,38 @@ std::optional<std::filesystem::path> Locate(std::string_view p, std::initializer
     return std::nullopt;
 }
 
+// "X/y@Nx.png" beside where "X/y.png" would be: the picture drawn at N pixels per canvas unit. With
+// several densities the sharpest wins.
+std::optional<std::pair<std::filesystem::path, int>> LocateDense(std::string_view p) {
+    if (!IsSafePath(p)) return std::nullopt;
+    const std::filesystem::path base = cache().root / std::string(p);
+    const std::string stem = base.filename().string() + "@";
+    std::error_code ec;
+    std::optional<std::pair<std::filesystem::path, int>> best;
+    for (std::filesystem::directory_iterator it(base.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.size() <= stem.size() + 5 || n.compare(0, stem.size(), stem) != 0 || !n.ends_with("x.png"))
+            continue;
+        const std::string digits = n.substr(stem.size(), n.size() - stem.size() - 5);
+        if (digits.empty() || digits.size() > 2 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int density = std::stoi(digits);
+        std::error_code fe;
+        if (density < 1 || !it->is_regular_file(fe)) continue;
+        if (!best || density > best->second) best = std::make_pair(it->path(), density);
+    }
+    return best;
+}
+
 std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
     auto& c = cache();
     if (auto it = c.textures.find(p); it != c.textures.end()) return it->second;
     auto file = Locate(p, {".png", ".jpg", ".jpeg"});
+    int density = 1;
+    if (!file)
+        if (auto dense = LocateDense(p)) std::tie(file, density) = *dense;
     if (!file) return nullptr;
     std::string bytes, err;
     if (!ReadFileBytes(*file, bytes)) {
@@ -87,6 +117,12 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
     const size_t slash = p.rfind('/');
     t->name = std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
     t->resourcePath = std::string(p);
+    if (density > 1) {
+        // Drawn smaller than its pixels: blend between mip levels, and keep the edges from wrapping.
+        t->pixelsPerPoint = density;
+        t->filterMode = FilterMode::Trilinear;
+        t->wrapMode = WrapMode::Clamp;
+    }
     t->Apply();
     c.textures.emplace(std::string(p), t);
     return t;

@@ -5,7 +5,7 @@
 //   Material   <path>.json  {"shader": "...", "color": [r,g,b,a], "mainTexture": "Textures/x",
 //                            "mainTextureScale": [u,v], "mainTextureOffset": [u,v],
 //                            "textures": {"_BumpMap": "Textures/y"}, "floats": {...}}
-//   Texture2D  <path>.png | .jpg | .jpeg
+//   Texture2D  <path>.png | .jpg | .jpeg, else <path>@Nx.png (N pixels per canvas unit, pixelsPerPoint)
 //   TextAsset  <path>.txt | .json | .bytes | .pem (text and bytes)
 #pragma once
 

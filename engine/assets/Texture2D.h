@@ -27,10 +27,18 @@ public:
     std::string resourcePath; // the path it was loaded by ("Controls/ic_home"); empty when made in code
     FilterMode filterMode = FilterMode::Bilinear;
     WrapMode wrapMode = WrapMode::Repeat;
+    // Pixels per GUI canvas unit: icons are drawn at several times their canvas size so that they
+    // stay sharp on scaled canvases, and the GUI sizes them by pointSize().
+    int pixelsPerPoint = 1;
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool mipmap() const { return mipmap_; }
+    // The size in canvas units: pixels divided by pixelsPerPoint.
+    Vector2 pointSize() const {
+        const float d = static_cast<float>(pixelsPerPoint > 0 ? pixelsPerPoint : 1);
+        return {static_cast<float>(width_) / d, static_cast<float>(height_) / d};
+    }
 
     Color32 GetPixel32(int x, int y) const;   // clamped to the edges
     void SetPixel32(int x, int y, Color32 c); // ignored outside

@@ -186,8 +186,9 @@ Node EntryFromStyle(GUIContentRef content, const GUIStyle& style) {
         n.wrap.run = &style.Run(content.text);
         n.wrap.padding = style.padding;
         if (hasImg) {
-            n.wrap.imageW = static_cast<float>(content.imagePtr()->width());
-            n.wrap.imageH = static_cast<float>(content.imagePtr()->height());
+            const Vector2 img = content.imagePtr()->pointSize();
+            n.wrap.imageW = img.x;
+            n.wrap.imageH = img.y;
         }
         n.wrap.imagePosition = style.imagePosition;
         if (style.fixedWidth <= 0)

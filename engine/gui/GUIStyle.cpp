@@ -58,7 +58,7 @@ const GUIStyleState& GUIStyle::StateFor(bool isHover, bool isActive, bool on, bo
 namespace {
 Vector2 ImageSize(GUIContentRef c) {
     Texture2D* t = c.imagePtr();
-    return t ? Vector2(static_cast<float>(t->width()), static_cast<float>(t->height())) : Vector2(0, 0);
+    return t ? t->pointSize() : Vector2(0, 0);
 }
 Vector2 FitDown(Vector2 img, float maxW, float maxH) {
     float s = 1;
