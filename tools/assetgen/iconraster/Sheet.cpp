@@ -28,7 +28,8 @@ std::vector<std::string> Pictures(const std::filesystem::path& root, const char*
     for (const auto& e : std::filesystem::directory_iterator(root / folder, ec)) {
         const std::string n = e.path().filename().string();
         const size_t at = n.rfind("@3x.png");
-        if (at != std::string::npos && at + 7 == n.size()) out.push_back(std::string(folder) + "/" + n.substr(0, at));
+        if (at != std::string::npos && at + 7 == n.size())
+            out.push_back(std::string(folder) + "/" + n.substr(0, at));
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -60,29 +60,35 @@ bool NominalSize(RsvgHandle* h, double& w, double& ht) {
     return false;
 }
 
-// Every fully transparent pixel takes the colour of its nearest drawn pixel (breadth first, so the
-// result does not depend on anything but the picture).
+// Every fully transparent pixel takes the colour of its nearest well covered pixel (breadth first, so
+// the result depends on nothing but the picture). Only fully covered pixels are sources where there are
+// any: an edge pixel's colour, stored straight, is only as exact as its alpha allows.
 void BleedColour(Picture& p) {
     const int W = p.width, H = p.height;
-    std::vector<uint8_t> done(static_cast<size_t>(W) * H, 0);
-    std::deque<int> queue;
-    for (int i = 0; i < W * H; ++i)
-        if (p.rgba[static_cast<size_t>(i) * 4 + 3] > 0) {
-            done[static_cast<size_t>(i)] = 1;
-            queue.push_back(i);
-        }
-    if (queue.empty()) return;
+    const size_t n = static_cast<size_t>(W) * H;
+    std::vector<uint8_t> done(n, 0), colour(n * 3, 0);
+    std::deque<size_t> queue;
+    for (int minAlpha : {255, 128, 1}) {
+        for (size_t i = 0; i < n; ++i)
+            if (p.rgba[i * 4 + 3] >= minAlpha) {
+                done[i] = 1;
+                std::memcpy(&colour[i * 3], &p.rgba[i * 4], 3);
+                queue.push_back(i);
+            }
+        if (!queue.empty()) break;
+    }
     while (!queue.empty()) {
-        const int i = queue.front();
+        const size_t i = queue.front();
         queue.pop_front();
-        const int x = i % W, y = i / W;
+        const int x = static_cast<int>(i % W), y = static_cast<int>(i / W);
         const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-        for (const auto& n : nb) {
-            if (n[0] < 0 || n[0] >= W || n[1] < 0 || n[1] >= H) continue;
-            const int j = n[1] * W + n[0];
-            if (done[static_cast<size_t>(j)]) continue;
-            done[static_cast<size_t>(j)] = 1;
-            std::memcpy(&p.rgba[static_cast<size_t>(j) * 4], &p.rgba[static_cast<size_t>(i) * 4], 3);
+        for (const auto& q : nb) {
+            if (q[0] < 0 || q[0] >= W || q[1] < 0 || q[1] >= H) continue;
+            const size_t j = static_cast<size_t>(q[1]) * W + q[0];
+            if (done[j]) continue;
+            done[j] = 1;
+            std::memcpy(&colour[j * 3], &colour[i * 3], 3);
+            if (p.rgba[j * 4 + 3] == 0) std::memcpy(&p.rgba[j * 4], &colour[j * 3], 3);
             queue.push_back(j);
         }
     }
