@@ -49,9 +49,10 @@ void LevelLoader::Update() {
 
 void LevelLoader::OnGUI() {
     if (!busyScreen) return;
+    // Fitted, not stretched: the mark stays round on any screen; the camera's grey shows around it.
     engine::GUI::DrawTexture(engine::Rect(0, 0, static_cast<float>(engine::Screen::width()),
                                           static_cast<float>(engine::Screen::height())),
-                             busyScreen);
+                             busyScreen, engine::ScaleMode::ScaleToFit);
 }
 
 } // namespace sarnevo

@@ -393,7 +393,9 @@ TEST_F(HeadScene, HeadsCamerasAndTheBusyIndicatorAreInPlace) {
     ASSERT_TRUE(wait);
     auto* overlay = wait->GetComponent<OverlayImage>();
     ASSERT_TRUE(overlay);
-    EXPECT_TRUE(overlay->texture);
+    ASSERT_TRUE(overlay->texture);
+    EXPECT_EQ(overlay->texture->resourcePath, "Logo/busy") << "the app's wait picture";
+    EXPECT_TRUE(overlay->keepAspect);
 }
 
 TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {

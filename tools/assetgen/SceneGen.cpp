@@ -1029,9 +1029,9 @@ SceneStats BuildScene(GlbWriter& w) {
                           {"depth", -1},
                           {"enabled", false}}}};
         b.Node("SecondCam", main, Pose{}, -1, second);
-        ojson wait = {
-            {"layer", "Default"},
-            {"overlay", {{"texture", "Textures/warten"}, {"enabled", false}, {"keepAspect", true}}}};
+        // The 3D screen's wait picture is the app's busy mark, the same as the loading scene's.
+        ojson wait = {{"layer", "Default"},
+                      {"overlay", {{"texture", "Logo/busy"}, {"enabled", false}, {"keepAspect", true}}}};
         b.Node("warten", -1, Pose{}, -1, wait);
     }
 
