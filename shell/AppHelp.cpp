@@ -15,6 +15,12 @@ void AppHelp::Show(Gui* g) {
     ShowHeader(Global::GetLStr("navHelp"));
     Global::ShowToolbar(Global::Top);
 
+    // The edition's mark above the text.
+    if (const auto& logo = Icon(Global::bGermanVersion ? "Logo/sarnevo3D" : "Logo/tolmira")) {
+        engine::GUIStyle mark = engine::GUI::CurrentSkin().label;
+        mark.alignment = engine::TextAnchor::UpperCenter;
+        engine::GUILayout::Label(engine::GUIContentRef(logo), mark);
+    }
     engine::GUIStyle text = engine::GUI::CurrentSkin().label;
     text.wordWrap = true;
     // Wrapped before the scrollbar at the right edge of the page.

@@ -31,6 +31,10 @@ void KalteroAd::WindowFunction(int) {
         engine::GUIStyle st = engine::GUI::CurrentSkin().button;
         st.imagePosition = engine::ImagePosition::ImageOnly;
         st.stretchWidth = st.stretchHeight = true;
+        // Only the picture: no button face around it.
+        for (auto* state : {&st.normal, &st.hover, &st.active, &st.focused, &st.onNormal, &st.onHover,
+                            &st.onActive, &st.onFocused})
+            state->background = nullptr;
         styleButton = std::move(st);
     }
     const float m = static_cast<float>(margin);

@@ -61,6 +61,10 @@ void TolmiraDialog::ShowBanner() {
         engine::GUIStyle st = engine::GUI::CurrentSkin().button;
         st.imagePosition = engine::ImagePosition::ImageOnly;
         st.stretchWidth = st.stretchHeight = true;
+        // Only the picture: no button face around it.
+        for (auto* state : {&st.normal, &st.hover, &st.active, &st.focused, &st.onNormal, &st.onHover,
+                            &st.onActive, &st.onFocused})
+            state->background = nullptr;
         st.padding = engine::RectOffset{};
         adStyle = std::move(st);
     }
