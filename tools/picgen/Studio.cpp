@@ -1,5 +1,6 @@
 #include "Studio.h"
 
+#include "engine/assets/GltfLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/headless/Headless.h"
@@ -10,7 +11,7 @@
 #include "shell/Global.h"
 #include "shell/HeadScene.h"
 
-#include "engine/assets/GltfLoader.h"
+#include <tuple>
 
 namespace picgen {
 
@@ -33,12 +34,35 @@ bool Studio::Open(std::string* error) {
         if (error) *error = "the head scene has no scene model (Scenes/brenvik did not load)";
         return false;
     }
+    // Frames for props, taken while the jaws are at rest (no findings applied yet).
+    auto* ivories = engine::GameObject::Find("Ivories");
+    auto* upperGum = engine::GameObject::Find("UpperGum");
+    auto* lowerGum = engine::GameObject::Find("LowerGum");
+    if (!ivories || !upperGum || !lowerGum) {
+        if (error) *error = "the head scene has no Ivories, UpperGum or LowerGum";
+        return false;
+    }
+    jaw_ = ivories->transform();
+    for (auto [frame, jaw, name] : {std::tuple{&upper_, upperGum, "PictureUpperFrame"},
+                                    std::tuple{&lower_, lowerGum, "PictureLowerFrame"}}) {
+        auto* go = engine::GameObject::Create(name, jaw_);
+        go->transform()->SetParent(jaw->transform(), true);
+        *frame = go->transform();
+    }
+    // Camera focus points at the middle of each arch, for views of a whole arch ("5|PictureUpperArch||").
+    for (auto [frame, name, at] : {std::tuple{upper_, "PictureUpperArch", engine::Vector3(0, 6, 2)},
+                                   std::tuple{lower_, "PictureLowerArch", engine::Vector3(0, -6, 2)}}) {
+        auto* go = engine::GameObject::Create(name, frame);
+        go->transform()->localPosition = at;
+    }
     // What the 3D screen's controller gives its camera.
-    if (auto* cam = engine::GameObject::Find("MainCamera"))
-        if (auto* c = cam->GetComponent<engine::Camera>()) {
-            c->backgroundColor = sarnevo::Global::bgColor3D;
-            c->backgroundColor.a = 1;
-        }
+    // The second camera draws the background in the see-through head mode, so it gets the colour too.
+    for (const char* name : {"MainCamera", "SecondCam"})
+        if (auto* cam = engine::GameObject::Find(name))
+            if (auto* c = cam->GetComponent<engine::Camera>()) {
+                c->backgroundColor = sarnevo::Global::bgColor3D;
+                c->backgroundColor.a = 1;
+            }
     return true;
 }
 

@@ -37,9 +37,14 @@ public:
     std::shared_ptr<engine::Texture2D> Render();
 
     sarnevo::Interface* model() const { return model_; }
+    // Jaw space, and jaw space carried by the upper and by the lower jaw (equal to it at rest).
+    engine::Transform* jawFrame() const { return jaw_; }
+    engine::Transform* upperFrame() const { return upper_; }
+    engine::Transform* lowerFrame() const { return lower_; }
 
 private:
     sarnevo::Interface* model_ = nullptr;
+    engine::Transform *jaw_ = nullptr, *upper_ = nullptr, *lower_ = nullptr;
     std::vector<engine::GameObject*> staged_;
     std::vector<std::function<void()>> undo_;
 };
