@@ -232,8 +232,10 @@ ToothAt Tooth(Studio& s, const std::string& fdi) {
     ToothAt t;
     const bool upper = fdi[0] == '1' || fdi[0] == '2';
     engine::Transform* frame = upper ? s.upperFrame() : s.lowerFrame();
+    // By path: findings that move teeth leave other objects named like a tooth behind.
     auto at = [&](const std::string& f) {
-        auto* go = engine::GameObject::Find(f);
+        const bool up = f[0] == '1' || f[0] == '2';
+        auto* go = engine::GameObject::Find((up ? "UpperTeeth/" : "LowerTeeth/") + f);
         return go ? frame->InverseTransformPoint(go->transform()->position()) : Vector3(0);
     };
     t.neck = at(fdi);

@@ -5,11 +5,13 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "gallery/Pictures.h"
 #include "scene/Interface.h"
 #include "shell/Global.h"
 #include "shell/HeadScene.h"
+#include "viewer/TouchCameraController.h"
 
 #include <tuple>
 
@@ -49,6 +51,8 @@ bool Studio::Open(std::string* error) {
         go->transform()->SetParent(jaw->transform(), true);
         *frame = go->transform();
     }
+    for (auto* r : ivories->GetComponentsInChildren<engine::MeshRenderer>(true))
+        loaded_.emplace_back(r, r->sharedMaterials());
     // Camera focus points at the middle of each arch, for views of a whole arch ("5|PictureUpperArch||").
     for (auto [frame, name, at] : {std::tuple{upper_, "PictureUpperArch", engine::Vector3(0, 6, 2)},
                                    std::tuple{lower_, "PictureLowerArch", engine::Vector3(0, -6, 2)}}) {
@@ -74,6 +78,21 @@ void Studio::Close() {
 }
 
 bool Studio::Apply(const std::string& findings, std::string* error) {
+    // Back to the head scene as it loads (male head, solid mode, mouth closed, no gum recession, camera
+    // at rest, the denture's materials as loaded): a new
+    // string takes the camera focus with the jaw where the last view left it, so without this each
+    // picture would depend on the one made before it.
+    for (auto& [r, mats] : loaded_)
+        r->SetSharedMaterials(mats);
+    model_->SetGender(0);
+    model_->SetMode(0);
+    model_->SetParamsHead(0);
+    for (int q = 1; q <= 4; ++q) // gum recession stays from string to string
+        for (int p = 1; p <= 8; ++p)
+            model_->SetGumWeight(std::to_string(10 * q + p), 0);
+    if (auto* tc = engine::FindObjectOfType<sarnevo::TouchCameraController>()) tc->ResetView();
+    for (int i = 0; i < kMaxFrames && model_->runningRoutines() > 0; ++i)
+        engine::Engine::Frame(kFrame);
     sarnevo::Interface::SetBefund(findings, "", "");
     model_->ShowBefund(0);
     int i = 0;

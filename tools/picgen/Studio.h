@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class MeshRenderer;
+class Material;
+} // namespace engine
 namespace sarnevo {
 class Interface;
 }
@@ -46,6 +50,9 @@ private:
     sarnevo::Interface* model_ = nullptr;
     engine::Transform *jaw_ = nullptr, *upper_ = nullptr, *lower_ = nullptr;
     std::vector<engine::GameObject*> staged_;
+    // The denture's materials as loaded: the rebuild for a new string does not restore every look that
+    // an earlier string gave (lower front teeth keep theirs), so each picture starts from these.
+    std::vector<std::pair<engine::MeshRenderer*, std::vector<std::shared_ptr<engine::Material>>>> loaded_;
     std::vector<std::function<void()>> undo_;
 };
 

@@ -1,9 +1,13 @@
-// sarnevo-picgen <asset folder> [--only KEY,...] [--sheets DIR --font FILE] [--stamp FILE]
+// sarnevo-picgen <asset folder> [--only KEY,...] [--out DIR] [--sheets DIR --font FILE] [--stamp FILE]
 //
 // Renders every gallery picture and thumbnail into <asset folder>/Gallery with the app's own renderer
 // and scene model: an image with a findings string shows exactly what its 3D button shows, one without
 // shows its composition (head scene and props). A gallery's thumbnail is its first picture, cropped to
 // the thumbnail's square. Fails, naming the image, when a picture cannot be made.
+//
+//   --only   only these image keys (and the thumbnails whose first picture is among them)
+//   --out    where Gallery/ is written (default: the asset folder)
+//   --sheets contact sheets of the pictures, 6 x 4 per sheet with their keys, drawn with --font
 #include "Compositions.h"
 #include "Sheet.h"
 #include "Studio.h"
@@ -116,10 +120,13 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     std::set<std::string> only;
     std::string sheets, font, stamp;
+    fs::path out = root;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], val = argv[i + 1];
         if (opt == "--only")
             only = SplitList(val);
+        else if (opt == "--out")
+            out = val;
         else if (opt == "--sheets")
             sheets = val;
         else if (opt == "--font")
@@ -169,7 +176,7 @@ int main(int argc, char** argv) {
         if (comp && comp->stage) comp->stage(studio);
         auto pic = studio.Render();
         studio.Clear();
-        if (!WritePicture(*pic, root / sarnevo::Pictures::PicturePath(img.ImgImg), &error)) {
+        if (!WritePicture(*pic, out / sarnevo::Pictures::PicturePath(img.ImgImg), &error)) {
             std::fprintf(stderr, "picgen: %s: %s\n", name.c_str(), error.c_str());
             ++failures;
             continue;
@@ -195,7 +202,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (!WritePicture(*Thumbnail(*byFile.at(files.front())),
-                              root / sarnevo::Pictures::ThumbnailPath(gal.Img), &error)) {
+                              out / sarnevo::Pictures::ThumbnailPath(gal.Img), &error)) {
                 std::fprintf(stderr, "picgen: gallery \"%s\": %s\n", key.c_str(), error.c_str());
                 ++failures;
                 continue;
