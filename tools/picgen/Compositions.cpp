@@ -618,7 +618,7 @@ std::vector<Composition> Build() {
         "lower left first molar prepared, from above: a microbrush spreading bonding agent in the cavity");
     auto microdont = [](Stage extra) -> Stage {
         return [=](Studio& st) {
-            ScaleObject(st, "12", 0.6f);
+            ScaleObject(st, "UpperTeeth/12", 0.6f);
             if (extra) extra(st);
         };
     };
