@@ -50,8 +50,8 @@ private:
     sarnevo::Interface* model_ = nullptr;
     engine::Transform *jaw_ = nullptr, *upper_ = nullptr, *lower_ = nullptr;
     std::vector<engine::GameObject*> staged_;
-    // The denture's materials as loaded: the rebuild for a new string does not restore every look that
-    // an earlier string gave (lower front teeth keep theirs), so each picture starts from these.
+    // The denture's materials as loaded, put back before each picture: a guard against a look that the
+    // rebuild for a new string leaves in place carrying over into the next picture.
     std::vector<std::pair<engine::MeshRenderer*, std::vector<std::shared_ptr<engine::Material>>>> loaded_;
     std::vector<std::function<void()>> undo_;
 };
