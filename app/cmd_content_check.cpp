@@ -1,5 +1,6 @@
-// sarnevo content check [--assets DIR]: checks the language tables, the gallery catalogue and the
-// findings strings of the images, one line per problem; exit code 1 when there is any.
+// sarnevo content check [--assets DIR]: checks the language tables, the gallery catalogue, the findings
+// strings of the images and their pictures and thumbnails, one line per problem; exit code 1 when there
+// is any.
 #include "app/Commands.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"

@@ -17,6 +17,9 @@ function(sarnevo_add_tests folder)
   add_executable(${folder}_tests ${_srcs})
   target_link_libraries(${folder}_tests PRIVATE sarnevo_test_support ${ARGN} GTest::gmock GTest::gtest sarnevo_warnings)
   add_dependencies(${folder}_tests sarnevo_assets)
+  if(TARGET sarnevo_pictures)
+    add_dependencies(${folder}_tests sarnevo_pictures)
+  endif()
   # Tests find the assets through SARNEVO_ASSETS or, without it, the build's asset folder compiled in.
   # The window tests load the display driver, which keeps an allocation we cannot free, so the
   # engine's tests run without leak reports; every other folder is checked for leaks.

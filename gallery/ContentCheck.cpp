@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "gallery/Data.h"
+#include "gallery/Pictures.h"
 #include "scene/FindingsCheck.h"
 #include "shell/Lang.h"
 
@@ -125,6 +126,19 @@ std::string GalleryKeyOf(const std::string& text) {
     return nz == std::string::npos ? "0" : digits.substr(nz);
 }
 
+// A picture or thumbnail that the pages will show: present, decodable and of its size.
+void CheckPicture(const std::string& where, const std::string& path, int width, int height,
+                  std::vector<std::string>& problems) {
+    std::string why;
+    const auto t = Pictures::Load(path, &why);
+    if (!t)
+        problems.push_back(where + ": " + path + " is " + why);
+    else if (t->width() != width || t->height() != height)
+        problems.push_back(where + ": " + path + " is " + std::to_string(t->width()) + "x" +
+                           std::to_string(t->height()) + ", expected " + std::to_string(width) + "x" +
+                           std::to_string(height));
+}
+
 bool IsCanonicalDecimal(const std::string& s) {
     if (s.empty() || s.size() > 18) return false;
     for (char c : s)
@@ -161,6 +175,9 @@ void CheckCatalogue(const Tables& t, std::vector<std::string>& problems) {
             if (gal.Img != "thumb_" + key + ".jpg")
                 problems.push_back(gwhere + ": the thumbnail is \"" + gal.Img + "\", expected \"thumb_" +
                                    key + ".jpg\"");
+            if (!gal.Img.empty())
+                CheckPicture(gwhere, Pictures::ThumbnailPath(gal.Img), Pictures::kThumbWidth,
+                             Pictures::kThumbHeight, problems);
             galleryKeys.insert(key);
             usedGalleryTexts.insert(gal.Text);
         }
@@ -185,7 +202,11 @@ void CheckCatalogue(const Tables& t, std::vector<std::string>& problems) {
             problems.push_back(where + ": the gallery \"" + parent + "\" does not exist");
         else
             ++imagesPerGallery[parent];
-        if (img.ImgImg.empty()) problems.push_back(where + " has no picture");
+        if (img.ImgImg.empty())
+            problems.push_back(where + " has no picture");
+        else
+            CheckPicture(where, Pictures::PicturePath(img.ImgImg), Pictures::kWidth, Pictures::kHeight,
+                         problems);
         if (!imageTexts.insert(img.Text).second)
             problems.push_back(where + ": the image key \"" + img.Text + "\" is used twice");
         if (images && (!images->contains(img.Text + ".Title") || !images->contains(img.Text + ".Descr")))

@@ -1,5 +1,6 @@
-// Checks the shipped content as a whole: the ten language tables, the catalogue documents and the
-// findings strings of the images. Run by the content tests and by `sarnevo content check`.
+// Checks the shipped content as a whole: the ten language tables, the catalogue documents, the
+// findings strings of the images and the pictures and thumbnails they name (present, decodable, of
+// their size). Run by the content tests and by `sarnevo content check`.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/gui/GUIText.h"
 #include "gallery/ContentCheck.h"
+#include "gallery/Pictures.h"
 #include "shell/Lang.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,14 @@ TEST(Content, InformationPageTexts) {
     EXPECT_NEAR(Utf8Length(part2), 1460, 300);
 }
 
+// A JPEG of the given size.
+std::string Jpeg(int w, int h) {
+    engine::Texture2D t(w, h, false);
+    t.Fill({120, 140, 160, 255});
+    const auto bytes = t.EncodeToJPG(80);
+    return {bytes.begin(), bytes.end()};
+}
+
 // A small content tree that passes the check, and one fault at a time.
 class ContentCheckFixture : public ::testing::Test {
 protected:
@@ -433,6 +442,8 @@ protected:
              R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "thumb_162.jpg"}}}})"},
             {"img.json",
              R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t410Probe.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||"}})"},
+            {"Gallery/t410Probe.jpg", Jpeg(Pictures::kWidth, Pictures::kHeight)},
+            {"Gallery/thumb/thumb_162.jpg", Jpeg(Pictures::kThumbWidth, Pictures::kThumbHeight)},
         };
     }
     void TearDown() override {
@@ -444,7 +455,10 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "lang");
         for (const auto& [name, text] : files_)
-            if (!text.empty()) std::ofstream(dir_ / name) << text;
+            if (!text.empty()) {
+                std::filesystem::create_directories((dir_ / name).parent_path());
+                std::ofstream(dir_ / name, std::ios::binary) << text;
+            }
         engine::Resources::Clear();
         engine::Resources::SetRoot(dir_);
         ContentExpectations small;
@@ -512,6 +526,15 @@ TEST_F(ContentCheckFixture, FindsEachKindOfFault) {
         {"img.json",
          R"({"410": {"Parent": "162", "Text": "t410Probe", "ImgImg": "t.jpg", "Param3D": "14|27|0|3|0|-1|-1|-1||9|2"}})",
          "img.json: image \"410\": Param3D: text after the last record separator is not executed"},
+        {"Gallery/t410Probe.jpg", "", "img.json: image \"410\": Gallery/t410Probe.jpg is missing"},
+        {"Gallery/t410Probe.jpg", "GIF89a but not really",
+         "img.json: image \"410\": Gallery/t410Probe.jpg is not a picture we can decode"},
+        {"Gallery/t410Probe.jpg", Jpeg(800, 600),
+         "img.json: image \"410\": Gallery/t410Probe.jpg is 800x600, expected 1024x768"},
+        {"Gallery/thumb/thumb_162.jpg", "",
+         "cat.json: gallery \"162\": Gallery/thumb/thumb_162.jpg is missing"},
+        {"Gallery/thumb/thumb_162.jpg", Jpeg(1024, 768),
+         "cat.json: gallery \"162\": Gallery/thumb/thumb_162.jpg is 1024x768, expected 128x128"},
     };
     const auto sound = files_;
     for (const auto& c : cases) {
