@@ -210,6 +210,7 @@ void ESConnect::OnDestroy() {
 }
 
 void ESConnect::Reset() {
+    CancelInFlight();
     patients.clear();
     bLoginOK = false;
     kalteroUid.clear();
@@ -258,28 +259,34 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
     co_await engine::NextFrame{};
     errMsg.clear();
     bErrorsOccurred = false;
+    transportError.clear();
 
     auto transfer =
-        HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState);
+        Track(HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState));
     while (!transfer->isDone())
         co_await engine::NextFrame{};
+    // Cancelled by a reset of the link: the answer belongs to the conversation before it.
+    if (transfer->cancelled()) co_return;
     std::optional<HttpResponse> response = transfer->response();
-    std::string failure = transfer->error();
+    TransferError failure = transfer->error();
 
     if (response && response->HasHeader("Kaltero-Auth-Required")) {
         const std::string target = response->GetHeader("Kaltero-Auth-Required");
         response.reset();
         if (!IsHttpsUrl(target)) {
-            failure = "authentication hand-off to a non-https address refused";
+            failure = {};
+            failure.cause = "hand-off refused";
+            failure.message = "authentication hand-off to a non-https address refused";
         } else {
             const char* platform =
                 engine::Application::platform() == engine::RuntimePlatform::Android ? "Android" : "iOS";
             const std::string form =
                 "app_id=" + FormEncode("qorvel.online") + "&app_version=" + FormEncode("1.0") +
                 "&app_platform=" + FormEncode(platform) + "&locale=" + FormEncode("de_DE") + "&device_id=";
-            transfer = HttpTransfer::Start(MakeRequest(target, form, true), &sslCheckState);
+            transfer = Track(HttpTransfer::Start(MakeRequest(target, form, true), &sslCheckState));
             while (!transfer->isDone())
                 co_await engine::NextFrame{};
+            if (transfer->cancelled()) co_return;
             response = transfer->response();
             failure = transfer->error();
         }
@@ -295,12 +302,27 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
         }
         co_return;
     }
-    LogError("request " + url + " ended without a response: " + failure);
+    const char* shown = sslCheckState.load(std::memory_order_acquire) == SSLCheckState::NOT_OK
+                            ? "sslCheckFailed"
+                            : "qorvelas_SessionIDTimeout";
+    LogError("request " + url + " ended without a response: " + failure.ToString() + "; the user is shown " +
+             shown);
     Reset();
     bErrorsOccurred = true;
-    errMsg = Msg(sslCheckState.load(std::memory_order_acquire) == SSLCheckState::NOT_OK
-                     ? "sslCheckFailed"
-                     : "qorvelas_SessionIDTimeout");
+    errMsg = Msg(shown);
+    transportError = failure.detail.empty() ? failure.cause : failure.cause + ": " + failure.detail;
+}
+
+std::shared_ptr<HttpTransfer> ESConnect::Track(std::shared_ptr<HttpTransfer> transfer) {
+    std::erase_if(inFlight, [](const std::weak_ptr<HttpTransfer>& t) { return t.expired(); });
+    inFlight.push_back(transfer);
+    return transfer;
+}
+
+void ESConnect::CancelInFlight() {
+    for (const std::weak_ptr<HttpTransfer>& t : inFlight)
+        if (const auto transfer = t.lock()) transfer->Cancel();
+    inFlight.clear();
 }
 
 void ESConnect::MarkMalformed(std::string_view what) {

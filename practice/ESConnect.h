@@ -67,6 +67,9 @@ public:
     inline static bool bErrorsOccurred = false;
     inline static std::vector<PatData> patients;
     inline static std::map<std::string, std::string> connectErrors;
+    // The transport cause of the last request that ended without a response ("could not connect: ..."),
+    // for support next to errMsg; empty otherwise.
+    inline static std::string transportError;
     // Written by the worker during a handshake, read here only after that exchange is done.
     inline static std::atomic<SSLCheckState> sslCheckState{SSLCheckState::NOT_FINISHED};
 
@@ -89,11 +92,13 @@ public:
 
     // --- component ---
     void Start() override;
-    // Requests still in flight die with the component; their readers never clear the busy flag.
+    // Requests still in flight die with the component and are cancelled; their readers never clear the
+    // busy flag.
     void OnDestroy() override;
 
     // --- session ---
     void GetKalteroServer();
+    // Also cancels the requests in flight: their answers are never read.
     static void Reset();
     static bool GetLoggedIn() { return bLoginOK; }
     static bool QorvelLoginOK() { return bLoginOK; }
@@ -144,6 +149,10 @@ private:
     void Send(const char* url, std::string body, CallReadResponse reader);
     void SendCommand(std::string_view commandText, CallReadResponse reader);
     static void LoadTrustAnchors();
+    // Requests in flight, so that a reset can cancel them (the routines own them).
+    static std::shared_ptr<HttpTransfer> Track(std::shared_ptr<HttpTransfer> transfer);
+    static void CancelInFlight();
+    inline static std::vector<std::weak_ptr<HttpTransfer>> inFlight;
     static void MarkMalformed(std::string_view what);
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -55,8 +56,8 @@ std::string PercentEncode(std::string_view v, bool form) {
 }
 } // namespace
 
-// --- process-wide state: the cookie jar and DNS cache shared by all exchanges ----------------------
-// Deliberately never freed: detached workers may still be finishing while the process exits.
+// --- process-wide state: the cookie jar and DNS cache shared by all exchanges, and the workers -----
+// The share is never freed: it lives as long as the process.
 struct HttpTransfer::Shared {
     CURLSH* share = nullptr;
     std::mutex locks[CURL_LOCK_DATA_LAST];
@@ -65,9 +66,33 @@ struct HttpTransfer::Shared {
     uint64_t completions = 0;
     std::atomic<int> inFlight{0};
 
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<Exchange> exchange;
+    };
+    std::mutex workersMutex;
+    std::list<Worker> workers;
+
     static Shared& Get() {
         static Shared* s = new Shared();
         return *s;
+    }
+};
+
+// One exchange's state, shared by its handle and its worker.
+struct HttpTransfer::Exchange {
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false}; // the worker has let go of every libcurl handle and is ending
+    std::optional<HttpResponse> response;
+    TransferError error;
+    std::mutex multiMutex; // guards multi against Cancel's wake-up while the worker makes or ends it
+    CURLM* multi = nullptr;
+
+    void Cancel() {
+        cancel.store(true);
+        std::lock_guard lock(multiMutex);
+        if (multi) curl_multi_wakeup(multi);
     }
 };
 
@@ -83,7 +108,6 @@ void UnlockShare(CURL*, curl_lock_data data, void* user) {
 struct WorkerContext {
     std::atomic<SSLCheckState>* verdict = nullptr;
     const TrustAnchors* anchors = nullptr;
-    const std::atomic<bool>* cancel = nullptr;
     HttpResponse* response = nullptr;
     bool tooLarge = false;
     bool chainFailed = false; // of this exchange's handshake
@@ -111,8 +135,8 @@ CURLcode SslCtxCallback(CURL*, void* sslctx, void*) {
         SSL_CTX_set1_cert_store(ctx, tCurrent->anchors->store());
     } else if (tCurrent && tCurrent->anchors) {
         X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        for (X509* c : tCurrent->anchors->certs())
-            X509_STORE_add_cert(store, c);
+        for (const X509Ptr& c : tCurrent->anchors->certs())
+            X509_STORE_add_cert(store, c.get());
     }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyCallback);
     return CURLE_OK;
@@ -140,14 +164,101 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* w = static_cast<WorkerContext*>(user);
-    return w->cancel->load() ? 1 : 0;
-}
-
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
     void operator()(curl_slist* s) const { curl_slist_free_all(s); }
+};
+struct BioDeleter {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+
+// Sets options until one is refused; the first refusal is kept with the option's name.
+class CurlOptions {
+public:
+    explicit CurlOptions(CURL* h) : h_(h) {}
+    template <class T> void Set(CURLoption option, T value, const char* name) {
+        if (rc_ != CURLE_OK) return;
+        rc_ = curl_easy_setopt(h_, option, value);
+        if (rc_ != CURLE_OK) refused_ = name;
+    }
+    CURLcode result() const { return rc_; }
+    const char* refused() const { return refused_; }
+
+private:
+    CURL* h_;
+    CURLcode rc_ = CURLE_OK;
+    const char* refused_ = "";
+};
+
+// What a support log says about a libcurl code, in a few words.
+const char* CauseOf(CURLcode rc) {
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "host name not found";
+    case CURLE_COULDNT_CONNECT:
+        return "could not connect";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "timed out";
+    case CURLE_SSL_CONNECT_ERROR:
+        return "TLS handshake failed";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return "certificate rejected";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return "connection lost";
+    case CURLE_TOO_MANY_REDIRECTS:
+        return "too many redirects";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return "address refused";
+    case CURLE_ABORTED_BY_CALLBACK:
+        return "cancelled";
+    default:
+        return "transfer failed";
+    }
+}
+
+// The exchange on this thread: libcurl's multi interface, so that a cancel wakes it at once.
+CURLcode Perform(CURL* h, HttpTransfer::Exchange& x) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    {
+        std::lock_guard lock(x.multiMutex);
+        x.multi = multi;
+    }
+    CURLcode rc = CURLE_OK;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) rc = CURLE_FAILED_INIT;
+    for (int running = 1; rc == CURLE_OK && running;) {
+        if (x.cancel.load()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+        } else if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+        } else if (running && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+        }
+    }
+    if (rc == CURLE_OK) {
+        int left = 0;
+        rc = CURLE_GOT_NOTHING;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left))
+            if (m->msg == CURLMSG_DONE && m->easy_handle == h) rc = m->data.result;
+    }
+    curl_multi_remove_handle(multi, h);
+    {
+        std::lock_guard lock(x.multiMutex);
+        x.multi = nullptr;
+    }
+    curl_multi_cleanup(multi);
+    return rc;
+}
+
+// Joins the workers before the process's own clean-up runs (the TLS library's included).
+struct JoinWorkersAtExit {
+    ~JoinWorkersAtExit() { HttpTransfer::Shutdown(); }
 };
 } // namespace
 
@@ -164,44 +275,53 @@ std::string HttpResponse::GetHeader(std::string_view name) const {
     return {};
 }
 
-TrustAnchors::~TrustAnchors() {
-    for (X509* c : certs_)
-        X509_free(c);
-    X509_STORE_free(store_);
+void X509Deleter::operator()(X509* c) const {
+    X509_free(c);
+}
+void X509StoreDeleter::operator()(X509_STORE* s) const {
+    X509_STORE_free(s);
 }
 
 bool TrustAnchors::BuildStore(std::string* error) {
-    X509_STORE* s = X509_STORE_new();
-    if (!s || X509_STORE_set_default_paths(s) != 1) {
-        X509_STORE_free(s);
+    X509StorePtr s(X509_STORE_new());
+    if (!s || X509_STORE_set_default_paths(s.get()) != 1) {
         if (error) *error = "the platform's certificate store cannot be read";
         return false;
     }
-    for (X509* c : certs_)
-        X509_STORE_add_cert(s, c);
+    for (const X509Ptr& c : certs_)
+        X509_STORE_add_cert(s.get(), c.get());
     // An intermediate among the anchors ends a chain as libcurl's own store would let it.
-    X509_STORE_set_flags(s, X509_V_FLAG_PARTIAL_CHAIN);
-    X509_STORE_free(store_);
-    store_ = s;
+    X509_STORE_set_flags(s.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    store_ = std::move(s);
     return true;
 }
 
 bool TrustAnchors::Add(std::string_view bytes, std::string* error) {
     size_t before = certs_.size();
     if (bytes.find("-----BEGIN CERTIFICATE-----") != std::string_view::npos) {
-        BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
-        while (X509* c = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
-            certs_.push_back(c);
-        BIO_free(bio);
+        std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+        while (bio)
+            if (X509Ptr c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)); c)
+                certs_.push_back(std::move(c));
+            else
+                break;
     } else {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (X509* c = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) certs_.push_back(c);
+        if (X509Ptr c(d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))); c) certs_.push_back(std::move(c));
     }
     if (certs_.size() == before) {
         if (error) *error = "not an X.509 certificate";
         return false;
     }
     return true;
+}
+
+// --- TransferError --------------------------------------------------------------------------------
+
+std::string TransferError::ToString() const {
+    std::string s = cause.empty() ? message : cause;
+    s += " (curl " + std::to_string(code) + ": " + (detail.empty() ? message : detail) + ")";
+    return s;
 }
 
 // --- HttpTransfer ---------------------------------------------------------------------------------
@@ -219,25 +339,67 @@ void HttpTransfer::GlobalInit() {
         curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         // TLS sessions are not shared: resuming them across worker threads races inside the TLS
         // library (seen under ThreadSanitizer), and a full handshake on each exchange is fast enough.
+        // Made after libcurl's set-up, so that its end runs before the TLS library's own clean-up.
+        static JoinWorkersAtExit joinAtExit;
     });
 }
 
 std::shared_ptr<HttpTransfer> HttpTransfer::Start(HttpRequest req, std::atomic<SSLCheckState>* verdict) {
     GlobalInit();
-    std::shared_ptr<HttpTransfer> t(new HttpTransfer());
-    Shared::Get().inFlight.fetch_add(1);
-    // Detached: the worker owns a reference and finishes even if the caller lets go early.
-    std::thread(Run, t, std::move(req), verdict).detach();
-    return t;
+    Shared& shared = Shared::Get();
+    auto x = std::make_shared<Exchange>();
+    std::lock_guard lock(shared.workersMutex);
+    // Workers that have ended are joined here, so that the list stays as short as what is in flight.
+    for (auto it = shared.workers.begin(); it != shared.workers.end();) {
+        if (it->exchange->finished.load()) {
+            it->thread.join();
+            it = shared.workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    shared.inFlight.fetch_add(1);
+    shared.workers.push_back({std::thread(Run, x, std::move(req), verdict), x});
+    return std::shared_ptr<HttpTransfer>(new HttpTransfer(std::move(x)));
 }
 
-HttpTransfer::~HttpTransfer() = default;
+void HttpTransfer::Shutdown() {
+    Shared& shared = Shared::Get();
+    std::list<Shared::Worker> workers;
+    {
+        std::lock_guard lock(shared.workersMutex);
+        workers.swap(shared.workers);
+    }
+    for (Shared::Worker& w : workers)
+        w.exchange->Cancel();
+    for (Shared::Worker& w : workers)
+        w.thread.join();
+}
 
-void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req,
-                       std::atomic<SSLCheckState>* verdict) {
+HttpTransfer::~HttpTransfer() {
+    if (!isDone()) x_->Cancel();
+}
+
+bool HttpTransfer::isDone() const {
+    return x_->done.load(std::memory_order_acquire);
+}
+const std::optional<HttpResponse>& HttpTransfer::response() const {
+    return x_->response;
+}
+const TransferError& HttpTransfer::error() const {
+    return x_->error;
+}
+void HttpTransfer::Cancel() {
+    x_->Cancel();
+}
+bool HttpTransfer::cancelled() const {
+    return x_->cancel.load();
+}
+
+void HttpTransfer::Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic<SSLCheckState>* verdict) {
     Shared& shared = Shared::Get();
     HttpResponse response;
-    WorkerContext ctx{verdict, req.trustAnchors.get(), &self->cancel_, &response};
+    WorkerContext ctx{verdict, req.trustAnchors.get(), &response};
     tCurrent = &ctx;
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -249,43 +411,48 @@ void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req,
     for (auto& c : req.connectTo)
         connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
 
+    char detail[CURL_ERROR_SIZE] = {};
     CURLcode rc = CURLE_FAILED_INIT;
+    const char* refused = "";
     if (curl) {
         CURL* h = curl.get();
-        curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        if (connectTo) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-        curl_easy_setopt(h, CURLOPT_USERAGENT, req.userAgent.c_str());
-        curl_easy_setopt(h, CURLOPT_SHARE, shared.share);
-        curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // cookie engine on, jar in the share
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback);
+        CurlOptions o(h);
+        o.Set(CURLOPT_ERRORBUFFER, detail, "ERRORBUFFER");
+        o.Set(CURLOPT_URL, req.url.c_str(), "URL");
+        o.Set(CURLOPT_PROTOCOLS_STR, "https", "PROTOCOLS_STR");
+        o.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https", "REDIR_PROTOCOLS_STR");
+        o.Set(CURLOPT_FOLLOWLOCATION, 1L, "FOLLOWLOCATION");
+        o.Set(CURLOPT_MAXREDIRS, 5L, "MAXREDIRS");
+        o.Set(CURLOPT_POST, 1L, "POST");
+        o.Set(CURLOPT_POSTFIELDS, req.body.data(), "POSTFIELDS");
+        o.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()), "POSTFIELDSIZE_LARGE");
+        o.Set(CURLOPT_HTTPHEADER, headers.get(), "HTTPHEADER");
+        if (connectTo) o.Set(CURLOPT_CONNECT_TO, connectTo.get(), "CONNECT_TO");
+        o.Set(CURLOPT_ACCEPT_ENCODING, "gzip", "ACCEPT_ENCODING");
+        o.Set(CURLOPT_USERAGENT, req.userAgent.c_str(), "USERAGENT");
+        o.Set(CURLOPT_SHARE, shared.share, "SHARE");
+        o.Set(CURLOPT_COOKIEFILE, "", "COOKIEFILE"); // cookie engine on, jar in the share
+        // Older protocol versions are refused whatever the platform's TLS settings allow.
+        o.Set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "SSLVERSION");
+        o.Set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
+        o.Set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
+        o.Set(CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback, "SSL_CTX_FUNCTION");
         if (req.trustAnchors && req.trustAnchors->store()) {
             // The callback brings the whole store; libcurl need not read the bundle again.
-            curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+            o.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr), "CAINFO");
+            o.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr), "CAPATH");
         }
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, req.totalTimeoutMs);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &ctx);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &ctx);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ctx);
-        rc = curl_easy_perform(h);
-        if (rc == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        o.Set(CURLOPT_NOSIGNAL, 1L, "NOSIGNAL");
+        o.Set(CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs, "CONNECTTIMEOUT_MS");
+        o.Set(CURLOPT_TIMEOUT_MS, req.totalTimeoutMs, "TIMEOUT_MS");
+        o.Set(CURLOPT_WRITEFUNCTION, WriteBody, "WRITEFUNCTION");
+        o.Set(CURLOPT_WRITEDATA, &ctx, "WRITEDATA");
+        o.Set(CURLOPT_HEADERFUNCTION, WriteHeader, "HEADERFUNCTION");
+        o.Set(CURLOPT_HEADERDATA, &ctx, "HEADERDATA");
+        rc = o.result();
+        refused = o.refused();
+        if (rc == CURLE_OK) rc = Perform(h, *x);
+        if (rc == CURLE_OK) rc = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     }
     // libcurl checks the host name after the handshake; its refusal is a rejected certificate too.
     if (rc == CURLE_PEER_FAILED_VERIFICATION && verdict)
@@ -293,18 +460,35 @@ void HttpTransfer::Run(std::shared_ptr<HttpTransfer> self, HttpRequest req,
     tCurrent = nullptr;
 
     if (rc == CURLE_OK) {
-        self->response_ = std::move(response);
+        x->response = std::move(response);
     } else {
-        self->error_ = ctx.tooLarge ? "answer too large" : curl_easy_strerror(rc);
-        if (rc == CURLE_OPERATION_TIMEDOUT) self->error_ = "Web request timed out";
+        TransferError& e = x->error;
+        e.code = static_cast<int>(rc);
+        e.cause = CauseOf(rc);
+        e.message = curl_easy_strerror(rc);
+        e.detail = detail;
+        if (*refused) {
+            e.cause = "set-up refused";
+            e.detail = std::string("option ") + refused + " refused: " + e.message;
+        } else if (ctx.tooLarge) {
+            e.cause = e.message = "answer too large";
+        } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+            e.message = "Web request timed out";
+        } else if (!curl) {
+            e.cause = "set-up refused";
+        }
     }
     {
         std::lock_guard lock(shared.doneMutex);
         ++shared.completions;
         shared.inFlight.fetch_sub(1);
-        self->done_.store(true, std::memory_order_release);
+        x->done.store(true, std::memory_order_release);
     }
     shared.doneCv.notify_all();
+    headers.reset();
+    connectTo.reset();
+    curl.reset();
+    x->finished.store(true);
 }
 
 int HttpTransfer::InFlight() {

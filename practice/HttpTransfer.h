@@ -1,6 +1,8 @@
 // One HTTPS exchange of the relay link, performed by libcurl on a worker thread of its own. The main
 // thread starts it, polls isDone() once per frame and reads the response after that. The worker never
 // touches the scene, the link's state or the engine log; it writes the certificate verdict it is given.
+// Letting go of an exchange, or cancelling it, ends its worker promptly; every worker is joined at the
+// latest when the process exits, so none outlives main.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,15 @@ typedef struct x509_st X509;
 typedef struct x509_store_st X509_STORE;
 
 namespace sarnevo {
+
+struct X509Deleter {
+    void operator()(X509* c) const;
+};
+struct X509StoreDeleter {
+    void operator()(X509_STORE* s) const;
+};
+using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+using X509StorePtr = std::unique_ptr<X509_STORE, X509StoreDeleter>;
 
 enum class SSLCheckState { NOT_FINISHED = 0, OK = 1, NOT_OK = 2 };
 
@@ -36,20 +47,19 @@ public:
     TrustAnchors() = default;
     TrustAnchors(const TrustAnchors&) = delete;
     TrustAnchors& operator=(const TrustAnchors&) = delete;
-    ~TrustAnchors();
     // PEM (one or more certificates) or DER bytes. False, with a reason, when nothing could be read.
     bool Add(std::string_view bytes, std::string* error = nullptr);
     size_t size() const { return certs_.size(); }
-    const std::vector<X509*>& certs() const { return certs_; }
+    const std::vector<X509Ptr>& certs() const { return certs_; }
     // The platform's roots plus these certificates as one store, built once (reading the platform's
     // bundle takes tens of milliseconds, too long to repeat for every connection). Call after the
     // last Add, on the main thread; exchanges then verify against it.
     bool BuildStore(std::string* error = nullptr);
-    X509_STORE* store() const { return store_; }
+    X509_STORE* store() const { return store_.get(); }
 
 private:
-    std::vector<X509*> certs_;
-    X509_STORE* store_ = nullptr;
+    std::vector<X509Ptr> certs_;
+    X509StorePtr store_;
 };
 
 struct HttpRequest {
@@ -63,6 +73,18 @@ struct HttpRequest {
     long totalTimeoutMs = 30000;
 };
 
+// Why an exchange produced no response, for the log and support: libcurl's code (a CURLcode, 0 when
+// the refusal is ours), a short cause, and the message with libcurl's detail of this exchange.
+struct TransferError {
+    int code = 0;
+    std::string cause;   // "could not connect", "TLS handshake failed", "timed out", "cancelled", ...
+    std::string message; // "Web request timed out", "answer too large", or libcurl's text of the code
+    std::string detail;  // libcurl's words for this exchange (address, TLS alert); may be empty
+    // "could not connect (curl 7: Failed to connect to 127.0.0.1 port 9 ...)"; never request or
+    // response content.
+    std::string ToString() const;
+};
+
 class HttpTransfer {
 public:
     // Call once on the main thread before any transfer starts (libcurl's global set-up is not thread safe).
@@ -72,31 +94,35 @@ public:
 
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
+    // Cancels an exchange still in flight; does not wait for its worker.
     ~HttpTransfer();
 
-    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    bool isDone() const;
     // Valid once done: the response, or nothing when the exchange produced none.
-    const std::optional<HttpResponse>& response() const { return response_; }
-    // Why there is no response (libcurl's text; never request or response content).
-    const std::string& error() const { return error_; }
-    // Asks the worker to give up; it ends on its own.
-    void Cancel() { cancel_.store(true); }
+    const std::optional<HttpResponse>& response() const;
+    // Valid once done without a response.
+    const TransferError& error() const;
+    // Asks the worker to give up at once; the exchange then ends without a response. A response that
+    // had already arrived stays readable, but whoever cancelled no longer wants it: see cancelled().
+    void Cancel();
+    bool cancelled() const;
 
     // Transfers started and not yet done, and a wait for the next completion (tools and tests wait on
     // the exchange itself instead of spinning frames).
     static int InFlight();
     static uint64_t CompletionCount();
     static bool WaitForCompletionAfter(uint64_t seen, std::chrono::milliseconds bound);
+    // Cancels every exchange and joins every worker. Runs by itself when the process exits; callable
+    // before that (the next Start works again).
+    static void Shutdown();
 
     struct Shared;
+    struct Exchange;
 
 private:
-    HttpTransfer() = default;
-    static void Run(std::shared_ptr<HttpTransfer> self, HttpRequest req, std::atomic<SSLCheckState>* verdict);
-    std::atomic<bool> done_{false};
-    std::atomic<bool> cancel_{false};
-    std::optional<HttpResponse> response_;
-    std::string error_;
+    explicit HttpTransfer(std::shared_ptr<Exchange> x) : x_(std::move(x)) {}
+    static void Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic<SSLCheckState>* verdict);
+    std::shared_ptr<Exchange> x_; // shared with the worker, which outlives this handle when let go early
 };
 
 // application/x-www-form-urlencoded value, and a query value in a command text (RFC 3986 unreserved
