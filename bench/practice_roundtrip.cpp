@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "practice/DriveFrames.h"
 #include "practice/ESConnect.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
@@ -31,18 +32,8 @@ namespace {
 using namespace sarnevo;
 using Clock = std::chrono::steady_clock;
 
-template <class Pred> bool Drive(Pred pred) {
-    for (int i = 0; i < 100000; ++i) {
-        if (pred()) return true;
-        const uint64_t seen = HttpTransfer::CompletionCount();
-        engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0)
-            HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(10));
-    }
-    return pred();
-}
 bool Idle() {
-    return Drive([] { return !ESConnect::bAlreadyCallingEService; });
+    return DriveFramesUntil([] { return !ESConnect::bAlreadyCallingEService; });
 }
 
 struct World {

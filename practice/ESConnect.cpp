@@ -261,8 +261,8 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
     bErrorsOccurred = false;
     transportError.clear();
 
-    auto transfer =
-        Track(HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState));
+    auto transfer = Track(
+        HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState));
     while (!transfer->isDone())
         co_await engine::NextFrame{};
     // Cancelled by a reset of the link: the answer belongs to the conversation before it.

@@ -300,14 +300,15 @@ bool TrustAnchors::Add(std::string_view bytes, std::string* error) {
     size_t before = certs_.size();
     if (bytes.find("-----BEGIN CERTIFICATE-----") != std::string_view::npos) {
         std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-        while (bio)
-            if (X509Ptr c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)); c)
-                certs_.push_back(std::move(c));
-            else
-                break;
+        while (bio) {
+            X509Ptr c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+            if (!c) break;
+            certs_.push_back(std::move(c));
+        }
     } else {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (X509Ptr c(d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))); c) certs_.push_back(std::move(c));
+        if (X509Ptr c(d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))); c)
+            certs_.push_back(std::move(c));
     }
     if (certs_.size() == before) {
         if (error) *error = "not an X.509 certificate";

@@ -1,6 +1,6 @@
 #include "practice/PracticeCheck.h"
 
-#include "engine/core/Engine.h"
+#include "practice/DriveFrames.h"
 #include "shell/Global.h"
 #include "viewer/TransferParams.h"
 
@@ -19,14 +19,9 @@ constexpr const char* kMessageKeys[] = {"qorvelas_InputMissing",
                                         "sslCheckFailed",
                                         "unknownError"};
 
-// Frames while nothing is in flight, a wait on the exchange itself while something is.
+// A slow practice server may take its time; the exchanges' own time limits end a dead one.
 template <class Pred> void Drive(Pred pred) {
-    for (int i = 0; i < 100000 && !pred(); ++i) {
-        const uint64_t seen = HttpTransfer::CompletionCount();
-        engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0)
-            HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(60));
-    }
+    DriveFramesUntil(pred, 100000, std::chrono::seconds(60));
 }
 
 // "<step>: ok", or "<step>: error <key> — <text>" (a relay's own message has the key "relay").
@@ -41,6 +36,8 @@ bool Step(PracticeCheckReport& report, const char* step, bool ok) {
     std::string text = ESConnect::errMsg;
     for (char& c : text)
         if (c == '\n') c = ' ';
+    // Where the relay was not reached, why: the user's message alone does not say.
+    if (!ESConnect::transportError.empty()) text += " (" + ESConnect::transportError + ")";
     report.lines.push_back(std::string(step) + ": error " + key + " \xe2\x80\x94 " + text);
     return false;
 }

@@ -20,8 +20,10 @@ struct PracticeCheckRequest {
 };
 
 struct PracticeCheckReport {
-    std::vector<std::string> lines; // "participant: ok", "login: error qorvelas_LoginWrong — …", results
-    bool ok = false;                // every step succeeded
+    // "participant: ok", "login: error qorvelas_LoginWrong — …", results; a step whose request did not
+    // reach the relay ends in the transport cause: "… (could not connect: …)".
+    std::vector<std::string> lines;
+    bool ok = false; // every step succeeded
 };
 
 // Drives the frame loop until each step is answered. The link must be started (on an object of the

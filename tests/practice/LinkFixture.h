@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
+#include "practice/DriveFrames.h"
 #include "practice/ESConnect.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
@@ -29,17 +30,9 @@ inline void UseLanguage(const char* iso) {
     Global::setLang(lang);
 }
 
-// Runs frames until pred holds; while an exchange is in flight it waits on the exchange itself
-// (bounded) instead of spinning frames.
+// Runs frames until pred holds (the link's own driver, with a test's bound on the frames).
 template <class Pred> bool Drive(Pred pred, int maxFrames = 4000) {
-    for (int i = 0; i < maxFrames; ++i) {
-        if (pred()) return true;
-        const uint64_t seen = HttpTransfer::CompletionCount();
-        engine::Engine::Frame(1.0f / 60.0f);
-        if (!pred() && HttpTransfer::InFlight() > 0)
-            HttpTransfer::WaitForCompletionAfter(seen, std::chrono::seconds(10));
-    }
-    return pred();
+    return DriveFramesUntil(pred, maxFrames);
 }
 
 inline std::unique_ptr<relaysim::RelaySim>

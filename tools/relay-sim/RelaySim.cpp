@@ -693,6 +693,16 @@ bool RelaySim::Start(std::string* error) {
         if (error) *error = "TLS server set-up failed";
         return false;
     }
+    if (m.options.legacyTlsOnly) {
+        SSL_CTX* ctx = m.server->ssl_context();
+        // The TLS library refuses versions before 1.2 at any security level above 0.
+        SSL_CTX_set_security_level(ctx, 0);
+        if (SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) != 1 ||
+            SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) != 1) {
+            if (error) *error = "TLS 1.1 cannot be set";
+            return false;
+        }
+    }
     // Answers go out in several writes; without this, Nagle and delayed ACKs add 40 ms to each.
     m.server->set_tcp_nodelay(true);
     m.server->Post("/Security/ParticipantService/getParticipant",

@@ -29,6 +29,7 @@ struct Options {
     std::vector<std::string> hostNames; // DNS names in the certificate besides localhost and 127.0.0.1
     CertificateMode certificate = CertificateMode::Valid;
     int sessionTtlSeconds = 3600;
+    bool legacyTlsOnly = false; // speak TLS 1.1 and nothing newer (a relay a client must refuse)
 };
 
 // Switches that tests flip while the sim runs; each applies to the requests that follow.

@@ -1,0 +1,193 @@
+// The link's transport: what a support log learns when the relay is not reached, the protocol versions
+// it refuses, cancelled requests, and the support check run as its own process.
+#include "tests/practice/LinkFixture.h"
+#include "tests/practice/Messages.h"
+#include "tests/support/LogCapture.h"
+
+#include "practice/PracticeCheck.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace sarnevo::test {
+namespace {
+
+PracticeCheckRequest CheckOf(const relaysim::DemoAccount& demo) {
+    PracticeCheckRequest r;
+    r.relayNumber = demo.relayNumber;
+    r.user = demo.user;
+    r.password = SecureString(demo.password);
+    return r;
+}
+
+// A loopback port nobody listens on: bound, then released.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST_F(LinkTest, AnUnreachedRelayIsNamedNextToTheUsersMessage) {
+    struct Case {
+        const char* name;
+        bool closedPort;
+        const char* cause;
+    };
+    const Case cases[] = {{"nobody listens", true, "could not connect"},
+                          {"the connection drops", false, "connection lost"}};
+    const std::string shown = Text("qorvelas_SessionIDTimeout", "de");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetLink();
+        if (c.closedPort) {
+            for (const char* i : kAllInstallations)
+                Global::SetRelayHost(i, "127.0.0.1:" + std::to_string(ClosedPort()));
+        }
+        sim().faults.dropConnection = !c.closedPort;
+        LogCapture log;
+        const PracticeCheckReport report = RunPracticeCheck(*link, CheckOf(demo_));
+        sim().faults.dropConnection = false;
+        PointAppAt(sim(), demo_.relayNumber);
+
+        EXPECT_FALSE(report.ok);
+        ASSERT_EQ(report.lines.size(), 1u);
+        const std::string expected =
+            "participant: error qorvelas_SessionIDTimeout \xe2\x80\x94 " + shown + " (" + c.cause + ": ";
+        EXPECT_TRUE(report.lines[0].starts_with(expected)) << report.lines[0];
+        EXPECT_EQ(ESConnect::errMsg, shown) << "what the user sees stays as it was";
+        bool logged = false;
+        for (const std::string& line : log.errors)
+            logged |= line.find(c.cause) != std::string::npos && line.find("curl ") != std::string::npos &&
+                      line.find("qorvelas_SessionIDTimeout") != std::string::npos;
+        EXPECT_TRUE(logged) << "the log names the cause, libcurl's code and the message shown";
+    }
+}
+
+TEST_F(LinkTest, AResetCancelsTheRequestInFlightAndItsAnswerIsNeverRead) {
+    LogIn();
+    sim().faults.delayMs = 300;
+    ESConnect::patients.clear();
+    link->SearchPat("Müller");
+    RunFrames(2);
+    ASSERT_EQ(HttpTransfer::InFlight(), 1);
+    ESConnect::Reset();
+    ASSERT_TRUE(AllRead());
+    EXPECT_EQ(HttpTransfer::InFlight(), 0) << "the exchange ended instead of waiting for the relay";
+    EXPECT_TRUE(ESConnect::patients.empty()) << "the answer belongs to the conversation before the reset";
+    EXPECT_FALSE(ESConnect::bErrorsOccurred);
+    EXPECT_TRUE(ESConnect::errMsg.empty());
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+    EXPECT_FALSE(ESConnect::EServiceSessionOK());
+}
+
+// --- the support check as the command a practice's support runs ------------------------------------
+
+struct CommandRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+// sarnevo practice-check against the sim, with the demo account's password on stdin; extraEnv adds
+// NAME=value entries to the environment.
+CommandRun RunCheckCommand(const relaysim::RelaySim& sim, const std::vector<std::string>& extraEnv,
+                           const std::vector<std::string>& extraArgs = {}) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sarnevo-check-" + std::to_string(::getpid()) + "-" + std::to_string(sim.port()));
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / "password").string(), out = (dir / "report").string();
+    std::ofstream(in) << sim.demo().password << "\n";
+
+    std::vector<std::string> args = {SARNEVO_APP_BINARY,
+                                     "practice-check",
+                                     "--relay-number",
+                                     sim.demo().relayNumber,
+                                     "--user",
+                                     sim.demo().user,
+                                     "--password-stdin",
+                                     "--relay-url",
+                                     "https://127.0.0.1:" + std::to_string(sim.port()),
+                                     "--trust-anchor",
+                                     sim.caPath(),
+                                     "--assets",
+                                     engine::Resources::root().string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("SARNEVO_PREFS=" + (dir / "prefs.json").string());
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    CommandRun run;
+    pid_t pid = 0;
+    int status = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    EXPECT_EQ(spawned, 0) << argv[0];
+    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid)
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream report(out);
+    for (std::string line; std::getline(report, line);)
+        run.lines.push_back(line);
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+// Under the sanitizers, also: no worker is left running at exit (its TLS state would count as leaked).
+TEST_F(LinkTest, PracticeCheckCommandEndsCleanlyAfterEveryStep) {
+    const CommandRun run = RunCheckCommand(sim(), {}, {"--search", "Weber", "--patient", "1001"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_GE(run.lines.size(), 9u);
+    EXPECT_EQ(run.lines[0], "participant: ok");
+    EXPECT_EQ(run.lines[2], "login: ok");
+    EXPECT_EQ(run.lines[8], "findings: ok");
+}
+
+// A platform whose TLS settings still allow TLS 1.1 (security level 0) does not take the link below 1.2.
+TEST(LinkTls, ARelayOfferingOnlyTls11IsRefused) {
+    relaysim::Options o;
+    o.dataFile = (engine::Resources::root() / "relaysim" / "practice.json").string();
+    o.legacyTlsOnly = true;
+    relaysim::RelaySim sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const auto conf = std::filesystem::temp_directory_path() /
+                      ("sarnevo-legacy-tls-" + std::to_string(::getpid()) + ".cnf");
+    std::ofstream(conf) << "openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = legacy\n"
+                           "[legacy]\nMinProtocol = TLSv1\nCipherString = DEFAULT@SECLEVEL=0\n";
+    const CommandRun run = RunCheckCommand(sim, {"OPENSSL_CONF=" + conf.string()});
+    std::filesystem::remove(conf);
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_TRUE(run.lines[0].starts_with("participant: error qorvelas_SessionIDTimeout"));
+    EXPECT_NE(run.lines[0].find("(TLS handshake failed: "), std::string::npos) << run.lines[0];
+    EXPECT_EQ(sim.observed().requests, 0);
+}
+
+} // namespace
+} // namespace sarnevo::test
