@@ -60,6 +60,12 @@ inline void ShowFindings(Interface& itf, const std::string& findings, int nr = 0
         engine::Engine::Frame(1.0f / 60.0f);
 }
 
+// The renderer of the object of that name (null when there is none).
+inline engine::MeshRenderer* R(const std::string& name) {
+    engine::GameObject* go = engine::GameObject::Find(name);
+    return go ? go->GetComponent<engine::MeshRenderer>() : nullptr;
+}
+
 // Names of the objects whose renderers are on, active ones only.
 inline std::set<std::string> ShownObjects() {
     std::set<std::string> out;

@@ -14,10 +14,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::MeshRenderer;
 
-MeshRenderer* R(const std::string& name) {
-    GameObject* go = GameObject::Find(name);
-    return go ? go->GetComponent<MeshRenderer>() : nullptr;
-}
+using test::R;
 engine::Camera* Cam(const char* name) {
     return GameObject::Find(name)->GetComponent<engine::Camera>();
 }

@@ -16,10 +16,7 @@ using engine::MeshRenderer;
 using engine::Texture2D;
 using engine::Vector3;
 
-MeshRenderer* R(const std::string& name) {
-    GameObject* go = GameObject::Find(name);
-    return go ? go->GetComponent<MeshRenderer>() : nullptr;
-}
+using test::R;
 
 Interface::PlotMatrix OneCell(int a, int b, int v) {
     Interface::PlotMatrix m{};

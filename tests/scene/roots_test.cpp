@@ -9,10 +9,7 @@ namespace {
 using engine::GameObject;
 using engine::MeshRenderer;
 
-MeshRenderer* R(const std::string& name) {
-    GameObject* go = GameObject::Find(name);
-    return go ? go->GetComponent<MeshRenderer>() : nullptr;
-}
+using test::R;
 
 class Roots : public test::HeadSceneTest {
 protected:

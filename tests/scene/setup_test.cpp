@@ -11,10 +11,7 @@ namespace {
 using engine::GameObject;
 using engine::MeshRenderer;
 
-MeshRenderer* R(const std::string& name) {
-    GameObject* go = GameObject::Find(name);
-    return go ? go->GetComponent<MeshRenderer>() : nullptr;
-}
+using test::R;
 
 TEST(SceneSetup, FindsTeethNormalisesNamesAndLoadsTheLibrary) {
     Interface* itf = test::LoadHeadScene();

@@ -12,10 +12,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::MeshRenderer;
 
-MeshRenderer* R(const std::string& name) {
-    GameObject* go = GameObject::Find(name);
-    return go ? go->GetComponent<MeshRenderer>() : nullptr;
-}
+using test::R;
 const std::vector<std::shared_ptr<engine::Material>>& Mats(const std::string& name) {
     return R(name)->sharedMaterials();
 }
