@@ -523,205 +523,257 @@ size_t NextBoundary(const std::string& s, size_t i) {
     return i;
 }
 
-bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle& style, char32_t mask) {
+// What the parts of one text field's pass share: the field, its text and what is shown of it.
+struct TextFieldPass {
+    int id;
+    std::string& text;
+    const GUIStyle& style;
+    char32_t mask;    // 0: the text is shown as it is
+    size_t maskBytes; // UTF-8 length of one mask character
+    Rect inner;       // the text's area inside the padding
+    bool focused;
+    std::string_view shown;
+
+    // Byte offsets between the text and what is shown of it.
+    size_t ToShown(size_t b) const { return mask ? TextUtf8::CodePointIndex(text, b) * maskBytes : b; }
+    size_t FromShown(size_t b) const {
+        return mask ? TextUtf8::ByteOffset(text, b / std::max<size_t>(maskBytes, 1)) : b;
+    }
+};
+
+// One mask character per character of text, written to out.
+std::string_view MaskText(std::string& out, const std::string& text, char32_t mask) {
+    out.clear();
+    TextUtf8::Append(out, mask);
+    const size_t bytes = out.size();
+    const size_t n = TextUtf8::Length(text);
+    out.resize(bytes * n);
+    for (size_t i = 1; i < n; ++i)
+        std::copy_n(out.begin(), bytes, out.begin() + static_cast<long>(i * bytes));
+    return out;
+}
+
+size_t MaskBytes(char32_t mask) {
+    if (!mask) return 0;
+    std::string one;
+    TextUtf8::Append(one, mask);
+    return one.size();
+}
+
+bool EraseSelection(std::string& text, TextEdit& ed) {
+    if (ed.caret == ed.anchor) return false;
+    const size_t a = std::min(ed.caret, ed.anchor), b = std::max(ed.caret, ed.anchor);
+    text.erase(a, b - a);
+    ed.caret = ed.anchor = a;
+    return true;
+}
+
+// Press, drag and release: focus, caret and selection (a double press selects all).
+void TextFieldPointer(const Rect& r, TextFieldPass& f) {
     State& s = S();
-    const int id = GUIUtility::GetControlID(FocusType::Keyboard);
     Event& e = s.event;
     TextEdit& ed = s.edit;
-    bool focused = GUIUtility::keyboardControl == id;
-    bool textChanged = false;
-    if (focused && ed.id != id) ed = TextEdit{id, text.size(), text.size(), 0, false};
-    if (focused) {
-        ed.caret = std::min(ed.caret, text.size());
-        ed.anchor = std::min(ed.anchor, text.size());
-    }
-
-    // What is shown: the text, or one mask character per character of it.
-    std::string_view shown = text;
-    size_t maskBytes = 0;
-    if (mask) {
-        s.scratch.clear();
-        TextUtf8::Append(s.scratch, mask);
-        maskBytes = s.scratch.size();
-        const size_t n = TextUtf8::Length(text);
-        s.scratch.resize(maskBytes * n);
-        for (size_t i = 1; i < n; ++i)
-            std::copy_n(s.scratch.begin(), maskBytes, s.scratch.begin() + static_cast<long>(i * maskBytes));
-        shown = s.scratch;
-    }
-    auto toShown = [&](size_t b) { return mask ? TextUtf8::CodePointIndex(text, b) * maskBytes : b; };
-    auto fromShown = [&](size_t b) {
-        return mask ? TextUtf8::ByteOffset(text, b / std::max<size_t>(maskBytes, 1)) : b;
+    const auto caretFromPointer = [&] {
+        TextRun& run = f.style.Run(f.shown);
+        const float x = e.mousePosition().x - f.inner.x + (f.focused ? ed.scroll : 0);
+        return f.FromShown(run.ByteAtX(x));
     };
-    const Rect inner = style.padding.Remove(r);
-
-    auto caretFromPointer = [&]() {
-        TextRun& run = style.Run(shown);
-        const float x = e.mousePosition().x - inner.x + (focused ? ed.scroll : 0);
-        return fromShown(run.ByteAtX(x));
-    };
-    auto eraseSelection = [&]() {
-        if (ed.caret == ed.anchor) return false;
-        const size_t a = std::min(ed.caret, ed.anchor), b = std::max(ed.caret, ed.anchor);
-        text.erase(a, b - a);
-        ed.caret = ed.anchor = a;
-        return true;
-    };
-
     switch (e.type) {
     case EventType::MouseDown:
         if (GUI::enabled && MouseOver(r)) {
-            GUIUtility::hotControl = id;
-            GUIUtility::keyboardControl = id;
+            GUIUtility::hotControl = f.id;
+            GUIUtility::keyboardControl = f.id;
             s.keyboardTaken = true;
             Screen::SetKeyboardRequested(true);
-            if (ed.id != id) ed = TextEdit{id, 0, 0, 0, false};
-            focused = true;
+            if (ed.id != f.id) ed = TextEdit{f.id, 0, 0, 0, false};
+            f.focused = true;
             ed.caret = ed.anchor = caretFromPointer();
             if (e.clickCount >= 2) {
                 ed.anchor = 0;
-                ed.caret = text.size();
+                ed.caret = f.text.size();
             }
             ed.dragging = true;
             e.Use();
         }
         break;
     case EventType::MouseDrag:
-        if (GUIUtility::hotControl == id) {
+        if (GUIUtility::hotControl == f.id) {
             ed.caret = caretFromPointer();
             e.Use();
         }
         break;
     case EventType::MouseUp:
-        if (GUIUtility::hotControl == id) {
+        if (GUIUtility::hotControl == f.id) {
             GUIUtility::hotControl = 0;
             ed.dragging = false;
             e.Use();
         }
         break;
-    case EventType::KeyDown:
-        if (!focused || !GUI::enabled) break;
-        switch (e.keyCode) {
-        case KeyCode::Backspace:
-            if (!eraseSelection() && ed.caret > 0) {
-                const size_t p = PrevBoundary(text, ed.caret);
-                text.erase(p, ed.caret - p);
-                ed.caret = ed.anchor = p;
-            }
-            textChanged = true;
-            e.Use();
-            break;
-        case KeyCode::Delete:
-            if (!eraseSelection() && ed.caret < text.size())
-                text.erase(ed.caret, NextBoundary(text, ed.caret) - ed.caret);
-            textChanged = true;
-            e.Use();
-            break;
-        case KeyCode::Left:
-            ed.caret = ed.caret != ed.anchor ? std::min(ed.caret, ed.anchor) : PrevBoundary(text, ed.caret);
-            ed.anchor = ed.caret;
-            e.Use();
-            break;
-        case KeyCode::Right:
-            ed.caret = ed.caret != ed.anchor ? std::max(ed.caret, ed.anchor) : NextBoundary(text, ed.caret);
-            ed.anchor = ed.caret;
-            e.Use();
-            break;
-        case KeyCode::Home:
-        case KeyCode::Up:
-            ed.caret = ed.anchor = 0;
-            e.Use();
-            break;
-        case KeyCode::End:
-        case KeyCode::Down:
-            ed.caret = ed.anchor = text.size();
-            e.Use();
-            break;
-        default:
-            break;
-        }
-        break;
-    case EventType::TextInput: {
-        if (!focused || !GUI::enabled) break;
-        // Only printable characters: a single-line field takes no line breaks or control codes.
-        s.scratch2.clear();
-        for (size_t i = 0; i < e.text.size();) {
-            const char32_t cp = TextUtf8::Next(e.text, i);
-            if (cp < 0x20 || cp == 0x7f || cp == 0xFFFD) continue;
-            TextUtf8::Append(s.scratch2, cp);
-        }
-        if (s.scratch2.empty()) break;
-        const bool hadSelection = eraseSelection();
-        size_t room = s.scratch2.size();
-        if (maxLength >= 0) {
-            const size_t have = TextUtf8::Length(text);
-            const size_t allowed =
-                have >= static_cast<size_t>(maxLength) ? 0 : static_cast<size_t>(maxLength) - have;
-            room = TextUtf8::ByteOffset(s.scratch2, allowed);
-        }
-        if (room > 0) {
-            text.insert(ed.caret, s.scratch2, 0, room);
-            ed.caret += room;
-            ed.anchor = ed.caret;
-        }
-        textChanged = room > 0 || hadSelection;
-        e.Use();
-        break;
-    }
     default:
         break;
     }
+}
 
+// Editing and caret keys of the focused field; true when the text changed.
+bool TextFieldKeys(TextFieldPass& f) {
+    State& s = S();
+    Event& e = s.event;
+    TextEdit& ed = s.edit;
+    std::string& text = f.text;
+    if (!f.focused || !GUI::enabled) return false;
+    bool textChanged = false;
+    switch (e.keyCode) {
+    case KeyCode::Backspace:
+        if (!EraseSelection(text, ed) && ed.caret > 0) {
+            const size_t p = PrevBoundary(text, ed.caret);
+            text.erase(p, ed.caret - p);
+            ed.caret = ed.anchor = p;
+        }
+        textChanged = true;
+        e.Use();
+        break;
+    case KeyCode::Delete:
+        if (!EraseSelection(text, ed) && ed.caret < text.size())
+            text.erase(ed.caret, NextBoundary(text, ed.caret) - ed.caret);
+        textChanged = true;
+        e.Use();
+        break;
+    case KeyCode::Left:
+        ed.caret = ed.caret != ed.anchor ? std::min(ed.caret, ed.anchor) : PrevBoundary(text, ed.caret);
+        ed.anchor = ed.caret;
+        e.Use();
+        break;
+    case KeyCode::Right:
+        ed.caret = ed.caret != ed.anchor ? std::max(ed.caret, ed.anchor) : NextBoundary(text, ed.caret);
+        ed.anchor = ed.caret;
+        e.Use();
+        break;
+    case KeyCode::Home:
+    case KeyCode::Up:
+        ed.caret = ed.anchor = 0;
+        e.Use();
+        break;
+    case KeyCode::End:
+    case KeyCode::Down:
+        ed.caret = ed.anchor = text.size();
+        e.Use();
+        break;
+    default:
+        break;
+    }
+    return textChanged;
+}
+
+// Typed text into the focused field, up to maxLength characters (negative: no limit); true when the
+// text changed.
+bool TextFieldInput(TextFieldPass& f, int maxLength) {
+    State& s = S();
+    Event& e = s.event;
+    TextEdit& ed = s.edit;
+    std::string& text = f.text;
+    if (!f.focused || !GUI::enabled) return false;
+    // Only printable characters: a single-line field takes no line breaks or control codes.
+    s.scratch2.clear();
+    for (size_t i = 0; i < e.text.size();) {
+        const char32_t cp = TextUtf8::Next(e.text, i);
+        if (cp < 0x20 || cp == 0x7f || cp == 0xFFFD) continue;
+        TextUtf8::Append(s.scratch2, cp);
+    }
+    if (s.scratch2.empty()) return false;
+    const bool hadSelection = EraseSelection(text, ed);
+    size_t room = s.scratch2.size();
+    if (maxLength >= 0) {
+        const size_t have = TextUtf8::Length(text);
+        const size_t allowed =
+            have >= static_cast<size_t>(maxLength) ? 0 : static_cast<size_t>(maxLength) - have;
+        room = TextUtf8::ByteOffset(s.scratch2, allowed);
+    }
+    if (room > 0) {
+        text.insert(ed.caret, s.scratch2, 0, room);
+        ed.caret += room;
+        ed.anchor = ed.caret;
+    }
+    e.Use();
+    return room > 0 || hadSelection;
+}
+
+// The field, its text scrolled to keep the caret in view, the selection and the caret.
+void DrawTextField(const Rect& r, const TextFieldPass& f) {
+    State& s = S();
+    TextEdit& ed = s.edit;
+    const GUIStyle& style = f.style;
+    const Rect& inner = f.inner;
+    style.Draw(r, GUIContentRef{}, f.id);
+    TextRun& run = style.Run(f.shown);
+    const GUIStyleState& st = style.StateFor(MouseOver(r), GUIUtility::hotControl == f.id, false, f.focused);
+    const float textW = run.Size(0).x;
+    float scroll = 0;
+    if (f.focused) {
+        const float cx = run.CaretX(f.ToShown(ed.caret));
+        if (cx - ed.scroll > inner.width - 2) ed.scroll = cx - inner.width + 2;
+        if (cx - ed.scroll < 0) ed.scroll = cx;
+        ed.scroll = std::clamp(ed.scroll, 0.0f, std::max(0.0f, textW - inner.width + 2));
+        scroll = ed.scroll;
+        s.keyboardTaken = true; // still shown: keep the focus
+    }
+    const bool fits = textW <= inner.width;
+    TextAnchor anchor = style.alignment;
+    if (!fits || f.focused)
+        anchor = static_cast<TextAnchor>(static_cast<int>(anchor) / 3 * 3); // left, same row
+    const Rect textRect(inner.x - scroll, inner.y,
+                        fits && !f.focused ? inner.width : std::max(textW, inner.width), inner.height);
+    const float lh = run.Size(0).y;
+    const float ty = inner.y + (inner.height - lh) * AnchorY(anchor);
+    if (f.focused && ed.caret != ed.anchor) {
+        const float a = run.CaretX(f.ToShown(std::min(ed.caret, ed.anchor))),
+                    b = run.CaretX(f.ToShown(std::max(ed.caret, ed.anchor)));
+        const Rect sel(inner.x - scroll + a, ty, b - a, lh);
+        DrawQuad(sel, Rect(0, 0, 1, 1), Tint(Color(0.26f, 0.52f, 0.96f, 0.45f)), nullptr, false, &inner);
+    }
+    DrawText(run, textRect, 0, anchor, Tint(st.textColor), &inner);
+    if (f.focused) {
+        const float cx = run.CaretX(f.ToShown(ed.caret));
+        const Rect caret(inner.x - scroll + cx - 0.75f, ty, 1.5f, lh);
+        DrawQuad(caret, Rect(0, 0, 1, 1), Tint(st.textColor), nullptr, false, &inner);
+    }
+    Record(f.mask ? "PasswordField" : "TextField", f.id, r, f.shown, f.focused);
+}
+
+bool DoTextField(const Rect& r, std::string& text, int maxLength, const GUIStyle& style, char32_t mask) {
+    State& s = S();
+    const int id = GUIUtility::GetControlID(FocusType::Keyboard);
+    TextEdit& ed = s.edit;
+    TextFieldPass f{
+        id,  text, style, mask, MaskBytes(mask), style.padding.Remove(r), GUIUtility::keyboardControl == id,
+        text};
+    if (f.focused && ed.id != id) ed = TextEdit{id, text.size(), text.size(), 0, false};
+    if (f.focused) {
+        ed.caret = std::min(ed.caret, text.size());
+        ed.anchor = std::min(ed.anchor, text.size());
+    }
+    if (mask) f.shown = MaskText(s.scratch, text, mask);
+
+    bool textChanged = false;
+    switch (s.event.type) {
+    case EventType::MouseDown:
+    case EventType::MouseDrag:
+    case EventType::MouseUp:
+        TextFieldPointer(r, f);
+        break;
+    case EventType::KeyDown:
+        textChanged = TextFieldKeys(f);
+        break;
+    case EventType::TextInput:
+        textChanged = TextFieldInput(f, maxLength);
+        break;
+    default:
+        break;
+    }
     if (textChanged) {
         GUI::changed = true;
-        if (mask) {
-            // The mask text follows the edit.
-            s.scratch.clear();
-            const size_t n = TextUtf8::Length(text);
-            for (size_t i = 0; i < n; ++i)
-                TextUtf8::Append(s.scratch, mask);
-            shown = s.scratch;
-        } else {
-            shown = text;
-        }
+        f.shown = mask ? MaskText(s.scratch, text, mask) : std::string_view(text); // follows the edit
     }
-
-    if (IsRepaint()) {
-        style.Draw(r, GUIContentRef{}, id);
-        TextRun& run = style.Run(shown);
-        const GUIStyleState& st = style.StateFor(MouseOver(r), GUIUtility::hotControl == id, false, focused);
-        const float textW = run.Size(0).x;
-        float scroll = 0;
-        if (focused) {
-            const float cx = run.CaretX(toShown(ed.caret));
-            if (cx - ed.scroll > inner.width - 2) ed.scroll = cx - inner.width + 2;
-            if (cx - ed.scroll < 0) ed.scroll = cx;
-            ed.scroll = std::clamp(ed.scroll, 0.0f, std::max(0.0f, textW - inner.width + 2));
-            scroll = ed.scroll;
-            s.keyboardTaken = true; // still shown: keep the focus
-        }
-        const bool fits = textW <= inner.width;
-        TextAnchor anchor = style.alignment;
-        if (!fits || focused)
-            anchor = static_cast<TextAnchor>(static_cast<int>(anchor) / 3 * 3); // left, same row
-        const Rect textRect(inner.x - scroll, inner.y,
-                            fits && !focused ? inner.width : std::max(textW, inner.width), inner.height);
-        const float lh = run.Size(0).y;
-        const float ty = inner.y + (inner.height - lh) * AnchorY(anchor);
-        if (focused && ed.caret != ed.anchor) {
-            const float a = run.CaretX(toShown(std::min(ed.caret, ed.anchor))),
-                        b = run.CaretX(toShown(std::max(ed.caret, ed.anchor)));
-            const Rect sel(inner.x - scroll + a, ty, b - a, lh);
-            DrawQuad(sel, Rect(0, 0, 1, 1), Tint(Color(0.26f, 0.52f, 0.96f, 0.45f)), nullptr, false, &inner);
-        }
-        DrawText(run, textRect, 0, anchor, Tint(st.textColor), &inner);
-        if (focused) {
-            const float cx = run.CaretX(toShown(ed.caret));
-            const Rect caret(inner.x - scroll + cx - 0.75f, ty, 1.5f, lh);
-            DrawQuad(caret, Rect(0, 0, 1, 1), Tint(st.textColor), nullptr, false, &inner);
-        }
-        Record(mask ? "PasswordField" : "TextField", id, r, shown, focused);
-    }
+    if (IsRepaint()) DrawTextField(r, f);
     return textChanged;
 }
 } // namespace
