@@ -112,8 +112,8 @@ public:
     static int InFlight();
     static uint64_t CompletionCount();
     static bool WaitForCompletionAfter(uint64_t seen, std::chrono::milliseconds bound);
-    // Cancels every exchange and joins every worker. Runs by itself when the process exits; callable
-    // before that (the next Start works again).
+    // Cancels every exchange and joins every worker, for the end of the process: it runs by itself at
+    // exit. Exchanges started afterwards work as before.
     static void Shutdown();
 
     struct Shared;

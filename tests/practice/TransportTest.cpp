@@ -95,6 +95,32 @@ TEST_F(LinkTest, AResetCancelsTheRequestInFlightAndItsAnswerIsNeverRead) {
     EXPECT_FALSE(ESConnect::EServiceSessionOK());
 }
 
+int ThreadsOfThisProcess() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+TEST_F(LinkTest, ShutdownCancelsAndJoinsTheWorkerOfARequestInFlight) {
+    LogIn();
+    const int threads = ThreadsOfThisProcess();
+    sim().faults.delayMs = 1000;
+    link->SearchPat("Müller");
+    RunFrames(2);
+    ASSERT_EQ(HttpTransfer::InFlight(), 1);
+    EXPECT_EQ(ThreadsOfThisProcess(), threads + 1);
+    HttpTransfer::Shutdown();
+    EXPECT_EQ(HttpTransfer::InFlight(), 0);
+    EXPECT_EQ(ThreadsOfThisProcess(), threads) << "no worker is left running";
+    ASSERT_TRUE(AllRead());
+    EXPECT_TRUE(ESConnect::patients.empty());
+    // Exchanges start again after a shutdown (the cancelled request left the busy flag as it was).
+    sim().faults.delayMs = 0;
+    ESConnect::Reset();
+    LogIn();
+}
+
 // --- the support check as the command a practice's support runs ------------------------------------
 
 struct CommandRun {
