@@ -67,39 +67,41 @@ Limits ReadOptions(GUILayoutOptions options) {
     return l;
 }
 
-void ApplyWidthLimits(Node& n, const Limits& l) {
-    if (l.stretchW >= 0) n.stretchW = l.stretchW != 0;
-    if (l.minW >= 0) {
-        n.minW = l.minW;
-        n.maxW = std::max(n.maxW, l.minW);
-    }
-    if (l.maxW >= 0) {
-        n.maxW = l.maxW;
-        n.minW = std::min(n.minW, l.maxW);
-        n.hardMaxW = l.maxW;
-    }
-    if (l.fixW >= 0) {
-        n.minW = n.maxW = n.hardMaxW = l.fixW;
-        n.stretchW = false;
-        n.fixedW = true;
-    }
+// One axis of a node's sizes, to be written, and of the options that limit them.
+struct AxisFields {
+    float &mn, &mx, &hard;
+    bool &stretch, &fixed;
+};
+AxisFields FieldsOf(Node& n, bool horizontalAxis) {
+    return horizontalAxis ? AxisFields{n.minW, n.maxW, n.hardMaxW, n.stretchW, n.fixedW}
+                          : AxisFields{n.minH, n.maxH, n.hardMaxH, n.stretchH, n.fixedH};
+}
+struct AxisLimits {
+    float fix, mn, mx;
+    int stretch;
+};
+AxisLimits LimitsOf(const Limits& l, bool horizontalAxis) {
+    return horizontalAxis ? AxisLimits{l.fixW, l.minW, l.maxW, l.stretchW}
+                          : AxisLimits{l.fixH, l.minH, l.maxH, l.stretchH};
 }
 
-void ApplyHeightLimits(Node& n, const Limits& l) {
-    if (l.stretchH >= 0) n.stretchH = l.stretchH != 0;
-    if (l.minH >= 0) {
-        n.minH = l.minH;
-        n.maxH = std::max(n.maxH, l.minH);
+void ApplyLimits(Node& n, const Limits& limits, bool horizontalAxis) {
+    const AxisFields a = FieldsOf(n, horizontalAxis);
+    const AxisLimits l = LimitsOf(limits, horizontalAxis);
+    if (l.stretch >= 0) a.stretch = l.stretch != 0;
+    if (l.mn >= 0) {
+        a.mn = l.mn;
+        a.mx = std::max(a.mx, l.mn);
     }
-    if (l.maxH >= 0) {
-        n.maxH = l.maxH;
-        n.minH = std::min(n.minH, l.maxH);
-        n.hardMaxH = l.maxH;
+    if (l.mx >= 0) {
+        a.mx = l.mx;
+        a.mn = std::min(a.mn, l.mx);
+        a.hard = l.mx;
     }
-    if (l.fixH >= 0) {
-        n.minH = n.maxH = n.hardMaxH = l.fixH;
-        n.stretchH = false;
-        n.fixedH = true;
+    if (l.fix >= 0) {
+        a.mn = a.mx = a.hard = l.fix;
+        a.stretch = false;
+        a.fixed = true;
     }
 }
 
@@ -156,8 +158,8 @@ Rect EntryRect(Node proto, const Limits& l) {
     State& s = S();
     if (s.passType == EventType::Layout) {
         const int parent = CurrentGroup();
-        ApplyWidthLimits(proto, l);
-        ApplyHeightLimits(proto, l);
+        ApplyLimits(proto, l, true);
+        ApplyLimits(proto, l, false);
         if (proto.fixedH) proto.wraps = false;
         const int n = NewNode(NodeKind::Entry, l);
         s.nodes[static_cast<size_t>(n)] = proto;
@@ -422,6 +424,12 @@ void CalcWidth(int i);
 void CalcHeight(int i);
 void SetHorizontal(int i, float x, float w);
 void SetVertical(int i, float y, float h);
+void SetAlong(int i, bool horizontalAxis, float pos, float size) {
+    if (horizontalAxis)
+        SetHorizontal(i, pos, size);
+    else
+        SetVertical(i, pos, size);
+}
 
 void CalcWidth(int i) {
     for (int c = N(i).firstChild; c >= 0; c = N(c).next)
@@ -434,7 +442,7 @@ void CalcWidth(int i) {
     case NodeKind::Root:
         if (n.kind != NodeKind::Root) {
             MeasureGroup(i, true);
-            ApplyWidthLimits(n, l);
+            ApplyLimits(n, l, true);
         }
         break;
     case NodeKind::ScrollView: {
@@ -442,7 +450,7 @@ void CalcWidth(int i) {
         n.contentMinW = n.minW;
         n.maxW = n.maxW + n.barW;
         n.minW = 0;
-        ApplyWidthLimits(n, l);
+        ApplyLimits(n, l, true);
         break;
     }
     default:
@@ -450,55 +458,55 @@ void CalcWidth(int i) {
     }
 }
 
-void LayoutChildrenHorizontally(int i, float x, float w) {
-    Node& n = N(i);
-    if (IsVertical(n)) {
-        const bool styled = Styled(n);
+// Places the children of group i along one axis inside [pos, pos + size): across the group's direction
+// each child takes what it can of the whole; along it, the children share it after their gaps.
+void LayoutChildren(int i, bool horizontalAxis, float pos, float size) {
+    const Node& n = N(i);
+    const bool styled = Styled(n);
+    const bool vertical = !horizontalAxis; // for the margins along this axis
+    if (IsVertical(n) == horizontalAxis) {
         for (int c = n.firstChild; c >= 0; c = N(c).next) {
-            Node& ch = N(c);
-            const float b =
-                styled ? std::max(static_cast<float>(n.padding.left), static_cast<float>(ch.margin.left))
-                       : static_cast<float>(ch.margin.left - N(i).margin.left);
-            const float e =
-                styled ? std::max(static_cast<float>(n.padding.right), static_cast<float>(ch.margin.right))
-                       : static_cast<float>(ch.margin.right - N(i).margin.right);
-            const float avail = w - b - e;
-            const float cw = ch.stretchW ? std::clamp(avail, ch.minW, std::max(ch.minW, ch.hardMaxW))
-                                         : std::clamp(avail, ch.minW, std::max(ch.minW, ch.maxW));
-            SetHorizontal(c, x + b, cw);
+            const Node& ch = N(c);
+            const float b = styled ? std::max(PBefore(n, horizontalAxis), MBefore(ch, vertical))
+                                   : MBefore(ch, vertical) - MBefore(N(i), vertical);
+            const float e = styled ? std::max(PAfter(n, horizontalAxis), MAfter(ch, vertical))
+                                   : MAfter(ch, vertical) - MAfter(N(i), vertical);
+            const float avail = size - b - e;
+            const AxisSize a = SizeOf(ch, horizontalAxis);
+            const float cs = a.stretch ? std::clamp(avail, a.mn, std::max(a.mn, a.hard))
+                                       : std::clamp(avail, a.mn, std::max(a.mn, a.mx));
+            SetAlong(c, horizontalAxis, pos + b, cs);
         }
         return;
     }
-    // Horizontal: children side by side.
-    const bool styled = Styled(n);
     float gaps = 0, first = 0, last = 0, prevAfter = 0;
     int count = 0;
     for (int c = n.firstChild; c >= 0; c = N(c).next) {
         if (count == 0)
-            first = static_cast<float>(N(c).margin.left);
+            first = MBefore(N(c), vertical);
         else
-            gaps += std::max(prevAfter, static_cast<float>(N(c).margin.left));
-        prevAfter = static_cast<float>(N(c).margin.right);
+            gaps += std::max(prevAfter, MBefore(N(c), vertical));
+        prevAfter = MAfter(N(c), vertical);
         last = prevAfter;
         ++count;
     }
     float b = 0, e = 0;
     if (styled) {
-        b = std::max(static_cast<float>(n.padding.left), first);
-        e = std::max(static_cast<float>(n.padding.right), last);
+        b = std::max(PBefore(n, horizontalAxis), first);
+        e = std::max(PAfter(n, horizontalAxis), last);
     }
     if (SizeBuffer::Depth() >= SizeBuffer::Pool().size()) return; // nested absurdly deep: leave as is
     SizeBuffer buf;
     std::vector<float>& sizes = buf.v;
-    Distribute(i, true, w - b - e - gaps, sizes);
-    float cursor = x + b;
+    Distribute(i, horizontalAxis, size - b - e - gaps, sizes);
+    float cursor = pos + b;
     size_t k = 0;
     prevAfter = 0;
     for (int c = N(i).firstChild; c >= 0; c = N(c).next, ++k) {
-        if (k > 0) cursor += std::max(prevAfter, static_cast<float>(N(c).margin.left));
-        SetHorizontal(c, cursor, sizes[k]);
+        if (k > 0) cursor += std::max(prevAfter, MBefore(N(c), vertical));
+        SetAlong(c, horizontalAxis, cursor, sizes[k]);
         cursor += sizes[k];
-        prevAfter = static_cast<float>(N(c).margin.right);
+        prevAfter = MAfter(N(c), vertical);
     }
 }
 
@@ -509,14 +517,14 @@ void SetHorizontal(int i, float x, float w) {
     if (n.kind == NodeKind::ScrollView) {
         const float cw = std::max(w - (n.needV ? n.barW : 0), 0.0f);
         n.content.x = std::max(cw, n.contentMinW);
-        LayoutChildrenHorizontally(i, 0, n.content.x);
+        LayoutChildren(i, true, 0, n.content.x);
         return;
     }
     if (n.kind == NodeKind::Root) {
-        LayoutChildrenHorizontally(i, n.rect.x, n.rect.width);
+        LayoutChildren(i, true, n.rect.x, n.rect.width);
         return;
     }
-    if (n.kind == NodeKind::Vertical || n.kind == NodeKind::Horizontal) LayoutChildrenHorizontally(i, x, w);
+    if (n.kind == NodeKind::Vertical || n.kind == NodeKind::Horizontal) LayoutChildren(i, true, x, w);
 }
 
 void CalcHeight(int i) {
@@ -528,73 +536,23 @@ void CalcHeight(int i) {
     case NodeKind::Entry:
         if (n.wraps) {
             n.minH = n.maxH = WrappedHeight(n.wrap, n.rect.width);
-            ApplyHeightLimits(n, l);
+            ApplyLimits(n, l, false);
         }
         break;
     case NodeKind::Vertical:
     case NodeKind::Horizontal:
         MeasureGroup(i, false);
-        ApplyHeightLimits(n, l);
+        ApplyLimits(n, l, false);
         break;
     case NodeKind::ScrollView:
         MeasureGroup(i, false);
         n.content.y = n.maxH;
         n.minH = 0;
         n.maxH = n.content.y + (n.needH ? n.barH : 0);
-        ApplyHeightLimits(n, l);
+        ApplyLimits(n, l, false);
         break;
     default:
         break;
-    }
-}
-
-void LayoutChildrenVertically(int i, float y, float h) {
-    Node& n = N(i);
-    const bool styled = Styled(n);
-    if (!IsVertical(n)) {
-        for (int c = n.firstChild; c >= 0; c = N(c).next) {
-            Node& ch = N(c);
-            const float b =
-                styled ? std::max(static_cast<float>(n.padding.top), static_cast<float>(ch.margin.top))
-                       : static_cast<float>(ch.margin.top - N(i).margin.top);
-            const float e =
-                styled ? std::max(static_cast<float>(n.padding.bottom), static_cast<float>(ch.margin.bottom))
-                       : static_cast<float>(ch.margin.bottom - N(i).margin.bottom);
-            const float avail = h - b - e;
-            const float chh = ch.stretchH ? std::clamp(avail, ch.minH, std::max(ch.minH, ch.hardMaxH))
-                                          : std::clamp(avail, ch.minH, std::max(ch.minH, ch.maxH));
-            SetVertical(c, y + b, chh);
-        }
-        return;
-    }
-    float gaps = 0, first = 0, last = 0, prevAfter = 0;
-    int count = 0;
-    for (int c = n.firstChild; c >= 0; c = N(c).next) {
-        if (count == 0)
-            first = static_cast<float>(N(c).margin.top);
-        else
-            gaps += std::max(prevAfter, static_cast<float>(N(c).margin.top));
-        prevAfter = static_cast<float>(N(c).margin.bottom);
-        last = prevAfter;
-        ++count;
-    }
-    float b = 0, e = 0;
-    if (styled) {
-        b = std::max(static_cast<float>(n.padding.top), first);
-        e = std::max(static_cast<float>(n.padding.bottom), last);
-    }
-    if (SizeBuffer::Depth() >= SizeBuffer::Pool().size()) return;
-    SizeBuffer buf;
-    std::vector<float>& sizes = buf.v;
-    Distribute(i, false, h - b - e - gaps, sizes);
-    float cursor = y + b;
-    size_t k = 0;
-    prevAfter = 0;
-    for (int c = N(i).firstChild; c >= 0; c = N(c).next, ++k) {
-        if (k > 0) cursor += std::max(prevAfter, static_cast<float>(N(c).margin.top));
-        SetVertical(c, cursor, sizes[k]);
-        cursor += sizes[k];
-        prevAfter = static_cast<float>(N(c).margin.bottom);
     }
 }
 
@@ -612,11 +570,11 @@ void SetVertical(int i, float y, float h) {
     n.rect.height = h;
     switch (n.kind) {
     case NodeKind::Root:
-        LayoutChildrenVertically(i, n.rect.y, n.rect.height);
+        LayoutChildren(i, false, n.rect.y, n.rect.height);
         break;
     case NodeKind::Vertical:
     case NodeKind::Horizontal:
-        LayoutChildrenVertically(i, y, h);
+        LayoutChildren(i, false, y, h);
         break;
     case NodeKind::ScrollView: {
         // The vertical bar is needed when the content is taller than the view; it narrows the
@@ -631,7 +589,7 @@ void SetVertical(int i, float y, float h) {
         m.rect.y = y;
         m.rect.height = h;
         m.content.y = contentH;
-        LayoutChildrenVertically(i, 0, contentH);
+        LayoutChildren(i, false, 0, contentH);
         break;
     }
     default:
