@@ -31,6 +31,7 @@
 
 namespace engine {
 class Mesh;
+class MeshRenderer;
 class MorphComponent;
 class MorphUpdater;
 } // namespace engine
@@ -172,6 +173,13 @@ private:
     // Poses the lower jaw's "MouthOpen" clip at a normalised time, held there.
     void PoseMouth(float normalizedTime);
 
+    // Plots (InterfacePlot.cpp).
+    using CellStamps = std::array<const engine::Texture2D*, 256>; // per cell j * 16 + k; null: none
+    bool LoadCellStamps(const PlotMatrix& M, CellStamps& cells);
+    static void PaintCells(std::vector<engine::Color32>& px, const CellStamps& cells,
+                           const engine::Vector4& box);
+    bool TakesOverPlot(const engine::MeshRenderer& r, const std::vector<MaterialPtr>& list, size_t b,
+                       int slot) const;
     TexturePtr LoadStamp(int v);
     engine::Vector4 SurfaceBox(const std::shared_ptr<engine::Mesh>& mesh, int subMesh);
     struct BoxEntry {
@@ -182,6 +190,9 @@ private:
     };
     std::vector<BoxEntry> boxes_;      // surface boxes of the painted sub-meshes
     std::map<int, TexturePtr> stamps_; // plot stamps in use, kept out of the unused-resource release
+    // The surface material of each tooth object's last plot: only the textures this model painted are
+    // ever taken over by a later plot, never a delivered one.
+    std::map<const engine::MeshRenderer*, std::weak_ptr<engine::Material>> plotted_;
 };
 
 } // namespace sarnevo

@@ -92,6 +92,52 @@ void Interface::Flip(int iAxis, PlotMatrix& M) {
         }
 }
 
+// Paints the stamps of the cells into the tooth texture's pixels. A cell's corner is placed in a working
+// texture with a 6-pixel margin, so that stamps at the surface edge fit, and that margin is cropped
+// again: painting straight into the tooth pixels and leaving out what falls into the margin gives the
+// same result.
+void Interface::PaintCells(std::vector<Color32>& px, const CellStamps& cells, const engine::Vector4& box) {
+    const float uMin = box.x, vMin = box.y, uMax = box.z, vMax = box.w;
+    for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k) {
+            const engine::Texture2D* stamp = cells[static_cast<size_t>(j * 16 + k)];
+            if (!stamp) continue;
+            // The cell's corner in working-texture pixels, then in tooth-texture pixels.
+            const int x = static_cast<int>(uMin * 256.0f) + 2 +
+                          static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k)) - kMargin;
+            const int y = static_cast<int>(vMin * 256.0f) + 2 +
+                          static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j)) - kMargin;
+            const auto& sp = stamp->pixels32();
+            const int sw = stamp->width();
+            for (int dy = 0; dy < ciPTDotSize && dy < stamp->height(); ++dy) {
+                const int ty = y + dy;
+                if (ty < 0 || ty >= kTex) continue;
+                for (int dx = 0; dx < ciPTDotSize && dx < sw; ++dx) {
+                    const int tx = x + dx;
+                    if (tx < 0 || tx >= kTex) continue;
+                    const Color32 c = sp[static_cast<size_t>(dy * sw + dx)];
+                    if (c.a != 0) px[static_cast<size_t>(ty * kTex + tx)] = c;
+                }
+            }
+        }
+}
+
+namespace {
+
+// The old texture's pixels at the tooth texture's size, as the start of the new texture.
+std::vector<Color32> CopyPixels(const engine::Texture2D& tooth) {
+    if (tooth.width() == kTex && tooth.height() == kTex) return tooth.pixels32();
+    std::vector<Color32> px(static_cast<size_t>(kTex * kTex), Color32{0, 0, 0, 0});
+    const int w = std::min(tooth.width(), kTex), h = std::min(tooth.height(), kTex);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&px[static_cast<size_t>(y * kTex)],
+                    &tooth.pixels32()[static_cast<size_t>(y * tooth.width())],
+                    static_cast<size_t>(w) * sizeof(Color32));
+    return px;
+}
+
+} // namespace
+
 void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, const PlotMatrix& iMatrix) {
     const int side = SideOf(iPos);
     const int slot = GetIndexForFDI(sFDI);
@@ -115,17 +161,13 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
     }
 
     // Surface box: the texture area that the painted sub-mesh uses.
-    float uMin = 1, vMin = 1, uMax = 0, vMax = 0;
-    if (auto* mf = go->GetComponent<engine::MeshFilter>(); mf && mf->mesh) {
-        const engine::Vector4 box = SurfaceBox(mf->mesh, s);
-        uMin = box.x, vMin = box.y, uMax = box.z, vMax = box.w;
-    }
+    engine::Vector4 box(1, 1, 0, 0);
+    if (auto* mf = go->GetComponent<engine::MeshFilter>(); mf && mf->mesh) box = SurfaceBox(mf->mesh, s);
 
     const size_t b = abrasion ? 0 : static_cast<size_t>(GetMainToothMaterial(slot));
     std::vector<MaterialPtr> list = r->materials();
     if (b >= list.size() || !list[b] || !list[b]->mainTexture) return;
-    const MaterialPtr old = list[b];
-    engine::Texture2D& tooth = *old->mainTexture;
+    MaterialPtr old = list[b];
 
     PlotMatrix M = iMatrix;
     for (int t : Orientation(side, slot<16, sFDI.size()> 1 ? sFDI[1] : '\0'))
@@ -133,92 +175,72 @@ void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, cons
 
     // All stamps are loaded before anything is painted: a missing one ends the plot with the tooth
     // untouched.
-    std::array<const engine::Texture2D*, 256> cellStamp{};
-    {
-        int lastValue = 0;
-        TexturePtr stamp;
-        for (int j = 0; j < 16; ++j)
-            for (int k = 0; k < 16; ++k) {
-                const int v = M[static_cast<size_t>(k)][static_cast<size_t>(j)];
-                if (v == 0) continue;
-                if (v != lastValue || !stamp) {
-                    stamp = LoadStamp(v);
-                    if (!stamp) return;
-                    lastValue = v;
-                }
-                cellStamp[static_cast<size_t>(j * 16 + k)] = stamp.get();
-            }
-    }
+    CellStamps cells{};
+    if (!LoadCellStamps(M, cells)) return;
 
-    // The working texture of the painting is the tooth texture with a 6-pixel margin, so that stamps
-    // at the surface edge fit; the margin is cropped again at the end. Painting straight into the
-    // pixels of the new texture and leaving out what falls into the margin gives the same result.
-    //
-    // The new texture starts from the old one's pixels. When the old texture belongs to nothing but
-    // the surface material this plot replaces (an earlier plot of the same tooth), its pixels are
-    // taken over instead of copied: nobody can see the old texture any more.
+    // The new texture starts from the old one's pixels: taken over when the old texture is this
+    // model's own and nothing else can see it any more, copied otherwise.
     std::vector<Color32> px;
-    bool takeOver = tooth.width() == kTex && tooth.height() == kTex && old->mainTexture.use_count() == 1;
-    if (takeOver) {
-        long holders = 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == old) {
-                ++holders;
-                if (i != b && !IsToothMaterialNr(slot, static_cast<int>(i)))
-                    takeOver = false; // stays in a slot
-            }
-        for (const auto& m : r->sharedMaterials())
-            holders += m == old;
-        takeOver = takeOver && old.use_count() == holders + 1; // + the local `old`
-    }
-    if (takeOver) {
-        px = std::move(tooth.pixels32());
-        tooth.Reinitialize(0, 0); // an empty texture rather than one whose size lies about its pixels
-    } else if (tooth.width() == kTex && tooth.height() == kTex) {
-        px = tooth.pixels32();
+    if (TakesOverPlot(*r, list, b, slot)) {
+        px = std::move(old->mainTexture->pixels32());
+        old->mainTexture->Reinitialize(
+            0, 0); // an empty texture rather than one whose size lies about its pixels
     } else {
-        px.assign(static_cast<size_t>(kTex * kTex), Color32{0, 0, 0, 0});
-        const int w = std::min(tooth.width(), kTex), h = std::min(tooth.height(), kTex);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&px[static_cast<size_t>(y * kTex)],
-                        &tooth.pixels32()[static_cast<size_t>(y * tooth.width())],
-                        static_cast<size_t>(w) * sizeof(Color32));
+        px = CopyPixels(*old->mainTexture);
     }
-
-    for (int j = 0; j < 16; ++j)
-        for (int k = 0; k < 16; ++k) {
-            const engine::Texture2D* stamp = cellStamp[static_cast<size_t>(j * 16 + k)];
-            if (!stamp) continue;
-            // The cell's corner in working-texture pixels, then in tooth-texture pixels.
-            const int x = static_cast<int>(uMin * 256.0f) + 2 +
-                          static_cast<int>((uMax - uMin) * 16.0f * static_cast<float>(k)) - kMargin;
-            const int y = static_cast<int>(vMin * 256.0f) + 2 +
-                          static_cast<int>((vMax - vMin) * 16.0f * static_cast<float>(j)) - kMargin;
-            const auto& sp = stamp->pixels32();
-            const int sw = stamp->width();
-            for (int dy = 0; dy < ciPTDotSize && dy < stamp->height(); ++dy) {
-                const int ty = y + dy;
-                if (ty < 0 || ty >= kTex) continue;
-                for (int dx = 0; dx < ciPTDotSize && dx < sw; ++dx) {
-                    const int tx = x + dx;
-                    if (tx < 0 || tx >= kTex) continue;
-                    const Color32 c = sp[static_cast<size_t>(dy * sw + dx)];
-                    if (c.a != 0) px[static_cast<size_t>(ty * kTex + tx)] = c;
-                }
-            }
-        }
+    PaintCells(px, cells, box);
 
     auto painted = std::make_shared<engine::Texture2D>(kTex, kTex, std::move(px), false);
     painted->name = sFDI + "_Plot";
     painted->Apply(false);
 
-    auto copy = engine::Material::Copy(*list[b]);
+    auto copy = engine::Material::Copy(*old);
     copy->mainTexture = std::move(painted);
     list[b] = copy;
     for (size_t i = 0; i < list.size(); ++i)
         if (IsToothMaterialNr(slot, static_cast<int>(i))) list[i] = copy;
     r->SetMaterials(std::move(list));
+    std::erase_if(plotted_, [](const auto& e) { return e.second.expired(); });
+    plotted_[r] = copy;
     ReleaseUnused();
+}
+
+bool Interface::LoadCellStamps(const PlotMatrix& M, CellStamps& cells) {
+    int lastValue = 0;
+    TexturePtr stamp;
+    for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k) {
+            const int v = M[static_cast<size_t>(k)][static_cast<size_t>(j)];
+            if (v == 0) continue;
+            if (v != lastValue || !stamp) {
+                stamp = LoadStamp(v);
+                if (!stamp) return false;
+                lastValue = v;
+            }
+            cells[static_cast<size_t>(j * 16 + k)] = stamp.get();
+        }
+    return true;
+}
+
+// The surface material at b owns a texture this model painted in its last plot of r, and the only
+// references to them are r's own surface slots (besides list, the caller's copy of r's slots, and the
+// caller's own): then its pixels can move to the new texture unseen.
+bool Interface::TakesOverPlot(const engine::MeshRenderer& r, const std::vector<MaterialPtr>& list, size_t b,
+                              int slot) const {
+    const MaterialPtr& old = list[b];
+    const auto it = plotted_.find(&r);
+    if (it == plotted_.end() || it->second.lock() != old) return false; // not ours: a delivered texture
+    const engine::Texture2D& tooth = *old->mainTexture;
+    if (tooth.width() != kTex || tooth.height() != kTex || old->mainTexture.use_count() != 1) return false;
+    long holders = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == old) {
+            if (i != b && !IsToothMaterialNr(slot, static_cast<int>(i))) return false; // stays in a slot
+            ++holders;
+        }
+    for (const auto& m : r.sharedMaterials())
+        holders += m == old;
+    return old.use_count() == holders + 1; // + the caller's `old`
 }
 
 // The box of a sub-mesh's texture coordinates, (uMin, vMin, uMax, vMax) starting from (1, 1, 0, 0).
