@@ -24,108 +24,125 @@ constexpr int kSurfaceLower[8][5] = {
     {4, 5, 3, 0, 1}, {8, 5, 4, 0, 2}, {0, 5, 4, 1, 3}, {0, 5, 4, 1, 3},
 };
 
-constexpr int kFallback = -1; // maFallbackMaterial in the crown table
-constexpr int kModell = -2;   // maModellConnect in the library table
+// The entries of the material library (maToothMaterials), and the two materials kept beside it.
+enum LibraryMaterial : int {
+    kBackTooth,
+    kFrontTooth,
+    kGold,
+    kMetal,
+    kCeramic,
+    kResin,
+    kGoldHatched,
+    kMetalHatched,
+    kCeramicHatched,
+    kResinHatched,
+    kFrontCalculus,
+    kBackCalculus,
+    kFrontPlaque,
+    kBackPlaque,
+    kFallback = -1, // maFallbackMaterial in the crown table
+    kModell = -2,   // maModellConnect in the library table
+};
 
-// Library entry of a material index; (back tooth, front tooth) where they differ.
+// Library entry of a material (BMI_*); (back tooth, front tooth) where they differ.
 struct LibChoice {
     int back, front;
 };
 LibChoice LibraryEntry(int m) {
     switch (m) {
-    case 0:
-    case 4:
-    case 5:
-    case 8:
-        return {0, 1};
-    case 1:
-        return {13, 12};
-    case 2:
-        return {11, 10};
-    case 9:
-        return {2, 2};
-    case 10:
-    case 11:
-    case 12:
-        return {3, 3};
-    case 13:
-        return {4, 4};
-    case 18:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 39:
-        return {5, 5};
-    case 25:
-        return {6, 6};
-    case 26:
-    case 27:
-        return {7, 7};
-    case 28:
-        return {8, 8};
-    case 29:
-    case 30:
-    case 31:
-        return {9, 9};
+    case BMI_Zahn:
+    case BMI_Zerstoert:
+    case BMI_Defekt:
+    case BMI_Praepariert:
+        return {kBackTooth, kFrontTooth};
+    case BMI_Plaque:
+        return {kBackPlaque, kFrontPlaque};
+    case BMI_Zahnstein:
+        return {kBackCalculus, kFrontCalculus};
+    case BMI_Gold:
+        return {kGold, kGold};
+    case BMI_NEM:
+    case BMI_Titan:
+    case BMI_Amalgam:
+        return {kMetal, kMetal};
+    case BMI_Keramik:
+        return {kCeramic, kCeramic};
+    case BMI_Kunststoff:
+    case BMI_KunststoffKlar:
+    case BMI_Komposit:
+    case BMI_Glasionomer:
+    case BMI_Kompomer:
+    case BMI_Modelguss_Kunststoff:
+        return {kResin, kResin};
+    case BMI_Gold_Schraffiert:
+        return {kGoldHatched, kGoldHatched};
+    case BMI_NEM_Schraffiert:
+    case BMI_Amalgam_Schraffiert:
+        return {kMetalHatched, kMetalHatched};
+    case BMI_Keramik_Schraffiert:
+        return {kCeramicHatched, kCeramicHatched};
+    case BMI_Kunststoff_Schraffiert:
+    case BMI_Komposit_Schraffiert:
+    case BMI_Glasionomer_Schraffiert:
+        return {kResinHatched, kResinHatched};
     default:
         return {kModell, kModell};
     }
 }
 
-// Body, neck and veneer entries of a crown material index.
+// Body, neck and veneer entries of a crown material (BMI_*).
 std::array<int, 3> CrownEntries(int m) {
     switch (m) {
-    case 9:
-        return {2, 2, 2};
-    case 10:
-    case 11:
-    case 12:
-        return {3, 3, 3};
-    case 13:
-        return {4, 4, 4};
-    case 14:
-        return {2, 2, 4};
-    case 15:
-        return {3, 3, 4};
-    case 16:
-        return {4, 2, 4};
-    case 17:
-        return {4, 3, 4};
-    case 18:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 39:
-        return {5, 5, 5};
-    case 19:
-        return {2, 2, 5};
-    case 20:
-        return {3, 3, 5};
-    case 25:
-        return {6, 6, 6};
-    case 26:
-    case 27:
-        return {7, 7, 7};
-    case 28:
-        return {8, 8, 8};
-    case 29:
-    case 30:
-    case 31:
-        return {9, 9, 9};
-    case 33:
-        return {6, 6, 8};
-    case 34:
-        return {7, 7, 8};
-    case 35:
-        return {8, 6, 8};
-    case 36:
-        return {8, 7, 8};
-    case 37:
-        return {6, 6, 9};
-    case 38:
-        return {7, 7, 9};
+    case BMI_Gold:
+        return {kGold, kGold, kGold};
+    case BMI_NEM:
+    case BMI_Titan:
+    case BMI_Amalgam:
+        return {kMetal, kMetal, kMetal};
+    case BMI_Keramik:
+        return {kCeramic, kCeramic, kCeramic};
+    case BMI_Keramik_VestVerbl_Gold:
+        return {kGold, kGold, kCeramic};
+    case BMI_Keramik_VestVerbl_NEM:
+        return {kMetal, kMetal, kCeramic};
+    case BMI_Keramik_VollVerbl_Gold:
+        return {kCeramic, kGold, kCeramic};
+    case BMI_Keramik_VollVerbl_NEM:
+        return {kCeramic, kMetal, kCeramic};
+    case BMI_Kunststoff:
+    case BMI_KunststoffKlar:
+    case BMI_Komposit:
+    case BMI_Glasionomer:
+    case BMI_Kompomer:
+    case BMI_Modelguss_Kunststoff:
+        return {kResin, kResin, kResin};
+    case BMI_Kunststoff_VestVerbl_Gold:
+        return {kGold, kGold, kResin};
+    case BMI_Kunststoff_VestVerbl_NEM:
+        return {kMetal, kMetal, kResin};
+    case BMI_Gold_Schraffiert:
+        return {kGoldHatched, kGoldHatched, kGoldHatched};
+    case BMI_NEM_Schraffiert:
+    case BMI_Amalgam_Schraffiert:
+        return {kMetalHatched, kMetalHatched, kMetalHatched};
+    case BMI_Keramik_Schraffiert:
+        return {kCeramicHatched, kCeramicHatched, kCeramicHatched};
+    case BMI_Kunststoff_Schraffiert:
+    case BMI_Komposit_Schraffiert:
+    case BMI_Glasionomer_Schraffiert:
+        return {kResinHatched, kResinHatched, kResinHatched};
+    case BMI_Keramik_VestVerbl_Gold_Schraffiert:
+        return {kGoldHatched, kGoldHatched, kCeramicHatched};
+    case BMI_Keramik_VestVerbl_NEM_Schraffiert:
+        return {kMetalHatched, kMetalHatched, kCeramicHatched};
+    case BMI_Keramik_VollVerbl_Gold_Schraffiert:
+        return {kCeramicHatched, kGoldHatched, kCeramicHatched};
+    case BMI_Keramik_VollVerbl_NEM_Schraffiert:
+        return {kCeramicHatched, kMetalHatched, kCeramicHatched};
+    case BMI_Kunststoff_VestVerbl_Gold_Schraffiert:
+        return {kGoldHatched, kGoldHatched, kResinHatched};
+    case BMI_Kunststoff_VestVerbl_NEM_Schraffiert:
+        return {kMetalHatched, kMetalHatched, kResinHatched};
     default:
         return {kFallback, kFallback, kFallback};
     }
@@ -186,7 +203,7 @@ std::vector<Interface::MaterialPtr> Interface::GetCrownMaterial(int iIndex, int 
     put(2, pick(entries[2]));
     put(0, pick(entries[0]));
     put(1, pick(entries[1]));
-    if (bSchulter) put(1, maToothMaterials[4]);
+    if (bSchulter) put(1, maToothMaterials[kCeramic]);
     return list;
 }
 
