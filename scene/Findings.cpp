@@ -168,6 +168,70 @@ struct FieldCursor {
     }
 };
 
+// The 256 cells of a plot record (fields 4 to 259), read from what follows its command fields in one
+// pass over the characters: plot cells are the bulk of a dense findings string. more: whether the record
+// goes on after the command fields.
+std::optional<FieldFailure> ReadPlotGrid(std::string_view rest, bool more, PlotMatrix& matrix) {
+    const char* p = rest.data();
+    const char* const e = p + rest.size();
+    for (int i = 4; i < 260; ++i) {
+        if (!more) return Fail(i, "missing (a plot needs 260 fields)");
+        const int k = i - 4;
+        // Nearly every cell is one digit followed by the field separator: four such cells fill
+        // eight bytes, which are checked and taken apart at once (16-bit lanes, one per cell).
+        if (i + 4 <= 260 && e - p >= 8) {
+            constexpr uint64_t kOdd = 0xFF00FF00FF00FF00ULL, kEven = 0x00FF00FF00FF00FFULL;
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t t = (w & kEven) + 0x00D000D000D000D0ULL; // digit d -> 0x0100 + d
+            const bool pipes = ((w ^ 0x7C7C7C7C7C7C7C7CULL) & kOdd) == 0;
+            const bool digits = (t & kOdd) == 0x0100010001000100ULL &&
+                                (((t & kEven) + 0x0076007600760076ULL) & 0x0080008000800080ULL) == 0;
+            if (pipes && digits) {
+                for (int j = 0; j < 4; ++j) {
+                    const int kk = k + j;
+                    matrix[static_cast<size_t>(kk & 15)][static_cast<size_t>(kk >> 4)] =
+                        static_cast<int>((t >> (16 * j)) & 0xFF);
+                }
+                p += 8;
+                i += 3;
+                continue;
+            }
+        }
+        if (e - p >= 2 && static_cast<unsigned>(p[0] - '0') <= 9 && p[1] == '|') {
+            matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = p[0] - '0';
+            p += 2;
+            continue;
+        }
+        const char* q = p;
+        const bool neg = q < e && *q == '-';
+        if (neg) ++q;
+        const char* digits = q;
+        unsigned v = 0;
+        for (; q < e; ++q) {
+            const unsigned d = static_cast<unsigned>(*q - '0');
+            if (d > 9) break;
+            v = v * 10 + d;
+        }
+        int cell;
+        if (q == digits || q - digits > 9 || (q < e && *q != '|')) {
+            // Not a short run of plain digits: white space, '+', long numbers, or no number at all.
+            const char* end = std::find(p, e, '|');
+            const std::string_view f(p, static_cast<size_t>(end - p));
+            auto r = ReadInt(f);
+            if (!r) return Fail(i, "plot cell is not an int: " + Quote(f));
+            cell = *r;
+            q = end;
+        } else {
+            cell = neg ? -static_cast<int>(v) : static_cast<int>(v);
+        }
+        matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = cell;
+        more = q < e;
+        p = more ? q + 1 : e;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
@@ -188,66 +252,10 @@ std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
         fields[have] = *f;
     }
     if (c.number == 4) {
-        // The plot grid is read before the tooth, side and action fields, in one pass over the
-        // characters: plot cells are the bulk of a dense findings string.
-        const char* p = cur.rest.data();
-        const char* const e = p + cur.rest.size();
-        bool more = cur.more && have == types.size();
-        for (int i = 4; i < 260; ++i) {
-            if (!more) return Fail(i, "missing (a plot needs 260 fields)");
-            const int k = i - 4;
-            // Nearly every cell is one digit followed by the field separator: four such cells fill
-            // eight bytes, which are checked and taken apart at once (16-bit lanes, one per cell).
-            if (i + 4 <= 260 && e - p >= 8) {
-                constexpr uint64_t kOdd = 0xFF00FF00FF00FF00ULL, kEven = 0x00FF00FF00FF00FFULL;
-                uint64_t w;
-                std::memcpy(&w, p, 8);
-                const uint64_t t = (w & kEven) + 0x00D000D000D000D0ULL; // digit d -> 0x0100 + d
-                const bool pipes = ((w ^ 0x7C7C7C7C7C7C7C7CULL) & kOdd) == 0;
-                const bool digits = (t & kOdd) == 0x0100010001000100ULL &&
-                                    (((t & kEven) + 0x0076007600760076ULL) & 0x0080008000800080ULL) == 0;
-                if (pipes && digits) {
-                    for (int j = 0; j < 4; ++j) {
-                        const int kk = k + j;
-                        c.matrix[static_cast<size_t>(kk & 15)][static_cast<size_t>(kk >> 4)] =
-                            static_cast<int>((t >> (16 * j)) & 0xFF);
-                    }
-                    p += 8;
-                    i += 3;
-                    continue;
-                }
-            }
-            if (e - p >= 2 && static_cast<unsigned>(p[0] - '0') <= 9 && p[1] == '|') {
-                c.matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = p[0] - '0';
-                p += 2;
-                continue;
-            }
-            const char* q = p;
-            const bool neg = q < e && *q == '-';
-            if (neg) ++q;
-            const char* digits = q;
-            unsigned v = 0;
-            for (; q < e; ++q) {
-                const unsigned d = static_cast<unsigned>(*q - '0');
-                if (d > 9) break;
-                v = v * 10 + d;
-            }
-            int cell;
-            if (q == digits || q - digits > 9 || (q < e && *q != '|')) {
-                // Not a short run of plain digits: white space, '+', long numbers, or no number at all.
-                const char* end = std::find(p, e, '|');
-                const std::string_view f(p, static_cast<size_t>(end - p));
-                auto r = ReadInt(f);
-                if (!r) return Fail(i, "plot cell is not an int: " + Quote(f));
-                cell = *r;
-                q = end;
-            } else {
-                cell = neg ? -static_cast<int>(v) : static_cast<int>(v);
-            }
-            c.matrix[static_cast<size_t>(k & 15)][static_cast<size_t>(k >> 4)] = cell;
-            more = q < e;
-            p = more ? q + 1 : e;
-        }
+        // The plot grid is read before the tooth, side and action fields, so a failure names the
+        // field the reader stopped at.
+        if (auto failure = ReadPlotGrid(cur.rest, cur.more && have == types.size(), c.matrix))
+            return *failure;
     }
     c.args.reserve(types.size());
     for (size_t i = 0; i < types.size(); ++i) {
