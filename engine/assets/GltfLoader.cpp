@@ -1,3 +1,5 @@
+// Contents: conversions and extras · accessors · materials and textures · meshes · the node tree
+// (objects, colliders, cameras, animations) · the GLB container check · entry points
 #include "engine/assets/GltfLoader.h"
 
 #include "engine/anim/Animation.h"
@@ -26,6 +28,8 @@ namespace engine {
 namespace {
 
 using json = nlohmann::json;
+
+// ==== Conversions and extras =====================================================================
 
 // glTF (right-handed) to engine (left-handed).
 Vector3 ConvPoint(Vector3 v) {
@@ -71,6 +75,8 @@ bool Vec(const json& j, const char* key, int n, float* out) {
     }
     return true;
 }
+
+// ==== Accessors ==================================================================================
 
 class Reader {
 public:
@@ -195,6 +201,8 @@ private:
     std::string file_;
 };
 
+// ==== Materials and textures =====================================================================
+
 Color ColorFrom(const json& j, const char* key, Color fallback) {
     float c[4] = {fallback.r, fallback.g, fallback.b, fallback.a};
     auto it = j.find(key);
@@ -272,6 +280,8 @@ std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf:
             if (v.is_number()) mat->SetFloat(prop, v.get<float>());
     return mat;
 }
+
+// ==== Meshes =====================================================================================
 
 std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const tinygltf::Mesh& gm,
                                int meshIndex, std::vector<int>& materialSlots,
@@ -414,6 +424,8 @@ std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const 
     (void)m;
     return mesh;
 }
+
+// ==== The node tree: objects, colliders, cameras, animations =====================================
 
 struct Loader {
     const tinygltf::Model& m;
@@ -676,6 +688,8 @@ struct Loader {
     }
 };
 
+// ==== The GLB container check ====================================================================
+
 // The GLB container is checked before the parser sees it, so that a truncated file is named as such.
 void CheckGlbHeader(std::span<const uint8_t> b) {
     auto u32 = [&](size_t at) {
@@ -703,6 +717,8 @@ void CheckGlbHeader(std::span<const uint8_t> b) {
 }
 
 } // namespace
+
+// ==== Entry points ===============================================================================
 
 GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_view name, Scene& scene,
                                   const std::filesystem::path& baseDir) {
