@@ -509,25 +509,28 @@ Pose LowerJawPose() {
     return IvoriesPose() * kLowerGumInJaw;
 }
 
-SceneStats BuildScene(GlbWriter& w) {
-    AddMaterials(w);
-    Builder b{w, {}, {}, {}};
-    auto countVisible = [&](int mesh) { b.stats.visibleTriangles += w.triangleCount(mesh); };
+// The frame nodes of the denture: its root, the two gums and the two rows of teeth.
+struct Jaws {
+    int ivories, upperGum, lowerGum, upperTeeth, lowerTeeth;
+};
 
-    const int ivories = b.Node("Ivories", -1, IvoriesPose(), -1, Shown());
-    b.jawPose[ivories] = Pose{}; // jaw space is Ivories' own frame
-    const int upperGum = b.Node("UpperGum", ivories, kUpperGumInJaw, -1, Shown());
-    const int lowerGum = b.Node("LowerGum", ivories, kLowerGumInJaw, -1, Shown());
-    const int upperTeeth = b.Node("UpperTeeth", upperGum, kTeethInGum, -1, Shown());
-    const int lowerTeeth = b.Node("LowerTeeth", lowerGum, kTeethInGum, -1, Shown());
+void CountVisible(Builder& b, int mesh) {
+    b.stats.visibleTriangles += b.w.triangleCount(mesh);
+}
+
+// The gums with their recession channels, and every tooth with its objects, roots and treatments.
+void AddGumsAndTeeth(Builder& b, const Jaws& jaws) {
+    GlbWriter& w = b.w;
+    const int upperGum = jaws.upperGum, lowerGum = jaws.lowerGum;
+    const int upperTeeth = jaws.upperTeeth, lowerTeeth = jaws.lowerTeeth;
 
     // Gums with their recession channels.
     int gu = b.Mesh("UpperGum_", [] { return BuildGum(true, "Gums_Upper"); });
     int gl = b.Mesh("LowerGum_", [] { return BuildGum(false, "Gums_Lower"); });
     b.JawNode("UpperGum_", upperGum, gu, Shown());
     b.JawNode("LowerGum_", lowerGum, gl, Shown());
-    countVisible(gu);
-    countVisible(gl);
+    CountVisible(b, gu);
+    CountVisible(b, gl);
 
     // Names delivered in the jaw-named form that the scene set-up normalises.
     const std::map<std::string, std::string> delivered = {{"16_Master", "16_UpperGum"},
@@ -577,7 +580,7 @@ SceneStats BuildScene(GlbWriter& w) {
                 b.stats.maxToothStateTriangles = tris;
                 b.stats.maxToothStateName = n + suffix;
             }
-            if (shown) countVisible(mesh);
+            if (shown) CountVisible(b, mesh);
             return id;
         };
         const std::string key = n; // per tooth (mesial side differs)
@@ -754,8 +757,12 @@ SceneStats BuildScene(GlbWriter& w) {
             }));
         }
     }
+}
 
-    // ---------------------------------------------------------------- connections
+// Connections between neighbouring teeth, bars, palate plates, prostheses and splints.
+void AddConnections(Builder& b, const Jaws& jaws) {
+    const int upperGum = jaws.upperGum, lowerGum = jaws.lowerGum;
+
     for (int jaw = 0; jaw < 2; ++jaw) {
         const bool upper = jaw == 0;
         const int gum = upper ? upperGum : lowerGum;
@@ -978,12 +985,17 @@ SceneStats BuildScene(GlbWriter& w) {
         b.JawNode("Unterbissschiene", lowerGum, b.Mesh("Unterbissschiene", [&] { return splint(false); }),
                   Hidden());
     }
+}
 
-    // ---------------------------------------------------------------- tongue, heads, cameras
+// The tongue, the two heads, the cameras and the jaw's opening.
+void AddTongueHeadsAndCameras(Builder& b, const Jaws& jaws) {
+    GlbWriter& w = b.w;
+    const int ivories = jaws.ivories, lowerGum = jaws.lowerGum;
+
     {
         int tongue = b.Mesh("Tongue", [] { return BuildTongue(); });
         b.JawNode("Tongue", lowerGum, tongue, Shown("Default"));
-        countVisible(tongue);
+        CountVisible(b, tongue);
     }
     // The folded view's centre: the upper jaw's pivot.
     b.Node("Rotation180", ivories, Pose{kUpperGumInJaw.p, quat(1, 0, 0, 0)}, -1, Shown());
@@ -998,7 +1010,7 @@ SceneStats BuildScene(GlbWriter& w) {
         ojson ex = Shown("Default");
         if (woman) ex["rendererEnabled"] = false;
         int head = b.Node(hm.head.name, -1, Pose{}, headMesh, ex);
-        if (!woman) countVisible(headMesh);
+        if (!woman) CountVisible(b, headMesh);
         if (woman) {
             hm.hair.name = "Hair";
             int hairMesh = w.AddMesh(hm.hair);
@@ -1048,6 +1060,22 @@ SceneStats BuildScene(GlbWriter& w) {
         }
         w.AddAnimation("MouthOpen", {c});
     }
+}
+
+SceneStats BuildScene(GlbWriter& w) {
+    AddMaterials(w);
+    Builder b{w, {}, {}, {}};
+    Jaws jaws{};
+    jaws.ivories = b.Node("Ivories", -1, IvoriesPose(), -1, Shown());
+    b.jawPose[jaws.ivories] = Pose{}; // jaw space is Ivories' own frame
+    jaws.upperGum = b.Node("UpperGum", jaws.ivories, kUpperGumInJaw, -1, Shown());
+    jaws.lowerGum = b.Node("LowerGum", jaws.ivories, kLowerGumInJaw, -1, Shown());
+    jaws.upperTeeth = b.Node("UpperTeeth", jaws.upperGum, kTeethInGum, -1, Shown());
+    jaws.lowerTeeth = b.Node("LowerTeeth", jaws.lowerGum, kTeethInGum, -1, Shown());
+
+    AddGumsAndTeeth(b, jaws);
+    AddConnections(b, jaws);
+    AddTongueHeadsAndCameras(b, jaws);
 
     b.stats.nodes = w.nodeCount();
     b.stats.meshes = w.meshCount();
