@@ -320,9 +320,9 @@ bool TrustAnchors::Add(std::string_view bytes, std::string* error) {
 // --- TransferError --------------------------------------------------------------------------------
 
 std::string TransferError::ToString() const {
-    std::string s = cause.empty() ? message : cause;
-    s += " (curl " + std::to_string(code) + ": " + (detail.empty() ? message : detail) + ")";
-    return s;
+    const std::string& why = detail.empty() ? message : detail;
+    if (code == 0) return cause.empty() ? why : cause + " (" + why + ")"; // refused by us, not by libcurl
+    return (cause.empty() ? message : cause) + " (curl " + std::to_string(code) + ": " + why + ")";
 }
 
 // --- HttpTransfer ---------------------------------------------------------------------------------
