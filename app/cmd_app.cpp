@@ -17,6 +17,7 @@
 #include "engine/platform/sdl/Window.h"
 #include "scene/Interface.h"
 #include "scene/SceneDump.h"
+#include "shell/FhirHandOver.h"
 #include "shell/Global.h"
 #include "viewer/TransferParams.h"
 
@@ -31,7 +32,7 @@ using sarnevo::app::CommandLine;
 constexpr const char* kOptions =
     "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] [--screenshot-every K] "
     "[--input script.txt] [--gui-dump gui.jsonl] [--scene-dump scene.json] [--lang de|en] [--prefs FILE] "
-    "[--assets DIR] [--findings \"<string>\"]";
+    "[--assets DIR] [--findings \"<string>\"] [--fhir bundle.json]";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
@@ -48,7 +49,7 @@ std::string SceneDumpText() {
 int RunApp(const Args& args) {
     CommandLine cl(args,
                    {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input",
-                    "--assets", "--findings", "--gui-dump", "--scene-dump", "--lang", "--prefs"},
+                    "--assets", "--findings", "--fhir", "--gui-dump", "--scene-dump", "--lang", "--prefs"},
                    {"--headless"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
@@ -97,6 +98,12 @@ int RunApp(const Args& args) {
     bool handedOver = false;
     auto beforeFrame = [&](int frame) {
         if (frame == 1) engine::SceneManager::LoadScene(first);
+        // --fhir opens a bundle as a patient from the practice link opens, once a page is up.
+        if (cl.Has("--fhir") && !handedOver && frame >= 2 && engine::SceneManager::GetActiveScene() &&
+            engine::SceneManager::GetActiveScene()->name() != sarnevo::Global::LvlDownloadAssets) {
+            handedOver = true; // a bundle that does not read is logged; the app stays on its page
+            sarnevo::OpenFhirBundle(cl.Get("--fhir"), nullptr);
+        }
         if (showFindings && !handedOver && frame >= 2) {
             const engine::Scene* s = engine::SceneManager::GetActiveScene();
             // The start-up scenes pass on by themselves; hand over once a page is up.

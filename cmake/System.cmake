@@ -10,6 +10,12 @@ add_library(sarnevo_findings STATIC ${_findings_srcs})
 target_include_directories(sarnevo_findings PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_findings PUBLIC engine PRIVATE sarnevo_warnings)
 
+# Findings strings in and out as FHIR bundles: needs only the findings reader and the catalogue.
+file(GLOB _fhir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fhir/*.cpp)
+add_library(sarnevo_fhir STATIC ${_fhir_srcs})
+target_include_directories(sarnevo_fhir PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sarnevo_fhir PUBLIC sarnevo_findings nlohmann_json::nlohmann_json PRIVATE sarnevo_warnings)
+
 set(_sarnevo_srcs)
 foreach(_dir scene viewer practice shell gallery)
   file(GLOB_RECURSE _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_dir}/*.cpp)
@@ -18,7 +24,7 @@ endforeach()
 list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs} ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
 add_library(sarnevo_system STATIC ${_sarnevo_srcs})
 target_include_directories(sarnevo_system PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(sarnevo_system PUBLIC sarnevo_findings engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
+target_link_libraries(sarnevo_system PUBLIC sarnevo_findings sarnevo_fhir engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
                                             nlohmann_json::nlohmann_json ICU::uc ICU::i18n PRIVATE sarnevo_warnings)
 target_compile_definitions(sarnevo_system PUBLIC SARNEVO_VERSION="${PROJECT_VERSION}")
 
