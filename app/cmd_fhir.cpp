@@ -37,10 +37,10 @@ std::optional<engine::NumberFormat> Format(const std::string& lang) {
 }
 
 int RunExport(const Args& args) {
-    CommandLine cl(args,
-                   {"--findings", "--plan", "--alt", "--patient-name", "--birth-date", "--patient-id", "--lang",
-                    "-o"},
-                   {});
+    CommandLine cl(
+        args,
+        {"--findings", "--plan", "--alt", "--patient-name", "--birth-date", "--patient-id", "--lang", "-o"},
+        {});
     if (!cl.ok()) return Usage("fhir export", kExportUsage, cl.error());
     if (!cl.Has("--findings")) return Usage("fhir export", kExportUsage, "--findings is required");
     if (!cl.Has("-o")) return Usage("fhir export", kExportUsage, "-o is required");

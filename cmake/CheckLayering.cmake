@@ -1,5 +1,6 @@
 # Fails when an include crosses the layers: engine code includes only engine/ (and system headers);
-# scene/ includes neither practice/ nor gallery/; practice/ does not include gallery/.
+# scene/ includes neither practice/ nor gallery/; practice/ does not include gallery/; fhir/ reads only
+# the findings reader and catalogue (scene/) and the engine.
 #   cmake -DSOURCE_DIR=<root> -P cmake/CheckLayering.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayering: pass -DSOURCE_DIR=<source root>")
@@ -9,7 +10,8 @@ endif()
 set(_rules
   "engine=engine"
   "scene=^(practice|gallery)/"
-  "practice=^gallery/")
+  "practice=^gallery/"
+  "fhir=^(practice|gallery|shell|viewer|app)/")
 
 set(_violations "")
 foreach(_rule IN LISTS _rules)

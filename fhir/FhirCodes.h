@@ -25,7 +25,8 @@ inline constexpr std::string_view kIso3950 = "urn:iso:std:iso:3950";
 inline constexpr std::string_view kFdiSurface = "http://terminology.hl7.org/CodeSystem/FDI-surface";
 inline constexpr std::string_view kObservationCategory =
     "http://terminology.hl7.org/CodeSystem/observation-category";
-inline constexpr std::string_view kConditionCategory = "http://terminology.hl7.org/CodeSystem/condition-category";
+inline constexpr std::string_view kConditionCategory =
+    "http://terminology.hl7.org/CodeSystem/condition-category";
 inline constexpr std::string_view kConditionClinical =
     "http://terminology.hl7.org/CodeSystem/condition-clinical";
 inline constexpr std::string_view kConditionVerification =
@@ -47,30 +48,30 @@ inline constexpr Code kSctGingivalRecession{"4356008", "Gingival recession"};
 
 // What a findings record becomes.
 enum class Kind {
-    Object,         // a tooth object shown in a material (one per object kind)
-    Root,           // a root state (one per root action)
-    Plot,           // a painted surface grid
-    Label,          // a text plate at a tooth
-    Elevation,      // tooth raised or lowered by steps
-    Move,           // tooth moved into another tooth's place
-    Tip,            // tooth tipped by two angles
-    Recession,      // gum receded at a tooth
-    Marker,         // marker in front of or behind a tooth
-    Hidden,         // all objects of a tooth hidden, nothing shown
-    Connection,     // bridge, splinting, model cast, bar (one per connection kind)
-    Appliance,      // full denture or bite splint (one per appliance kind)
-    GumColour,      // gum colouring (one per colouring)
-    FindingsPanel,  // the examination that groups the current findings
+    Object,        // a tooth object shown in a material (one per object kind)
+    Root,          // a root state (one per root action)
+    Plot,          // a painted surface grid
+    Label,         // a text plate at a tooth
+    Elevation,     // tooth raised or lowered by steps
+    Move,          // tooth moved into another tooth's place
+    Tip,           // tooth tipped by two angles
+    Recession,     // gum receded at a tooth
+    Marker,        // marker in front of or behind a tooth
+    Hidden,        // all objects of a tooth hidden, nothing shown
+    Connection,    // bridge, splinting, model cast, bar (one per connection kind)
+    Appliance,     // full denture or bite splint (one per appliance kind)
+    GumColour,     // gum colouring (one per colouring)
+    FindingsPanel, // the examination that groups the current findings
 };
 
 struct ToothStateCode {
     Code code;
     Kind kind;
-    int value;                      // ObjIndex, RootAktion, ConnectArt, ProthesenArt, DyeGumsAktion; else 0
-    const Code* snomed = nullptr;   // the SNOMED CT concept, where one is certain
-    bool condition = false;         // a diagnosis: written as a Condition
-    bool device = false;            // an implant, prosthesis or appliance part: with a Device
-    bool replacesTooth = false;     // shown in place of the natural tooth (bundles from elsewhere)
+    int value;                    // ObjIndex, RootAktion, ConnectArt, ProthesenArt, DyeGumsAktion; else 0
+    const Code* snomed = nullptr; // the SNOMED CT concept, where one is certain
+    bool condition = false;       // a diagnosis: written as a Condition
+    bool device = false;          // an implant, prosthesis or appliance part: with a Device
+    bool replacesTooth = false;   // shown in place of the natural tooth (bundles from elsewhere)
 };
 
 // The product's tooth-state code for a record kind and value; nullptr when there is none.

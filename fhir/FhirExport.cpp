@@ -81,7 +81,7 @@ struct Finding {
     const ToothStateCode* state = nullptr;
     const Code* snomedOnly = nullptr; // the main code is this SNOMED concept; the product code goes along
     bool condition = false;
-    std::string tooth;           // bodySite tooth, if any
+    std::string tooth;            // bodySite tooth, if any
     std::optional<bool> jawUpper; // bodySite jaw of an appliance
     std::optional<int> material;
     J extensions = J::array();
@@ -98,13 +98,14 @@ using Built = std::variant<Finding, View, std::string>; // std::string: why it c
 void AddColour(Finding& f, float r, float g, float b) {
     if (!ValidColour(r, g, b)) return; // every invalid colour means "no colour"
     const engine::NumberFormat dot{".", ""};
-    f.extensions.push_back(
-        Ext(ext::kColour, "valueString", FormatReal(r, dot) + " " + FormatReal(g, dot) + " " + FormatReal(b, dot)));
+    f.extensions.push_back(Ext(ext::kColour, "valueString",
+                               FormatReal(r, dot) + " " + FormatReal(g, dot) + " " + FormatReal(b, dot)));
 }
 
 void AddPosition(Finding& f, int pos, bool plot) {
     if (auto s = SurfaceCode(pos, plot))
-        f.extensions.push_back(Ext(ext::kSurface, "valueCoding", {{"system", kFdiSurface}, {"code", s->code}}));
+        f.extensions.push_back(
+            Ext(ext::kSurface, "valueCoding", {{"system", kFdiSurface}, {"code", s->code}}));
     else if (pos != 0)
         f.extensions.push_back(Ext(ext::kPosition, "valueInteger", pos));
 }
@@ -164,7 +165,7 @@ Built Build(const FindingsCommand& c) {
         for (int b = 0; b < 16; ++b)
             for (int a = 0; a < 16; ++a) {
                 const int v = c.matrix[static_cast<size_t>(a)][static_cast<size_t>(b)];
-                caries |= v == 3; // the stamp of a carious lesion
+                caries |= v == 3;   // the stamp of a carious lesion
                 filling |= v == 27; // the stamp of a filling outline
                 if (!grid.empty()) grid += ',';
                 grid += std::to_string(v);
@@ -217,7 +218,7 @@ Built Build(const FindingsCommand& c) {
     case 16:
         f.state = FindToothState(Kind::Label);
         if (HasControl(c.Text(1))) return "the label holds control characters";
-        if (!c.Text(1).empty()) f.label = c.Text(1);
+        f.label = c.Text(1); // never empty: a record cannot end in an empty field
         return f;
     case 17:
         f.state = FindToothState(Kind::Tip);
@@ -290,7 +291,8 @@ J ViewExtension(int order, const View& v) {
     e["url"] = ExtensionUrl(ext::kView);
     e["extension"] = J::array();
     e["extension"].push_back({{"url", "order"}, {"valueInteger", order}});
-    e["extension"].push_back({{"url", "setting"}, {"valueCoding", Coding(kViewSystem, *ViewSettingCode(v.command))}});
+    e["extension"].push_back(
+        {{"url", "setting"}, {"valueCoding", Coding(kViewSystem, *ViewSettingCode(v.command))}});
     if (!v.value.empty()) e["extension"].push_back({{"url", "value"}, {"valueString", v.value}});
     return e;
 }
@@ -348,7 +350,8 @@ ExportResult ExportBundle(const ExportInput& in) {
         }
         if (!stopped && cut.endedByEmptyRecord)
             r.warnings.push_back(name + ": an empty record ends the string; the " +
-                                 std::to_string(cut.rest.size()) + " characters after it are not in the bundle");
+                                 std::to_string(cut.rest.size()) +
+                                 " characters after it are not in the bundle");
         else if (!stopped && !cut.rest.empty())
             r.warnings.push_back(name + ": the text after the last record separator is not in the bundle");
         const auto& cmds = read[s].commands;
@@ -365,8 +368,7 @@ ExportResult ExportBundle(const ExportInput& in) {
     J patient;
     patient["resourceType"] = "Patient";
     patient["id"] = "patient";
-    if (!p.id.empty())
-        patient["identifier"] = J::array({{{"system", kPatientIdSystem}, {"value", p.id}}});
+    if (!p.id.empty()) patient["identifier"] = J::array({{{"system", kPatientIdSystem}, {"value", p.id}}});
     if (!p.name.empty()) {
         J n;
         n["text"] = p.name;
@@ -392,8 +394,9 @@ ExportResult ExportBundle(const ExportInput& in) {
         if (!cmds.empty() && cmds[0].number == 6 && gender && cmds[0].Int(0) == *gender)
             first = 1; // the patient's gender; the import puts the head record back
         else
-            r.warnings.push_back(name + ": does not begin with the patient's head record; opened from the bundle "
-                                        "it begins with 6|" +
+            r.warnings.push_back(name +
+                                 ": does not begin with the patient's head record; opened from the bundle "
+                                 "it begins with 6|" +
                                  std::string(gender && *gender == BG_Male ? "0" : "1") + "||");
 
         J members = J::array();
@@ -412,7 +415,8 @@ ExportResult ExportBundle(const ExportInput& in) {
             }
             Built b = Build(c);
             if (auto* whyNot = std::get_if<std::string>(&b)) {
-                r.warnings.push_back(where + " (" + WriteRecord(c, in.format) + ") is not in the bundle: " + *whyNot);
+                r.warnings.push_back(where + " (" + WriteRecord(c, in.format) +
+                                     ") is not in the bundle: " + *whyNot);
                 continue;
             }
             if (auto* v = std::get_if<View>(&b)) {
@@ -448,7 +452,8 @@ ExportResult ExportBundle(const ExportInput& in) {
                              "Encounter Diagnosis")});
             } else {
                 res["status"] = "final";
-                res["category"] = J::array({Concept({Coding(kObservationCategory, {"exam", "Exam"})}, "Exam")});
+                res["category"] =
+                    J::array({Concept({Coding(kObservationCategory, {"exam", "Exam"})}, "Exam")});
             }
             if (f.snomedOnly)
                 res["code"] = Concept({Coding(kSnomed, *f.snomedOnly)}, f.snomedOnly->display);
@@ -481,16 +486,16 @@ ExportResult ExportBundle(const ExportInput& in) {
                 if (f.material) {
                     J prop;
                     prop["type"] = Concept({Coding(kToothStateSystem, {"material", "Material"})}, "Material");
-                    prop["valueCode"] = J::array(
-                        {Concept({Coding(kMaterialSystem, *MaterialCode(*f.material))}, MaterialCode(*f.material)->display)});
+                    prop["valueCode"] =
+                        J::array({Concept({Coding(kMaterialSystem, *MaterialCode(*f.material))},
+                                          MaterialCode(*f.material)->display)});
                     dev["property"] = J::array({prop});
                 }
                 dev["patient"] = subject;
                 res["focus"] = J::array({{{"reference", em.Add(dev)}}});
             }
             const std::string url = em.Add(res);
-            if (!plan && res["resourceType"] == "Observation")
-                members.push_back({{"reference", url}});
+            if (!plan && res["resourceType"] == "Observation") members.push_back({{"reference", url}});
             if (plan) activities.push_back({{"reference", {{"reference", url}}}});
         }
 
@@ -501,7 +506,8 @@ ExportResult ExportBundle(const ExportInput& in) {
             holder["id"] = "findings";
             if (!views.empty()) holder["extension"] = views;
             holder["status"] = "final";
-            holder["category"] = J::array({Concept({Coding(kObservationCategory, {"exam", "Exam"})}, "Exam")});
+            holder["category"] =
+                J::array({Concept({Coding(kObservationCategory, {"exam", "Exam"})}, "Exam")});
             holder["code"] = Concept({Coding(kToothStateSystem, panel->code)}, panel->code.display);
             holder["subject"] = subject;
             if (!members.empty()) holder["hasMember"] = members;

@@ -268,7 +268,8 @@ public:
         }
         const bool perTooth = state->kind != Kind::Connection && state->kind != Kind::Appliance &&
                               state->kind != Kind::GumColour;
-        if (perTooth && tooth.empty()) return Skip{sites.empty() ? "no bodySite" : "the bodySite names no tooth"};
+        if (perTooth && tooth.empty())
+            return Skip{sites.empty() ? "no bodySite" : "the bodySite names no tooth"};
         if (!tooth.empty()) it.slot = GetIndexForFDI(tooth);
 
         // Details.
@@ -310,7 +311,8 @@ public:
                 return std::nullopt;
             }
             auto v = e->find("valueInteger");
-            if (v == e->end() || !v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi)
+            if (v == e->end() || !v->is_number_integer() || v->get<long long>() < lo ||
+                v->get<long long>() > hi)
                 return Skip{std::string(n) + " is not a whole number " + std::to_string(lo) + "–" +
                             std::to_string(hi)};
             out = v->get<int>();
@@ -320,7 +322,8 @@ public:
             const J* e = ext(n);
             const std::string* v = e ? Str(*e, "valueString") : nullptr;
             if (!v) return Skip{std::string(n) + " is missing"};
-            if (!IsSafeText(*v)) return Skip{std::string(n) + " holds '|', control characters or is too long"};
+            if (!IsSafeText(*v))
+                return Skip{std::string(n) + " holds '|', control characters or is too long"};
             out = *v;
             return std::nullopt;
         };
@@ -359,6 +362,8 @@ public:
                 if (const std::string* w = Str(*e, "valueString")) label = *w;
             }
             if (!IsSafeText(label)) return Skip{"the label holds '|', control characters or is too long"};
+            // An empty last field cannot be written: "16|11|" + "||" reads as a record without text.
+            if (label.empty()) return Skip{"a label needs its text"};
             c.args = {tooth, label};
             break;
         }
@@ -427,7 +432,8 @@ public:
         case Kind::Appliance:
             if (!jawUpper) return Skip{"no bodySite: the jaw of the appliance"};
             c.number = 13;
-            c.args = {*jawUpper ? static_cast<int>(BD_UpperTeeth) : static_cast<int>(BD_LowerTeeth), state->value};
+            c.args = {*jawUpper ? static_cast<int>(BD_UpperTeeth) : static_cast<int>(BD_LowerTeeth),
+                      state->value};
             break;
         case Kind::GumColour:
             c.number = 1;
@@ -512,8 +518,10 @@ void ReadViews(const J& res, const std::string& name, int string, std::vector<It
         auto read = ReadRecord(record, {".", ""});
         auto* c = std::get_if<FindingsCommand>(&read);
         if (!c || (c->number == 5 && !IsSafeText(c->Text(0))) ||
-            std::count(record.begin(), record.end(), '|') != static_cast<long>(CommandFields(*command).size())) {
-            log.push_back(name + ": view setting '" + Reader::Short(record) + "' skipped: its fields do not read");
+            std::count(record.begin(), record.end(), '|') !=
+                static_cast<long>(CommandFields(*command).size())) {
+            log.push_back(name + ": view setting '" + Reader::Short(record) +
+                          "' skipped: its fields do not read");
             continue;
         }
         Item item;
@@ -534,11 +542,13 @@ std::string DisplayDate(const std::string& iso) {
 bool Conflicts(const Item& a, const Item& b) {
     // Only findings of one tooth in one string, from elsewhere (our own carry their order).
     if (a.string != b.string || a.slot != b.slot || a.slot == 99 || a.order || b.order) return false;
-    const Kind ka = a.state ? a.state->kind : Kind::FindingsPanel, kb = b.state ? b.state->kind : Kind::FindingsPanel;
+    const Kind ka = a.state ? a.state->kind : Kind::FindingsPanel,
+               kb = b.state ? b.state->kind : Kind::FindingsPanel;
     if (ka == kb) {
         switch (ka) {
         case Kind::Object:
-            return a.state == b.state; // the same object in two materials or colours
+            if (a.state == b.state) return true; // the same object in two materials or colours
+            break;
         case Kind::Plot:
             return a.cmd.Int(1) == b.cmd.Int(1); // one surface painted twice
         case Kind::Label:
@@ -552,14 +562,17 @@ bool Conflicts(const Item& a, const Item& b) {
         }
     }
     // A missing tooth has no crown, surface or root canal.
-    auto absent = [](const Item& i) { return i.state && i.state->kind == Kind::Object && i.state->value == BOI_FehlenderZahn; };
+    auto absent = [](const Item& i) {
+        return i.state && i.state->kind == Kind::Object && i.state->value == BOI_FehlenderZahn;
+    };
     auto needsTooth = [](const Item& i) {
         if (!i.state) return false;
         if (i.state->kind == Kind::Plot) return true;
-        if (i.state->kind == Kind::Root) return i.state->value != BRA_Standard && i.state->value != BRA_Wurzelrest;
+        if (i.state->kind == Kind::Root)
+            return i.state->value != BRA_Standard && i.state->value != BRA_Wurzelrest;
         if (i.state->kind == Kind::Object)
-            return i.state->value == BOI_GesunderZahn || i.state->value == BOI_Abrasion || i.state->value == BOI_Krone ||
-                   i.state->value == BOI_KroneMitKeramikschulter;
+            return i.state->value == BOI_GesunderZahn || i.state->value == BOI_Abrasion ||
+                   i.state->value == BOI_Krone || i.state->value == BOI_KroneMitKeramikschulter;
         return false;
     };
     return (absent(a) && needsTooth(b)) || (absent(b) && needsTooth(a));
@@ -587,9 +600,9 @@ ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& for
         r.error = "not a FHIR R4 Bundle: the resource is a " + Reader::Short(*type);
         return r;
     }
-    static const std::set<std::string> kTypes = {"document", "message",       "transaction", "transaction-response",
-                                                 "batch",    "batch-response", "history",     "searchset",
-                                                 "collection"};
+    static const std::set<std::string> kTypes = {
+        "document", "message",   "transaction", "transaction-response", "batch", "batch-response",
+        "history",  "searchset", "collection"};
     const std::string* btype = Str(doc, "type");
     if (!btype || !kTypes.count(*btype)) {
         r.error = "not a FHIR R4 Bundle: type '" + (btype ? Reader::Short(*btype) : std::string()) +
@@ -788,8 +801,8 @@ ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& for
         const std::string t = typeOf(i);
         if (t == "Device" && !referencedDevices.count(i))
             r.log.push_back(all[i].name + ": skipped: no finding at a tooth refers to this Device");
-        else if (t != "Device" && t != "Patient" && t != "CarePlan" && t != "Observation" && t != "Condition" &&
-                 t != "ServiceRequest")
+        else if (t != "Device" && t != "Patient" && t != "CarePlan" && t != "Observation" &&
+                 t != "Condition" && t != "ServiceRequest")
             r.log.push_back(all[i].name + ": skipped: a " + Reader::Short(t) + " carries no findings");
     }
 

@@ -11,8 +11,7 @@ std::string FormatReal(float v, const engine::NumberFormat& format) {
     // Shortest round trip: the findings reader gives back exactly this float.
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
-    if (const size_t dot = s.find('.'); dot != std::string::npos)
-        s.replace(dot, 1, format.decimalSeparator);
+    if (const size_t dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, format.decimalSeparator);
     return s;
 }
 

@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglm-dev
   libtinygltf-dev libstb-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core libicu-dev
   libcpp-httplib-dev librsvg2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format xvfb xauth
+  clang-format xvfb xauth nodejs npm
 )
 missing=()
 for p in "${packages[@]}"; do

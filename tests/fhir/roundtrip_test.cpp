@@ -1,0 +1,116 @@
+// Findings string -> bundle -> findings string shows the same denture.
+#include "tests/fhir/FhirFixture.h"
+
+#include "fhir/FhirCodes.h"
+
+#include <set>
+
+namespace sarnevo {
+namespace {
+
+using nlohmann::ordered_json;
+
+// Everything a string can leave behind for the next show (mode, roots, mouth, camera, gums) set alike,
+// so that two shows compare only what their own strings do.
+constexpr const char* kNeutral = "6|0||9|0||11|0||10|0|0|60|0||7|0|1||";
+
+class FhirRoundTrip : public test::HeadSceneTest {
+protected:
+    ordered_json Scene(const std::string& findings, const engine::NumberFormat& fmt) {
+        test::SceneOf(itf(), kNeutral, test::kDot);
+        return test::SceneOf(itf(), findings, fmt);
+    }
+
+    // The string and what came back as findings, standard-care plan and alternative show alike.
+    void ExpectSameDenture(const test::NamedFindings& s, const engine::NumberFormat& fmt, bool plans) {
+        SCOPED_TRACE(s.name + ": " + s.findings.substr(0, 200));
+        const auto rt = test::Through(s.findings, fmt, plans);
+        ASSERT_TRUE(rt.exported.ok) << rt.exported.error;
+        ASSERT_TRUE(rt.imported.ok) << rt.imported.error;
+        EXPECT_TRUE(rt.exported.warnings.empty()) << rt.exported.warnings.front();
+        EXPECT_TRUE(rt.imported.log.empty()) << rt.imported.log.front();
+        const ordered_json want = Scene(s.findings, fmt);
+        ASSERT_TRUE(want["stoppedAt"].is_null()) << "the state itself does not run to its end";
+        for (size_t i = 0; i < (plans ? 3u : 1u); ++i) {
+            const ordered_json got = Scene(rt.imported.strings[i], fmt);
+            EXPECT_EQ(got, want) << "string " << i << " came back as "
+                                 << rt.imported.strings[i].substr(0, 300) << "\n"
+                                 << test::Differences(want, got);
+        }
+    }
+};
+
+TEST_F(FhirRoundTrip, EveryStateOfTheTableShowsTheSameDenture) {
+    const auto states = test::ReadStates();
+    ASSERT_GT(states.size(), 100u) << "tests/fhir/states.txt not found or cut short";
+    for (const auto& s : states)
+        ExpectSameDenture(s, test::kDot, true);
+}
+
+TEST_F(FhirRoundTrip, EveryCatalogueExampleShowsTheSameDenture) {
+    // The catalogue writes reals with the decimal comma, as a German device reads them.
+    const auto catalogue = test::ReadCatalogue();
+    ASSERT_EQ(catalogue.size(), 258u);
+    for (const auto& s : catalogue)
+        ExpectSameDenture(s, test::kComma, false);
+}
+
+TEST_F(FhirRoundTrip, TheTableUsesEveryCode) {
+    std::set<std::string> used;
+    for (const auto& s : test::ReadStates()) {
+        const auto bundle = test::Through(s.findings, test::kDot).exported.bundle.dump();
+        for (size_t p = bundle.find("\"code\":\""); p != std::string::npos;
+             p = bundle.find("\"code\":\"", p + 1))
+            used.insert(bundle.substr(p + 8, bundle.find('"', p + 8) - p - 8));
+    }
+    for (const auto& t : fhir::AllToothStates())
+        EXPECT_TRUE(used.count(std::string(t.code.code))) << "no state of the table uses " << t.code.code;
+    for (int m = 0; m < 40; ++m)
+        EXPECT_TRUE(used.count(std::string(fhir::MaterialCode(m)->code)))
+            << "no state of the table uses material " << m;
+}
+
+// What a bundle does not carry is named in a warning; records without effect leave the scene alone.
+TEST_F(FhirRoundTrip, WhatABundleCannotCarryIsWarnedAbout) {
+    struct Case {
+        std::string findings;
+        std::string warning;
+        bool sameScene;
+    };
+    const std::vector<Case> cases = {
+        {"6|0||99|1||-1||14|11|0|4|9|-1|-1|-1||",
+         "findings record 1 (99) is not in the bundle: command 99 has no effect", true},
+        {"6|0||14|11|0|4|9|-1|-1|-1||14|12|0|x||6|1||", "findings record 2 stops the string (field 3", true},
+        {"6|0||14|11|0|4|9|-1|-1|-1||14|12|0|99|9|-1|-1|-1||6|1||", "tooth object kind 99 does not exist",
+         true},
+        {"6|0||14|11|0|4|9|-1|-1|-1||14|12", "the text after the last record separator", true},
+        {"6|0||14|11|0|4|9|-1|-1|-1||||9|2||", "an empty record ends the string", true},
+        {"6|0||14|11|0|4|77|-1|-1|-1||", "material 77 has no code", false},
+        {"6|0||15|11|118|9|0|-1|-1|-1||", "root action 9 has no code", false},
+        {"6|0||0|13|15|8|9|-1|-1|-1||", "connection kind 8 has no code", true},
+        {"6|0||1|5||", "gum colouring 5 has no code", true},
+        {"6|0||8|55|0.5||", "'55' is not a tooth number 11–48", false},
+        {"14|11|0|4|9|-1|-1|-1||", "does not begin with the patient's head record", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.findings);
+        const auto rt = test::Through(c.findings, test::kDot, false);
+        ASSERT_TRUE(rt.exported.ok);
+        bool found = false;
+        for (const auto& w : rt.exported.warnings)
+            found |= w.find(c.warning) != std::string::npos;
+        EXPECT_TRUE(found) << "warnings: "
+                           << (rt.exported.warnings.empty() ? "none" : rt.exported.warnings[0]);
+        if (c.sameScene) {
+            // Where the string stopped is no part of the denture.
+            ordered_json want = Scene(c.findings, test::kDot),
+                         got = Scene(rt.imported.strings[0], test::kDot);
+            want.erase("stoppedAt");
+            got.erase("stoppedAt");
+            EXPECT_EQ(got, want) << test::Differences(want, got);
+        }
+    }
+}
+
+} // namespace
+} // namespace sarnevo
