@@ -3,6 +3,8 @@
 
 #include "fhir/FhirCodes.h"
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace sarnevo {
@@ -55,7 +57,11 @@ TEST_F(FhirRoundTrip, EveryCatalogueExampleShowsTheSameDenture) {
         ExpectSameDenture(s, test::kComma, false);
 }
 
-TEST_F(FhirRoundTrip, TheTableUsesEveryCode) {
+// Every code is used by a state of the table and documented in docs/fhir.md.
+TEST_F(FhirRoundTrip, TheTableAndTheDocumentationHoldEveryCode) {
+    std::ifstream docIn(std::string(SARNEVO_SOURCE_DIR) + "/docs/fhir.md");
+    const std::string doc((std::istreambuf_iterator<char>(docIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(doc.empty()) << "docs/fhir.md not found";
     std::set<std::string> used;
     for (const auto& s : test::ReadStates()) {
         const auto bundle = test::Through(s.findings, test::kDot).exported.bundle.dump();
@@ -63,11 +69,16 @@ TEST_F(FhirRoundTrip, TheTableUsesEveryCode) {
              p = bundle.find("\"code\":\"", p + 1))
             used.insert(bundle.substr(p + 8, bundle.find('"', p + 8) - p - 8));
     }
+    auto check = [&](std::string_view code) {
+        EXPECT_TRUE(used.count(std::string(code))) << "no state of the table uses " << code;
+        EXPECT_NE(doc.find("`" + std::string(code) + "`"), std::string::npos) << code << " is not documented";
+    };
     for (const auto& t : fhir::AllToothStates())
-        EXPECT_TRUE(used.count(std::string(t.code.code))) << "no state of the table uses " << t.code.code;
+        check(t.code.code);
     for (int m = 0; m < 40; ++m)
-        EXPECT_TRUE(used.count(std::string(fhir::MaterialCode(m)->code)))
-            << "no state of the table uses material " << m;
+        check(fhir::MaterialCode(m)->code);
+    for (int command : {5, 6, 7, 9, 10, 11, 18, 19, 20})
+        check(fhir::ViewSettingCode(command)->code);
 }
 
 // What a bundle does not carry is named in a warning; records without effect leave the scene alone.
