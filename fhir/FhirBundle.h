@@ -52,7 +52,8 @@ struct ImportResult {
     bool ok = false;
     std::string error;                  // when !ok: why the document was refused
     std::array<std::string, 3> strings; // each begins with the head record "6|0||" (male) or "6|1||"
-    std::string title;                  // "Given Family, *DD.MM.YYYY, #number", as the practice link shows
+    std::string
+        title; // "Given Family, *DD.MM.YYYY, #number" as the practice link shows; absent parts left out
     bool male = false;
     std::vector<std::string> log; // one line per skipped resource
 };

@@ -701,8 +701,11 @@ ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& for
     } else {
         r.log.push_back("the bundle has no Patient: the title is empty and the head is female");
     }
-    // The title as the practice link writes it.
-    r.title = given + " " + family + ", *" + birth + ", #" + number;
+    // The title as the practice link writes it; parts the Patient does not have are left out.
+    std::string name = given + (given.empty() || family.empty() ? "" : " ") + family;
+    for (const auto& [prefix, part] : {std::pair{"*", birth}, std::pair{"#", number}})
+        if (!part.empty()) name += (name.empty() ? "" : ", ") + std::string(prefix) + part;
+    r.title = name;
 
     // Plans first: their ServiceRequests belong to them.
     std::vector<Item> items;

@@ -77,6 +77,37 @@ TEST(FhirImport, FindingsFromElsewhereArePlacedPerTooth) {
     EXPECT_EQ(r.strings[1], "6|0||");
     EXPECT_EQ(r.strings[2], "6|0||");
     EXPECT_EQ(r.title, "Anna Maria Berger, *09.03.1971, #4711");
+
+    // What the Patient lacks stays out of the title; without a gender the head is female, as the
+    // practice link does for any sex but "m".
+    struct Case {
+        J patient;
+        std::string title, head;
+    };
+    const std::vector<Case> cases = {
+        {J::parse(R"({"resourceType": "Patient", "name": [{"family": "Berger"}]})"), "Berger", "6|1||"},
+        {J::parse(R"({"resourceType": "Patient", "gender": "unknown", "birthDate": "1971"})"), "*1971",
+         "6|1||"},
+        {J::parse(
+             R"({"resourceType": "Patient", "name": [{"text": "Dr. A. Berger"}], "identifier": [{"value": "9"}]})"),
+         "Dr. A. Berger, #9", "6|1||"},
+        {J::parse(R"({"resourceType": "Patient", "gender": "male", "name": [{"family": "A\u0007B"}]})"), "",
+         "6|0||"},
+    };
+    for (const auto& c : cases) {
+        J b = Bundle({});
+        b["entry"][0]["resource"] = c.patient;
+        const auto p = fhir::ImportBundle(b.dump(), kDot);
+        EXPECT_EQ(p.title, c.title);
+        EXPECT_EQ(p.strings[0], c.head);
+    }
+    J none = Bundle({});
+    none["entry"] = J::array();
+    const auto p = fhir::ImportBundle(none.dump(), kDot);
+    EXPECT_EQ(p.title, "");
+    EXPECT_EQ(p.strings[0], "6|1||");
+    EXPECT_EQ(p.log, std::vector<std::string>{
+                         "the bundle has no Patient: the title is empty and the head is female"});
 }
 
 TEST(FhirImport, EachBadResourceIsSkippedWithOneLineNamingIt) {
