@@ -129,7 +129,8 @@ struct Item {
     const ToothStateCode* state = nullptr;
     FindingsCommand cmd;
     std::string name;
-    std::string text; // the record as written, for duplicates
+    std::string text;           // the record as written, for duplicates
+    std::vector<int> moreSides; // further sides of a surface combination ("MOD"), painted alike
 };
 
 int Rank(const ToothStateCode& s) {
@@ -289,12 +290,26 @@ public:
             if (!v || !ReadColour(*v, colour)) return Skip{"colour is not three numbers 0–1"};
         }
         int position = 0;
+        std::vector<int> sides;
         if (const J* p = ext(ext::kSurface)) {
             auto v = p->find("valueCoding");
             const std::string* k = v != p->end() ? Str(*v, "code") : nullptr;
-            auto pos = k ? PositionFromSurface(*k) : std::nullopt;
-            if (!pos) return Skip{"surface is not an FDI surface M, O, I, D, B, V or L"};
-            position = *pos;
+            // One surface, or a combination of them ("MOD"): each letter once.
+            if (k && !k->empty() && k->size() <= 7)
+                for (char ch : *k) {
+                    auto pos = PositionFromSurface(std::string_view(&ch, 1));
+                    if (!pos || k->find(ch) != k->rfind(ch)) {
+                        sides.clear();
+                        break;
+                    }
+                    if (std::find(sides.begin(), sides.end(), *pos) == sides.end()) sides.push_back(*pos);
+                }
+            if (sides.empty())
+                return Skip{"surface is not an FDI surface M, O, I, D, B, V or L or a combination"};
+            // Our own findings name one side; a painted grid belongs to one side.
+            if (sides.size() > 1 && (hasGrid || it.order))
+                return Skip{"a surface combination with a grid or a record place"};
+            position = sides.front();
         } else if (const J* q = ext(ext::kPosition)) {
             auto v = q->find("valueInteger");
             if (v == q->end() || !v->is_number_integer() || v->get<long long>() < -1'000'000 ||
@@ -351,6 +366,7 @@ public:
                     col.fill(stamp);
             }
             c.args = {tooth, position, 0};
+            it.moreSides.assign(sides.begin() + (sides.empty() ? 0 : 1), sides.end());
             break;
         }
         case Kind::Label: {
@@ -798,7 +814,13 @@ ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& for
         }
         Item item = std::get<Item>(std::move(read));
         item.name = all[i].name;
-        items.push_back(std::move(item));
+        const std::vector<int> more = std::move(item.moreSides);
+        items.push_back(item);
+        for (int side : more) {
+            Item copy = item;
+            copy.cmd.args[1] = side;
+            items.push_back(std::move(copy));
+        }
     }
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string t = typeOf(i);

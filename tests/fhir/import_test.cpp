@@ -56,7 +56,8 @@ std::vector<J> GoodFindings() {
             Finding("Condition", "caries16", "80967001", "16", "O"),
             Finding("Observation", "crown11", "278552004", "11"),
             Finding("Observation", "root46", "66569006", "46"),
-            Finding("Condition", "gums31", "4356008", "31")};
+            Finding("Condition", "gums31", "4356008", "31"),
+            Finding("Observation", "filling26", "109727004", "26", "MOD")};
 }
 
 std::string Cells(int v) {
@@ -70,8 +71,10 @@ TEST(FhirImport, FindingsFromElsewhereArePlacedPerTooth) {
     const auto r = fhir::ImportBundle(Bundle(GoodFindings()).dump(), kDot);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.log.empty()) << r.log.front();
-    // Per tooth in slot order; a tooth absent is cleared first; the whole occlusal surface carious.
-    const std::string findings = "6|0||14|11|0|4|0|-1|-1|-1||4|16|111|0" + Cells(3) +
+    // Per tooth in slot order; a tooth absent is cleared first; the whole occlusal surface carious; a
+    // filling of three surfaces paints each.
+    const std::string findings = "6|0||14|11|0|4|0|-1|-1|-1||4|16|111|0" + Cells(3) + "||4|26|118|0" +
+                                 Cells(27) + "||4|26|111|0" + Cells(27) + "||4|26|104|0" + Cells(27) +
                                  "||8|31|0.5||21|36||14|36|0|1|0|-1|-1|-1||15|46|0|4|0|-1|-1|-1||";
     EXPECT_EQ(r.strings[0], findings);
     EXPECT_EQ(r.strings[1], "6|0||");
@@ -170,7 +173,9 @@ TEST(FhirImport, EachBadResourceIsSkippedWithOneLineNamingIt) {
         {"a restoration without surface", Finding("Observation", "bad", "109727004", "26"),
          "Observation/bad: skipped: a restoration needs a surface"},
         {"unknown surface", Finding("Observation", "bad", "109727004", "26", "X"),
-         "Observation/bad: skipped: surface is not an FDI surface M, O, I, D, B, V or L"},
+         "Observation/bad: skipped: surface is not an FDI surface M, O, I, D, B, V or L or a combination"},
+        {"a surface letter twice", Finding("Observation", "bad", "109727004", "27", "MOM"),
+         "Observation/bad: skipped: surface is not an FDI surface M, O, I, D, B, V or L or a combination"},
         {"nested deeply", deep, "Observation/deep: skipped: nested more than 24 levels deep"},
         {"huge", with(Finding("Observation", "bad", "278552004", "21"), "note", std::string(100000, 'x')),
          "Observation/bad: skipped: larger than 64 KiB"},
@@ -193,7 +198,7 @@ TEST(FhirImport, EachBadResourceIsSkippedWithOneLineNamingIt) {
         {"a request in no plan", with(Finding("ServiceRequest", "bad", "278552004", "21"), "intent", "order"),
          "ServiceRequest/bad: skipped: a ServiceRequest in no plan"},
         {"no id", with(Finding("Observation", "", "12345678", "21"), "id", 5),
-         "Observation (entry 6): skipped: unknown code http://snomed.info/sct|12345678"},
+         "Observation (entry 7): skipped: unknown code http://snomed.info/sct|12345678"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
