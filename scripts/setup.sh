@@ -11,8 +11,11 @@ packages=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglm-dev
   libtinygltf-dev libstb-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core libicu-dev
   libcpp-httplib-dev librsvg2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format xvfb xauth nodejs npm
+  clang-format xvfb xauth
 )
+# The FHIR schema check runs on Node.js with npm. Machines that bring their own Node.js (which ships npm
+# and conflicts with Debian's npm package) keep it; only a machine without npm gets Debian's.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
