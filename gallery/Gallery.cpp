@@ -239,8 +239,11 @@ void Gallery::HandleTouches() {
         touchDelta = glm::length(curDist) - glm::length(prevDist);
         speedTouch0 = t0.deltaTime > 0 ? glm::length(t0.deltaPosition) / t0.deltaTime : 0;
         speedTouch1 = t1.deltaTime > 0 ? glm::length(t1.deltaPosition) / t1.deltaTime : 0;
-        if (speedTouch0 > minPinchSpeed || speedTouch1 > minPinchSpeed)
+        if (speedTouch0 > minPinchSpeed || speedTouch1 > minPinchSpeed) {
+            // Leaving the fitted picture: its centring offsets are no pan, so the zoom starts centred.
+            if (zoomFactor == 1) offsetX = offsetY = 0;
             zoomFactor = std::clamp(zoomFactor + touchDelta / 120, 1.0f, kMaxZoom);
+        }
         zoomedWidth = Trunc(zoomFactor * Trunc(fitScale * imgWidth));
         zoomedHeight = Trunc(zoomFactor * Trunc(fitScale * imgHeight));
         return;
