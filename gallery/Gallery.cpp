@@ -326,6 +326,7 @@ void Gallery::ShowNavButtons() {
     if (!arrowStyle_) {
         engine::GUIStyle st = engine::GUI::CurrentSkin().label;
         st.imagePosition = engine::ImagePosition::ImageOnly;
+        st.alignment = engine::TextAnchor::MiddleCenter;
         st.padding = engine::RectOffset{};
         arrowStyle_ = std::move(st);
     }
