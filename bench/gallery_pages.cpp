@@ -4,6 +4,7 @@
 // swipe changes the picture, with its neighbour decoded ahead.
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUIPasses.h"
@@ -59,6 +60,7 @@ void SetUpApp() {
     if (done) return;
     done = true;
     engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
+    engine::Log::SetEcho(false); // the viewer logs each step forward
     engine::Application::SetSystemLanguage("de");
     engine::Screen::SetMetrics(2560, 1600, 320);
     Global::setLang(Lang());
@@ -196,6 +198,13 @@ void BM_SwipeFrameWithNeighbourReady(benchmark::State& state) {
         ++frame;
     };
     step();
+    // One round through the gallery first: the descriptions' texts are shaped once.
+    for (int i = 0; i < 3; ++i) {
+        viewer->loader().WaitIdle(std::chrono::seconds(5));
+        step();
+        viewer->NextImage();
+        step();
+    }
     const int mainBefore = viewer->loader().mainDecodes();
     double worst = 0;
     for (auto _ : state) {

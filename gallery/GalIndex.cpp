@@ -51,7 +51,7 @@ void GalIndex::Start() {
 void GalIndex::Show(Gui* g) {
     gui = g;
     if (!galleryList) BuildList();
-    lastEntry1stChar = " ";
+    lastEntry1stChar.assign(1, ' '); // not = " ": GCC 12 at -O2 reports a false -Wrestrict for it
     BeginScroll();
     ShowBanner();
     ShowHeader(Global::GetLStr("index"));

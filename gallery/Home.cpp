@@ -43,7 +43,8 @@ const std::string& Home::GetGallery3DImageString(const std::string& activeGaller
     // The viewer's order, so that the squares read like the pictures do.
     std::stable_sort(images.begin(), images.end(),
                      [](const Img* a, const Img* b) { return Collate::Less(a->ImgImg, b->ImgImg); });
-    gal3DImgString = " ";
+    // assign(1, ' '): GCC 12 at -O2 reports a false -Wrestrict for assigning the literal " ".
+    gal3DImgString.assign(1, ' ');
     for (const Img* img : images)
         gal3DImgString += img->Param3D ? "\u25A0" : "\u25A1";
     return dictGalStrings.emplace(activeGallery, gal3DImgString).first->second;
