@@ -1,42 +1,26 @@
-// Runs the app headless with a generated input script and reads its GUI dump, so that tests press
-// controls by their text (or picture) at the tap point the dump gives, never at fixed coordinates.
-// Each Run starts the app again and plays the whole script so far: frames have a fixed length, so a
-// run repeats the earlier ones and then goes on.
+// Plays a growing input script on the app (tests/support/AppRun.h) and keeps count of its frames, so
+// that a test says what the user does next (tap, drag, pinch, back key) and reads the frame after.
+// Controls are pressed by their text or picture at the tap point the dump gives, never at fixed
+// coordinates. Each Run starts the app again and plays the whole script so far: frames have a fixed
+// length, so a run repeats the earlier ones and then goes on.
 #pragma once
 
 #include "engine/core/Math.h"
+#include "tests/support/AppRun.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace sarnevo::test {
 
-struct Control {
-    std::string kind, text, image;
-    engine::Rect rect;   // screen pixels, origin top left
-    engine::Vector2 tap; // input coordinates, origin bottom left
-    bool on = false;
-};
+using Control = DumpedControl;
 
-struct Dump {
-    int frame = 0;
-    std::string page;
-    std::vector<Control> controls;
-
-    const Control* Find(std::string_view text, std::string_view kind = "") const {
-        for (const Control& c : controls)
-            if (c.text == text && (kind.empty() || c.kind == kind)) return &c;
-        return nullptr;
-    }
+// A dumped frame with the look-ups the gallery pages need.
+struct Dump : DumpedFrame {
     const Control* StartingWith(std::string_view prefix, std::string_view kind = "") const {
         for (const Control& c : controls)
             if (c.text.starts_with(prefix) && (kind.empty() || c.kind == kind)) return &c;
@@ -53,7 +37,7 @@ struct Dump {
             if (c.kind == kind) out.push_back(&c);
         return out;
     }
-    // The picture of the viewer: the drawn texture, or the placeholder box under the title bar.
+    // The viewer's picture: the drawn texture of a file below "Gallery/".
     const Control* Picture() const {
         for (const Control& c : controls)
             if (c.kind == "image" && c.image.starts_with("Gallery/")) return &c;
@@ -64,59 +48,22 @@ struct Dump {
 class AppSession {
 public:
     AppSession(std::string lang, int width, int height, std::filesystem::path assets = {}, float dpi = 160)
-        : lang_(std::move(lang)), width_(width), height_(height), dpi_(dpi), assets_(std::move(assets)) {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sarnevo-session-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::create_directories(dir_);
+        : width_(width), height_(height) {
+        run_.lang = std::move(lang);
+        run_.size = std::to_string(width) + "x" + std::to_string(height);
+        run_.dpi = dpi;
+        if (!assets.empty()) run_.extraArgs = {"--assets", assets.string()};
     }
-    ~AppSession() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    AppSession(const AppSession&) = delete;
-    AppSession& operator=(const AppSession&) = delete;
 
     // Plays the script and `extra` frames more; the dump of the last frame.
     const Dump& Run(int extra = 4) {
         frame_ += extra;
-        {
-            std::ofstream s(dir_ / "input.txt", std::ios::trunc);
-            for (const std::string& l : script_)
-                s << l << "\n";
-        }
-        std::ostringstream cmd;
-        cmd << '"' << SARNEVO_APP << "\" --headless --size " << width_ << "x" << height_ << " --dpi " << dpi_
-            << " --frames " << frame_ << " --lang " << lang_ << " --prefs \""
-            << (dir_ / "prefs.json").string() << "\" --input \"" << (dir_ / "input.txt").string()
-            << "\" --gui-dump \"" << (dir_ / "gui.jsonl").string() << "\" --scene-dump \""
-            << (dir_ / "scene.json").string() << '"';
-        if (!assets_.empty()) cmd << " --assets \"" << assets_.string() << '"';
-        cmd << " 2> \"" << (dir_ / "log.txt").string() << '"';
-        exitCode = std::system(cmd.str().c_str());
-        log = Slurp(dir_ / "log.txt");
+        AppResult r = run_.Run(frame_);
+        exitCode = r.exitCode;
+        log = std::move(r.output);
+        scene_ = std::move(r.scene);
         dump_ = Dump{};
-        std::istringstream lines(Slurp(dir_ / "gui.jsonl"));
-        std::string line, last;
-        while (std::getline(lines, line))
-            if (!line.empty()) last = line;
-        if (!last.empty()) {
-            const auto j = nlohmann::json::parse(last);
-            dump_.frame = j.at("frame").get<int>();
-            dump_.page = j.at("page").get<std::string>();
-            for (const auto& c : j.at("controls")) {
-                Control k;
-                k.kind = c.at("kind").get<std::string>();
-                k.text = c.at("text").get<std::string>();
-                k.image = c.at("image").is_string() ? c.at("image").get<std::string>() : "";
-                const auto& r = c.at("rect");
-                k.rect =
-                    engine::Rect(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>());
-                k.tap = {c.at("tap")[0].get<float>(), c.at("tap")[1].get<float>()};
-                k.on = c.at("on").get<bool>();
-                dump_.controls.push_back(std::move(k));
-            }
-        }
+        if (!r.frames.empty()) static_cast<DumpedFrame&>(dump_) = r.frames.back();
         return dump_;
     }
     // Runs until pred holds on the dump, a few frames more each time, within a bound of frames.
@@ -126,16 +73,16 @@ public:
         return false;
     }
     const Dump& dump() const { return dump_; }
-    std::string SceneDump() const { return Slurp(dir_ / "scene.json"); }
+    const nlohmann::json& scene() const { return scene_; }
 
     // --- input, queued after the frames played so far ---
     void Touch(int finger, const char* phase, engine::Vector2 p, int atFrame) {
-        script_.push_back(std::to_string(atFrame) + " touch " + std::to_string(finger) + " " + phase + " " +
-                          std::to_string(p.x) + " " + std::to_string(p.y));
+        run_.script.Line(std::to_string(atFrame) + " touch " + std::to_string(finger) + " " + phase + " " +
+                         std::to_string(p.x) + " " + std::to_string(p.y));
     }
     void Tap(engine::Vector2 p) {
-        Touch(0, "began", p, ++frame_);
-        Touch(0, "ended", p, ++frame_);
+        run_.script.Tap(++frame_, p);
+        ++frame_;
     }
     // Presses a control of the last dump (a test that asks for a missing one has already failed).
     void Press(const Control* c) {
@@ -148,10 +95,8 @@ public:
         Touch(0, "ended", p, frame_);
     }
     void Drag(engine::Vector2 from, engine::Vector2 to, int steps = 6) {
-        Touch(0, "began", from, ++frame_);
-        for (int i = 1; i <= steps; ++i)
-            Touch(0, "moved", from + (to - from) * (static_cast<float>(i) / steps), ++frame_);
-        Touch(0, "ended", to, ++frame_);
+        run_.script.Drag(++frame_, from, to, steps);
+        frame_ += steps + 1;
     }
     // Two fingers on a horizontal line through c, from a gap of g0 to g1 pixels, `framesPerStep`
     // frames per step (slow steps test the speed rule).
@@ -169,36 +114,27 @@ public:
         Touch(0, "ended", {c.x - g1 / 2, c.y}, frame_);
         Touch(1, "ended", {c.x + g1 / 2, c.y}, frame_);
     }
-    void BackKey() { script_.push_back(std::to_string(++frame_) + " key escape press"); }
-    void Wait(int frames) { frame_ += frames; }
+    void BackKey() { run_.script.Key(++frame_); }
 
     // Starts the app and closes the banner window offered over the first page.
     const Dump& Start() {
         Run(4);
-        Press(dump_.Find(lang_ == "de" ? "weiter zur App" : "continue to the App"));
+        Press(dump_.Find(run_.lang == "de" ? "weiter zur App" : "continue to the App"));
         return Run(3);
     }
 
     int exitCode = 0;
-    std::string log; // the app's log of the last run
+    std::string log; // what the app wrote in the last run
 
     int width() const { return width_; }
     int height() const { return height_; }
 
 private:
-    static std::string Slurp(const std::filesystem::path& f) {
-        std::ifstream in(f, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string lang_;
+    AppRun run_;
     int width_, height_;
-    float dpi_;
-    std::filesystem::path assets_, dir_;
-    std::vector<std::string> script_;
     int frame_ = 0;
     Dump dump_;
+    nlohmann::json scene_;
 };
 
 } // namespace sarnevo::test

@@ -54,6 +54,17 @@ inline void LinkAllBut(const std::filesystem::path& from, const std::filesystem:
             std::filesystem::create_symlink(e.path(), to / e.path().filename());
 }
 
+// Whether a picture of that name exists, at any density ("ic_back.png", "ic_back@3x.png").
+inline bool HasPicture(const std::filesystem::path& stem) {
+    if (!std::filesystem::is_directory(stem.parent_path())) return false;
+    const std::string name = stem.filename().string();
+    for (const auto& e : std::filesystem::directory_iterator(stem.parent_path())) {
+        const std::string f = e.path().filename().string();
+        if (f.starts_with(name + ".") || f.starts_with(name + "@")) return true;
+    }
+    return false;
+}
+
 // The picture colours of the fixture.
 inline constexpr engine::Color32 kRed{220, 40, 40, 255}, kBlue{40, 60, 220, 255};
 
@@ -80,7 +91,7 @@ inline std::filesystem::path MakePagesFixture() {
         LinkAllBut(gen / dir, root / dir, {});
     for (const char* icon : {"Controls/btn_forward", "Controls/btn_back", "Controls/ic_back",
                              "Controls/ic_plus", "Controls/ic_minus", "Logo/3d"})
-        if (!fs::exists(root / (std::string(icon) + ".png")))
+        if (!HasPicture(root / icon))
             WritePicture(root / (std::string(icon) + ".png"), 32, 32, {200, 200, 200, 255});
     // Language tables with the fixture's gallery names, in both languages.
     LinkAllBut(gen / "lang", root / "lang", {"gallery_de.json", "gallery_en.json"});

@@ -436,10 +436,9 @@ TEST(Viewer, ThreeDButtonHandsTheImagesFindingsAndTitleToThe3DScreen) {
         ASSERT_TRUE(v.app.RunUntil([](const Dump& d) { return d.page == "3d"; }));
         // The 3D screen's title: gallery name and image title.
         EXPECT_TRUE(v.app.dump().Find("Lückenhalter - " + v.Title(c.image), "box"));
-        ASSERT_TRUE(v.app.RunUntil(
-            [&](const Dump&) { return v.app.SceneDump().find("\"stoppedAt\"") != std::string::npos; }));
+        ASSERT_TRUE(v.app.RunUntil([&](const Dump&) { return v.app.scene().contains("stoppedAt"); }));
         v.app.Run(30);
-        const auto scene = nlohmann::json::parse(v.app.SceneDump());
+        const nlohmann::json& scene = v.app.scene();
         std::set<std::string> objects;
         for (const auto& o : scene.at("objects"))
             objects.insert(o.at("name").get<std::string>());

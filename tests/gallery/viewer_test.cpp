@@ -98,6 +98,28 @@ TEST_F(ViewerInProcess, NeighboursAreDecodedAheadSoASwipeShowsItsPictureAtOnce) 
     EXPECT_FALSE(gallery->loader().Known("c_missing.png"));
 }
 
+TEST_F(ViewerInProcess, ImagesOfOnePictureShareItsDecode) {
+    Global::SetData(Data::FromTexts(
+        R"({"1": {"Parent": "162", "Text": "t410LueckenhalterHerausnehmbar", "ImgImg": "a_pic.png"},
+            "2": {"Parent": "162", "Text": "t418LueckenhalterFestsitzend", "ImgImg": "a_pic.png"},
+            "3": {"Parent": "162", "Text": "t233Lingualbogen", "ImgImg": "b_pic.png"}})",
+        R"({"01": {"Name": "001Prophylaxe", "Galleries": {"162": {"Text": "162Lueckenhalter", "Img": "x.png"}}}})"));
+    Gallery::buildImageList = true;
+    driver_->Frame(2);
+    ASSERT_EQ(Shown(), "Gallery/a_pic.png");
+    const engine::Texture2D* first = gallery->t.get();
+    ASSERT_TRUE(gallery->loader().WaitIdle(std::chrono::seconds(10)));
+    driver_->Frame();
+    const engine::Vector2 c(624, 390);
+    driver_->Drag(c, c - engine::Vector2(300, 0));
+    ASSERT_EQ(Gallery::pos, 1);
+    // The second image shows the very texture of the first: one decode on the main thread (the
+    // first picture) and one ahead on the worker (the last image, the first one's neighbour).
+    EXPECT_EQ(gallery->t.get(), first);
+    EXPECT_EQ(gallery->loader().mainDecodes(), 1);
+    EXPECT_EQ(gallery->loader().workerDecodes(), 1);
+}
+
 TEST_F(ViewerInProcess, ThreeDButtonFillsTheHandOverAndCoversTheViewerWhileTheHeadSceneLoads) {
     EXPECT_FALSE(WithImage("Logo/3d")); // the first image has no 3D view
     const struct {
