@@ -116,8 +116,13 @@ TEST(Screens, CanvasOnTheExampleScreens) {
         const auto* header = r.last().Find("Kaltero Sarnevo 3D App", "button");
         ASSERT_NE(header, nullptr);
         const int w = std::stoi(c.size);
-        // The header spans the canvas but for the box's margin; the toolbar's buttons are 64 units tall.
-        EXPECT_NEAR(header->rect.width, static_cast<float>(w) - 4 * c.scale, 1);
+        const float h = std::stof(std::string(c.size).substr(std::string(c.size).find('x') + 1));
+        // The header spans the canvas but for the box's margin, and for the 10-unit scroll bar when the
+        // home page is taller than the screen (its last categories lie below the bottom edge); the
+        // toolbar's buttons are 64 units tall.
+        const bool scrolls = std::any_of(r.last().controls.begin(), r.last().controls.end(),
+                                         [&](const auto& k) { return k.rect.y >= h; });
+        EXPECT_NEAR(header->rect.width, static_cast<float>(w) - (scrolls ? 14 : 4) * c.scale, 1);
         const auto* home = r.last().Find("Home", "button");
         ASSERT_NE(home, nullptr);
         EXPECT_NEAR(home->rect.height, 64 * c.scale, 0.5f);
