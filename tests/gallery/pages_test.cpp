@@ -430,6 +430,7 @@ TEST(Viewer, ThreeDButtonHandsTheImagesFindingsAndTitleToThe3DScreen) {
         for (int i = 0; i < c.swipes; ++i)
             v.Swipe(-300);
         v.app.Run(20);
+        const std::string before = v.Shown();
         const Control* three = v.app.dump().WithImage("Logo/3d", "button");
         ASSERT_TRUE(three);
         v.app.Press(three);
@@ -445,6 +446,10 @@ TEST(Viewer, ThreeDButtonHandsTheImagesFindingsAndTitleToThe3DScreen) {
         EXPECT_EQ(objects.count("11_Master") == 1, c.tooth11);
         EXPECT_EQ(objects.count("12_Master") == 1, c.tooth12);
         EXPECT_EQ(scene.at("stoppedAt").dump(), c.stoppedAt);
+        // Back from the 3D screen: the viewer at the same image, now in the head scene.
+        v.app.Press(v.app.dump().Find("Zurück", "button"));
+        EXPECT_TRUE(v.app.RunUntil([&](const Dump& d) { return d.page == "viewer" && v.Shown() == before; }))
+            << v.Shown() << " instead of " << before;
         EXPECT_EQ(v.app.exitCode, 0);
     }
 }
