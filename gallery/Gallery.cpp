@@ -8,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "gallery/Collate.h"
 #include "gallery/Data.h"
+#include "gallery/Pictures.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
 #include "shell/Icons.h"
@@ -36,7 +37,7 @@ int Trunc(double v) {
 void LogMissingOnce(const std::string& file, const std::string& why) {
     static std::set<std::string> logged;
     if (logged.insert(file).second)
-        engine::Log::Warning("gallery picture " + GalleryPicture::PicturePath(file) + ": " + why +
+        engine::Log::Warning("gallery picture " + Pictures::PicturePath(file) + ": " + why +
                              "; showing a placeholder");
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "gallery/Pictures.h"
 
 #include <algorithm>
 #include <fstream>
@@ -12,7 +13,7 @@ namespace sarnevo::GalleryPicture {
 
 namespace {
 // Larger files are no gallery picture; refused before their pixels are decoded.
-constexpr int kMaxSide = 4096;
+constexpr int kMaxSide = 4 * Pictures::kWidth;
 
 std::optional<std::filesystem::path> Locate(const std::string& resourcePath, std::string* why) {
     if (!engine::Resources::IsSafePath(resourcePath)) {
@@ -24,14 +25,6 @@ std::optional<std::filesystem::path> Locate(const std::string& resourcePath, std
     return file;
 }
 } // namespace
-
-std::string PicturePath(std::string_view imgImg) {
-    return "Gallery/" + std::string(imgImg);
-}
-
-std::string ThumbnailPath(std::string_view img) {
-    return "Gallery/thumb/" + std::string(img);
-}
 
 Decoded DecodeFile(const std::filesystem::path& file) {
     Decoded d;
@@ -106,7 +99,7 @@ void Loader::Finish(const std::string& file, Decoded&& d) {
     Entry& e = it->second;
     e.ready = true;
     e.picture.error = d.error;
-    e.picture.texture = MakeTexture(std::move(d), PicturePath(file));
+    e.picture.texture = MakeTexture(std::move(d), Pictures::PicturePath(file));
 }
 
 const Loader::Picture* Loader::Get(const std::string& imgImg) {
@@ -114,7 +107,7 @@ const Loader::Picture* Loader::Get(const std::string& imgImg) {
         return it->second.ready ? &it->second.picture : nullptr;
     Entry& e = entries_[imgImg];
     std::string why;
-    const auto file = Locate(PicturePath(imgImg), &why);
+    const auto file = Locate(Pictures::PicturePath(imgImg), &why);
     if (!file) {
         // Nothing to decode: the placeholder is ready at once.
         e.ready = true;
@@ -138,7 +131,7 @@ const Loader::Picture& Loader::GetNow(const std::string& imgImg) {
         std::erase_if(jobs_, [&](const Job& j) { return j.file == imgImg; });
     }
     std::string why;
-    const auto file = Locate(PicturePath(imgImg), &why);
+    const auto file = Locate(Pictures::PicturePath(imgImg), &why);
     Decoded d = file ? DecodeFile(*file) : Decoded{};
     if (!file) d.error = why;
     ++mainDecodes_;

@@ -1,6 +1,6 @@
-// Reading the gallery's pictures ("Gallery/" + ImgImg) and thumbnails ("Gallery/thumb/" + Img), and
-// the viewer's picture loader: the pictures around the one shown are decoded ahead on a worker
-// thread, so that a swipe finds its picture ready and never waits for a decode.
+// Reading the gallery's pictures and thumbnails (their paths: gallery/Pictures.h), and the viewer's
+// picture loader: the pictures around the one shown are decoded ahead on a worker thread, so that a
+// swipe finds its picture ready and never waits for a decode.
 //
 // The worker only reads files and turns their bytes into pixels; textures are made from those
 // pixels on the main thread, which also hands them to the renderer. The worker is joined when the
@@ -24,10 +24,6 @@
 #include <vector>
 
 namespace sarnevo::GalleryPicture {
-
-// The resource paths (file names keep their extension).
-std::string PicturePath(std::string_view imgImg);
-std::string ThumbnailPath(std::string_view img);
 
 // Pixels decoded off the main thread; empty with a reason when the file is missing or no picture.
 struct Decoded {

@@ -6,6 +6,7 @@
 #include "gallery/Collate.h"
 #include "gallery/Data.h"
 #include "gallery/GalleryPicture.h"
+#include "gallery/Pictures.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
 #include "shell/Icons.h"
@@ -60,7 +61,7 @@ const Home::GalleryButton& Home::ButtonFor(const std::string& key, const Gallery
 
 const std::shared_ptr<engine::Texture2D>& Home::Thumbnail(const std::string& file) {
     if (auto it = thumbs_.find(file); it != thumbs_.end()) return it->second;
-    const std::string path = GalleryPicture::ThumbnailPath(file);
+    const std::string path = Pictures::ThumbnailPath(file);
     std::string why;
     auto tex = GalleryPicture::LoadNow(path, &why);
     if (!tex) engine::Log::Warning("gallery thumbnail " + path + ": " + why + "; the button shows none");
@@ -123,7 +124,14 @@ void Home::ShowCategories() {
 }
 
 void Home::ShowGalleries(const OrderedDict<Gallerys>& category) {
-    const engine::GUIStyle& button = engine::GUI::CurrentSkin().button;
+    if (!galleryButtonStyle_) {
+        // The skin's button, wrapping: a long name beside its thumbnail takes two lines instead of
+        // running over the picture and out of a narrow column.
+        engine::GUIStyle st = engine::GUI::CurrentSkin().button;
+        st.wordWrap = true;
+        galleryButtonStyle_ = std::move(st);
+    }
+    const engine::GUIStyle& button = *galleryButtonStyle_;
     engine::GUILayout::BeginVertical();
     int c = 0;
     for (const auto& [key, gallery] : category) {

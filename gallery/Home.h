@@ -45,6 +45,7 @@ public:
     static void ForgetCaches();
 
 private:
+    std::optional<engine::GUIStyle> galleryButtonStyle_;
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
