@@ -128,6 +128,10 @@ BENCHMARK(BM_IndexWithAllEntries)->Unit(benchmark::kMicrosecond);
 // A 1024 x 768 JPEG with detail everywhere (a flat picture would decode faster than real ones), in a
 // folder of its own; the generated pictures are used instead where they exist.
 std::filesystem::path SamplePicture() {
+    const std::filesystem::path generated = std::filesystem::path(SARNEVO_BENCH_ASSETS) / "Gallery";
+    if (std::filesystem::is_directory(generated))
+        for (const auto& e : std::filesystem::directory_iterator(generated))
+            if (e.path().extension() == ".jpg") return e.path();
     const auto dir = std::filesystem::temp_directory_path() / "sarnevo-bench-pictures";
     const auto file = dir / "sample.jpg";
     if (std::filesystem::exists(file)) return file;
