@@ -1,6 +1,7 @@
 #include "shell/AppSkin.h"
 
 #include "engine/core/GameObject.h"
+#include "shell/Global.h"
 #include "shell/Gui.h"
 
 namespace sarnevo {
@@ -16,6 +17,17 @@ std::shared_ptr<engine::GUISkin> CreateAppSkin() {
     toolbar.fontSize = 14;
     toolbar.padding = engine::RectOffset(4, 4, 6, 6);
     skin->customStyles.push_back(std::move(toolbar));
+    return skin;
+}
+
+std::shared_ptr<engine::GUISkin> CreateSelectedSkin() {
+    auto skin = CreateAppSkin();
+    skin->name = "app-selected";
+    // A light face with dark text stands out from the dark buttons around it, in every state alike:
+    // pressing the current option does nothing.
+    auto face = Global::MakeTexture({0.62f, 0.80f, 0.95f, 1});
+    for (engine::GUIStyleState* st : {&skin->button.normal, &skin->button.hover, &skin->button.active})
+        *st = engine::GUIStyleState{face, engine::Color(0.05f, 0.1f, 0.2f, 1)};
     return skin;
 }
 

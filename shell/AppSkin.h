@@ -16,6 +16,8 @@ class Interface;
 
 // The default skin with the app's own styles ("toolbar": icon above the label).
 std::shared_ptr<engine::GUISkin> CreateAppSkin();
+// The skin whose button style marks the option that is in effect (the 3D screen's current choices).
+std::shared_ptr<engine::GUISkin> CreateSelectedSkin();
 // Adds the main screen to a scene's camera object, with the app skin; iface is the scene's 3D model
 // (none in the gallery scene).
 Gui* AddMainScreen(engine::GameObject* camera, Interface* iface);

@@ -34,6 +34,8 @@ void AddHeadSceneScreens(Interface* iface) {
     }
     auto* dc = cam->AddComponent<DentureControl>();
     dc->myInterface = iface;
+    dc->defaultGUISkin = CreateAppSkin();
+    dc->alternativeGUISkin = CreateSelectedSkin();
     AddMainScreen(cam, iface);
 }
 

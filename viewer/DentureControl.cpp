@@ -1,71 +1,308 @@
 #include "viewer/DentureControl.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/GUILayout.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/OverlayImage.h"
+#include "gallery/Gallery.h"
 #include "scene/Interface.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
+#include "shell/Gui.h"
 #include "shell/Icons.h"
 #include "viewer/TransferParams.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace sarnevo {
 
+namespace {
+const char* ModeName(int m) {
+    switch (m) {
+    case BM_SolidHead:
+        return "BM_SolidHead";
+    case BM_TransparentHead:
+        return "BM_TransparentHead";
+    case BM_InvisibleHead:
+        return "BM_InvisibleHead";
+    case BM_180Denture:
+        return "BM_180Denture";
+    default:
+        return "BM_unknown";
+    }
+}
+
+struct HeadButton {
+    float x;
+    const char* icon;
+    int mode; // -1: the roots toggle
+};
+constexpr HeadButton kHeadButtons[] = {
+    {10, "Controls/ic_denture_closed", BM_InvisibleHead},
+    {60, "Controls/ic_denture_180", BM_180Denture},
+    {110, "Controls/ic_head_solid", BM_SolidHead},
+    {160, "Controls/ic_head_transp", BM_TransparentHead},
+    {210, "Controls/ic_roots", -1},
+};
+} // namespace
+
+std::string DentureControl::GetFDIForIndex(int iIndex) {
+    const int quadrant = iIndex < 8 ? 1 : 2 + (iIndex - 8) / 8;
+    return std::to_string(quadrant) + std::to_string(iIndex % 8 + 1);
+}
+
+void DentureControl::NotifyNewCall() {
+    iLastResult = 0;
+    fCurrentOpacity = 1;
+    bReset = true;
+}
+
 void DentureControl::Awake() {
     TolmiraDialog::Awake();
+    if (auto* w = engine::GameObject::Find("warten")) gtxWaitScreen = w->GetComponent<engine::OverlayImage>();
+    SetWaitScreen();
+    textureBGTitle = Global::MakeTexture(Global::bgColorGallery);
     Global::bIn3DScene = true;
 }
 
 void DentureControl::Start() {
-    if (Global::b3dMode) InitDenture();
+    // The display stays on while the app runs: a dentist explaining at the chair does not touch it.
+    engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
+    if (!defaultGUISkin)
+        defaultGUISkin = std::make_shared<engine::GUISkin>(*engine::GUISkin::CreateDefault());
+    defaultGUISkin->box.fontSize = iFontSize;
+    defaultGUISkin->button.fontSize = iFontSize;
+    gsPressedButton = alternativeGUISkin ? alternativeGUISkin->button : defaultGUISkin->button;
+    gsPressedButton.fontSize = iFontSize;
+    if (!myInterface) {
+        myInterface = engine::FindObjectOfType<Interface>();
+        engine::Log::Warning("3D screen: no scene model handed over; using the scene's");
+    }
+    InitDenture();
 }
 
 void DentureControl::InitDenture() {
-    bNewCall = false;
-    if (!myInterface) return;
+    if (!myInterface) {
+        engine::Log::Error("3D screen: no scene model to show the findings on");
+        return;
+    }
     Interface::SetBefund(TransferParams::param1, TransferParams::param2, TransferParams::param3);
     myInterface->ShowBefund(0);
+    // The rebuild routine has shown the indicator in its first step; the screen hides it again at once
+    // and the routine hides it for good when the findings are applied.
+    if (gtxWaitScreen) gtxWaitScreen->enabled = false;
+    if (!bInitialCall) bUpdateHead = true;
+}
+
+void DentureControl::SetWaitScreen() {
+    if (!gtxWaitScreen) return;
+    const int W = engine::Screen::width(), H = engine::Screen::height();
+    gtxWaitScreen->pixelInset = engine::Rect(static_cast<float>(-(W / 2)), static_cast<float>(-(H / 2)),
+                                             static_cast<float>(W), static_cast<float>(H));
 }
 
 void DentureControl::Hide3DVisualization() {
     Global::SetOff3DMode();
+    if (myInterface) {
+        try {
+            myInterface->SetMode(BM_SolidHead);
+        } catch (const std::exception& e) {
+            // The way back must not depend on the head: it is hidden next anyway.
+            engine::Log::Warning(std::string("3D screen: switching the head back failed: ") + e.what());
+        }
+        myInterface->Set3DVisualization(false);
+    }
+    if (Gui::bImageView) Gallery::initialTouch = true;
+}
+
+void DentureControl::UpdateHead() {
+    engine::Log::Info(ModeName(iHeadMode));
+    if (myInterface) {
+        myInterface->SetParamsHead(iHeadMode == BM_180Denture ? 90.0f : 0.0f, 0, 70, 0);
+        myInterface->SetShowToothRoots(bShowRoots);
+        myInterface->SetMode(iHeadMode);
+    }
+    bUpdateHead = false;
+}
+
+engine::Routine DentureControl::ShowNewBefundAndRoots(int i, bool bShow) {
+    if (myInterface) myInterface->ShowBefund(i);
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    // The rebuild, started first, resumes first in this frame and applies the findings; the roots
+    // setting goes on top of them.
+    if (myInterface) myInterface->SetShowToothRoots(bShow);
 }
 
 void DentureControl::Update() {
-    if (Global::b3dMode && engine::Input::GetKeyUp(engine::KeyCode::Escape)) Hide3DVisualization();
+    Global::CheckOrientation();
+    SetWaitScreen();
+    if (fCurrentOpacity != fLastOpacity) {
+        if (myInterface) myInterface->SetGumOpacity(BG_BothGums, fCurrentOpacity);
+        fLastOpacity = fCurrentOpacity;
+    }
+}
+
+// The back key is taken after every Update: the main screen, which also listens to it, must still see
+// the 3D screen active in this frame, or one release would both leave 3D and close a page.
+void DentureControl::LateUpdate() {
+    // iOS devices have no back key; everywhere else Escape is the back key.
+    if (engine::Application::platform() != engine::RuntimePlatform::IPhonePlayer &&
+        engine::Input::GetKeyUp(engine::KeyCode::Escape))
+        Hide3DVisualization();
+}
+
+bool DentureControl::OptionButton(const engine::Rect& r, const std::string& label, bool current) {
+    if (current) {
+        engine::GUI::Button(r, label, gsPressedButton);
+        return false;
+    }
+    return engine::GUI::Button(r, label);
+}
+
+void DentureControl::DrawPhoto() {
+    const auto& img = TransferParams::patImg;
+    if (!img || img->width() <= 0 || img->height() <= 0) return;
+    const float w = static_cast<float>(img->width()), h = static_cast<float>(img->height());
+    engine::GUI::DrawTexture(engine::Rect(Global::fWidth - w - 5, Global::fHeight - h - 5, w, h), img);
+}
+
+void DentureControl::DrawSelection() {
+    if (!TransferParams::bPatMode) return;
+    const engine::Rect& b = rectSelectionBox;
+    engine::GUI::Box(b, "Auswahl");
+    for (int i = 0; i < 3; ++i) {
+        const engine::Rect r(b.x + 15, b.y + static_cast<float>(iYOffsetAuswahl[static_cast<size_t>(i)]),
+                             static_cast<float>(iButtonWidth), static_cast<float>(iButtonHeight));
+        if (OptionButton(r, sLabelsAuswahl[static_cast<size_t>(i)], i == iLastResult)) {
+            iLastResult = i;
+            StartRoutine(ShowNewBefundAndRoots(i, bShowRoots));
+            bInitialCall = false;
+            bUpdateHead = true;
+        }
+    }
+}
+
+void DentureControl::DrawOpacity() {
+    const engine::Rect& b = rectOpacityBox;
+    engine::GUI::Box(b, Global::GetLStr("gumOpacity"));
+    for (int i = 0; i < 3; ++i) {
+        const float v = 1.0f - 0.5f * static_cast<float>(i);
+        const engine::Rect r(b.x + 15,
+                             b.y + static_cast<float>(iOpacityButtonsYOffset[static_cast<size_t>(i)]),
+                             static_cast<float>(iButtonWidth), static_cast<float>(iButtonHeight));
+        if (OptionButton(r, sOpacityButtonsLabels[static_cast<size_t>(i)], v == fCurrentOpacity))
+            fCurrentOpacity = v;
+    }
+}
+
+float DentureControl::DrawTitleBar() {
+    if (!styleBox) {
+        engine::GUIStyle st = engine::GUI::CurrentSkin().box;
+        st.normal.background = textureBGTitle;
+        st.normal.textColor = engine::Color::white();
+        st.wordWrap = true;
+        st.alignment = engine::TextAnchor::MiddleCenter;
+        styleBox = std::move(st);
+    }
+    styleBox->fixedWidth = Global::fWidth;
+    const std::string& title = TransferParams::paramWindowTitle;
+    const float h = std::max(40.0f, styleBox->CalcHeight(title, Global::fWidth));
+    engine::GUI::Box(engine::Rect(0, 0, Global::fWidth, h), title, *styleBox);
+
+    if (!styleButton) {
+        engine::GUIStyle b = engine::GUI::CurrentSkin().button;
+        b.normal.textColor = engine::Color::white();
+        b.imagePosition = engine::ImagePosition::ImageLeft;
+        b.stretchWidth = false;
+        b.padding.top = 4;
+        b.padding.bottom = 4;
+        styleButton = std::move(b);
+    }
+    if (engine::GUI::Button(engine::Rect(0, 0, 100, h),
+                            engine::GUIContentRef(Global::GetLStr("back"), Icon("Controls/ic_back")),
+                            *styleButton))
+        Hide3DVisualization();
+    return h;
+}
+
+void DentureControl::DrawHeadButtons() {
+    const float y = Global::fHeight - 50;
+    for (const HeadButton& hb : kHeadButtons) {
+        if (!engine::GUI::Button(engine::Rect(hb.x, y, 45, 45), engine::GUIContentRef(Icon(hb.icon))))
+            continue;
+        if (hb.mode < 0) {
+            bShowRoots = !bShowRoots;
+            if (myInterface) myInterface->SetShowToothRoots(bShowRoots);
+        } else {
+            iHeadMode = hb.mode;
+            UpdateHead();
+        }
+    }
+}
+
+bool DentureControl::DrawRecession() {
+    rectRecessionBox.x = Global::fWidth - 110;
+    engine::GUI::Box(rectRecessionBox, Global::GetLStr("gumRecession"));
+    bool changed = false;
+    const float dt = engine::Time::deltaTime();
+    // "-" shows less gum (more recession), "+" more gum.
+    if (engine::GUI::RepeatButton(engine::Rect(Global::fWidth - 105, 80, 40, 40), "-")) {
+        fGumWeight = std::min(fGumWeight + dt, 1.0f);
+        changed = true;
+    }
+    if (engine::GUI::RepeatButton(engine::Rect(Global::fWidth - 55, 80, 40, 40), "+")) {
+        fGumWeight = std::max(fGumWeight - dt, 0.0f);
+        changed = true;
+    }
+    return changed;
 }
 
 void DentureControl::OnGUI() {
     if (!Global::b3dMode) return;
+    bool weightChanged = false;
+    if (bReset) {
+        bReset = false;
+        iHeadMode = BM_InvisibleHead;
+        bUpdateHead = true;
+        fGumWeight = 0;
+        weightChanged = true;
+    }
     if (auto* cam = GetComponent<engine::Camera>()) cam->backgroundColor = Global::bgColor3D;
     Global::bDentureReady = true;
     if (myInterface) myInterface->Set3DVisualization(true);
     Global::InitScreenSize();
-    GUISizer::BeginGUI();
-    if (!styleBox_) {
-        engine::GUIStyle st = engine::GUI::CurrentSkin().box;
-        st.normal.background = Global::MakeTexture(Global::bgColorGallery);
-        st.normal.textColor = engine::Color::white();
-        st.wordWrap = true;
-        st.alignment = engine::TextAnchor::MiddleCenter;
-        styleBox_ = std::move(st);
-        engine::GUIStyle b = engine::GUI::CurrentSkin().button;
-        b.imagePosition = engine::ImagePosition::ImageLeft;
-        b.stretchWidth = false;
-        b.normal.textColor = engine::Color::white();
-        styleButton_ = std::move(b);
+    const size_t depth = GUISizer::stack.size();
+    const std::shared_ptr<engine::GUISkin> previousSkin = engine::GUI::skin;
+    try {
+        GUISizer::BeginGUI();
+        if (defaultGUISkin) engine::GUI::skin = defaultGUISkin;
+        DrawPhoto();
+        DrawSelection();
+        DrawOpacity();
+        DrawTitleBar();
+        DrawHeadButtons();
+        weightChanged |= DrawRecession();
+        if (weightChanged && myInterface)
+            for (int slot = 0; slot < 32; ++slot)
+                myInterface->SetGumWeight(GetFDIForIndex(slot), fGumWeight);
+        if (bUpdateHead) UpdateHead();
+        GUISizer::EndGUI();
+    } catch (const std::exception& e) {
+        // A scene operation that fails ends this pass only; the next one draws the screen again.
+        GUISizer::Unwind(depth);
+        if (loggedFailure_ != e.what()) {
+            loggedFailure_ = e.what();
+            engine::Log::Error(std::string("3D screen: a control failed: ") + e.what());
+        }
     }
-    const float h = std::max(40.0f, styleBox_->CalcHeight(TransferParams::paramWindowTitle, Global::fWidth));
-    engine::GUI::Box(engine::Rect(0, 0, Global::fWidth, h), TransferParams::paramWindowTitle, *styleBox_);
-    if (engine::GUI::Button(engine::Rect(0, 0, 100, h),
-                            engine::GUIContentRef(Global::GetLStr("back"), Icon("Controls/ic_back")),
-                            *styleButton_))
-        Hide3DVisualization();
-    GUISizer::EndGUI();
+    engine::GUI::skin = previousSkin;
 }
 
 } // namespace sarnevo

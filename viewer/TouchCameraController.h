@@ -5,10 +5,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Camera;
@@ -94,8 +96,23 @@ public:
 private:
     engine::Camera* OwnCamera() const;
     void StepFocusAnimation();
-    // One-, two- and three-finger gestures and taps; they belong to the 3D screen's touch handling.
+    // Taps, then the one-, two- and three-finger gestures of this frame's touches.
     void HandleTouches();
+    void OneFinger(const engine::Touch& t);
+    void Pinch(const engine::Touch& t0, const engine::Touch& t1);
+    void Mouth(const engine::Touch& t1, const engine::Touch& t2);
+    // Lets a flick turn on after the finger is lifted, slowing down.
+    void Coast();
+    void Orbit(engine::Vector2 delta);
+    // Double tap: the tooth under the finger, or the standard focus on empty space.
+    void FocusTapped();
+    // The common part of pinch and mouth gestures: false while nothing is to change; else the amount of
+    // the fingers' relative movement and whether they moved apart.
+    bool SpreadStep(const engine::Touch& a, const engine::Touch& b, float& amount, bool& spreading);
+    static engine::Vector2 CorrectedDelta(const engine::Touch& t);
+
+    float fSpreadStartDist_ = 0;
+    std::vector<engine::Touch> touches_; // this frame's usable touches (kept to avoid allocating)
 };
 
 } // namespace sarnevo

@@ -10,6 +10,7 @@ struct State {
     bool keyboard = false;
     DeviceOrientation device = DeviceOrientation::Unknown;
     bool deviceSet = false;
+    SleepTimeout sleep = SleepTimeout::SystemSetting;
 };
 State& st() {
     static State s;
@@ -79,4 +80,11 @@ void SetKeyboardRequested(bool shown) {
 bool keyboardRequested() {
     return st().keyboard;
 }
+SleepTimeout sleepTimeout() {
+    return st().sleep;
+}
+void SetSleepTimeout(SleepTimeout t) {
+    st().sleep = t;
+}
+
 } // namespace engine::Screen

@@ -17,6 +17,9 @@ enum class DeviceOrientation {
     FaceDown
 };
 
+// Whether the display may dim and sleep while the app runs.
+enum class SleepTimeout { SystemSetting, NeverSleep };
+
 namespace Screen {
 int width();
 int height();
@@ -34,6 +37,8 @@ void ClearDeviceOrientation();         // back to following the screen
 void SetSafeArea(Rect r);              // an empty rect means the whole screen
 void SetKeyboardRequested(bool shown); // the on-screen keyboard, asked for by text fields
 bool keyboardRequested();
+SleepTimeout sleepTimeout();
+void SetSleepTimeout(SleepTimeout t); // the window backend applies it
 } // namespace Screen
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -14,6 +15,9 @@ public:
     Color color = Color::white();
     // Keep the image's aspect and centre it (true) or stretch it over the whole screen (false).
     bool keepAspect = true;
+    // The area it covers, in pixels from the screen's centre (x, y of its lower left corner, width,
+    // height); none: the whole screen.
+    std::optional<Rect> pixelInset;
 };
 
 } // namespace engine

@@ -612,14 +612,21 @@ std::vector<DrawCommand> OverlayCommands(const std::vector<OverlayImage*>& overl
         DrawCommand d;
         d.texture = o->texture;
         d.color = o->color;
-        d.rect = {0, 0, W, H};
+        // The area in pixels from the top left.
+        Rect area(0, 0, W, H);
+        if (o->pixelInset && o->pixelInset->width > 0 && o->pixelInset->height > 0) {
+            const Rect& p = *o->pixelInset;
+            area = Rect(W / 2 + p.x, H / 2 - (p.y + p.height), p.width, p.height);
+        }
+        d.rect = area;
         if (o->keepAspect) {
             const float ta =
                 static_cast<float>(o->texture->width()) / static_cast<float>(o->texture->height());
-            if (W / H > ta)
-                d.rect = {(W - H * ta) / 2, 0, H * ta, H};
+            const float aw = area.width, ah = area.height;
+            if (aw / ah > ta)
+                d.rect = {area.x + (aw - ah * ta) / 2, area.y, ah * ta, ah};
             else
-                d.rect = {0, (H - W / ta) / 2, W, W / ta};
+                d.rect = {area.x, area.y + (ah - aw / ta) / 2, aw, aw / ta};
         }
         out.push_back(std::move(d));
     }

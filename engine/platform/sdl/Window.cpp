@@ -206,6 +206,8 @@ bool Run(const Options& o, std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse is emulated by MouseTouch instead
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The display follows the system's sleep setting until the app asks it to stay on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return Fail(error, std::string("SDL: ") + SDL_GetError());
     // Web addresses open in the desktop's browser through SDL.
@@ -249,6 +251,7 @@ bool Run(const Options& o, std::string* error) {
         Renderer::InstallHooks();
         Uint64 last = SDL_GetPerformanceCounter();
         bool textInput = false;
+        SleepTimeout sleep = SleepTimeout::SystemSetting;
         for (int frame = 1; !Engine::quitRequested() && (o.frames <= 0 || frame <= o.frames); ++frame) {
             for (auto& [id, pos] : s.liftNextFrame)
                 Input::QueueTouch(id, TouchPhase::Ended, pos);
@@ -259,6 +262,10 @@ bool Run(const Options& o, std::string* error) {
             s.begunThisFrame.clear();
             s.mouse.Pump();
             if (o.script) o.script->QueueFrame(frame); // resizes of a script do not apply to a window
+            if (Screen::sleepTimeout() != sleep) {
+                sleep = Screen::sleepTimeout();
+                sleep == SleepTimeout::NeverSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+            }
             if (Screen::keyboardRequested() != textInput) {
                 textInput = Screen::keyboardRequested();
                 textInput ? SDL_StartTextInput() : SDL_StopTextInput();
