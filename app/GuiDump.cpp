@@ -6,6 +6,7 @@
 #include "engine/platform/Screen.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
+#include "viewer/Testcontainer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,7 @@ const char* KindOf(const engine::ControlRecord& r) {
 std::string CurrentPage() {
     if (Global::b3dMode && Global::bDentureReady) return "3d";
     if (auto* g = engine::FindObjectOfType<Gui>()) return g->currentPage();
+    if (engine::FindObjectOfType<Testcontainer>()) return "testcontainer";
     if (const engine::Scene* s = engine::SceneManager::GetActiveScene()) {
         if (s->name() == Global::LvlLoading) return "loading";
         if (s->name() == Global::LvlDownloadAssets) return "loading";

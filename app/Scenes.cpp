@@ -16,6 +16,7 @@
 #include "shell/HeadScene.h"
 #include "shell/Icons.h"
 #include "shell/Startup.h"
+#include "viewer/Testcontainer.h"
 #include "viewer/TouchCameraController.h"
 
 namespace sarnevo::app {
@@ -112,6 +113,9 @@ void RegisterScenes(bool withScreens) {
         sarnevo::Interface* iface = sarnevo::AddHeadSceneComponents();
         if (withScreens) sarnevo::AddHeadSceneScreens(iface);
     });
+    // The developer panel: the denture without the 2D pages (`sarnevo --scene testcontainer`).
+    engine::RegisterGltfScene("testcontainer", "Scenes/brenvik",
+                              [](engine::Scene&) { sarnevo::AddTestcontainerScene("testcontainer"); });
     // The start-up path of the app: the asset scene passes on to the gallery scene.
     engine::SceneManager::RegisterScene(sarnevo::Global::LvlDownloadAssets, [](engine::Scene&) {
         MakeCamera()->AddComponent<sarnevo::DownloadObb>();

@@ -7,6 +7,7 @@
 #include "app/GuiDump.h"
 #include "app/Scenes.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -32,7 +34,9 @@ using sarnevo::app::CommandLine;
 constexpr const char* kOptions =
     "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] [--screenshot-every K] "
     "[--input script.txt] [--gui-dump gui.jsonl] [--scene-dump scene.json] [--lang de|en] [--prefs FILE] "
-    "[--assets DIR] [--findings \"<string>\"] [--fhir bundle.json]";
+    "[--assets DIR] [--scene NAME, e.g. testcontainer (the developer panel)] [--findings \"<string>\"] "
+    "[--fhir bundle.json] [--patient-findings S1 --patient-plan S2 "
+    "--patient-alt S3 --patient-title T --patient-photo photo.png] [--handover-frame N]";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
@@ -47,10 +51,12 @@ std::string SceneDumpText() {
 }
 
 int RunApp(const Args& args) {
-    CommandLine cl(args,
-                   {"--size", "--dpi", "--frames", "--screenshot", "--screenshot-every", "--input",
-                    "--assets", "--findings", "--fhir", "--gui-dump", "--scene-dump", "--lang", "--prefs"},
-                   {"--headless"});
+    CommandLine cl(
+        args, {"--size",         "--dpi",         "--frames",        "--screenshot",    "--screenshot-every",
+               "--input",        "--assets",      "--findings",      "--fhir",          "--gui-dump",
+               "--scene-dump",   "--lang",        "--prefs",         "--scene",         "--patient-findings",
+               "--patient-plan", "--patient-alt", "--patient-title", "--patient-photo", "--handover-frame"},
+        {"--headless"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
     int width = 1248, height = 780;
@@ -59,6 +65,7 @@ int RunApp(const Args& args) {
     // Headless runs end by themselves; a window runs until closed unless told otherwise.
     const int frames = cl.GetInt("--frames", headless ? 1 : 0, headless ? 1 : 0, 10'000'000);
     const int every = cl.GetInt("--screenshot-every", 0, 1, 10'000'000);
+    const int handoverFrame = cl.GetInt("--handover-frame", 2, 2, 10'000'000);
     if (!cl.ok()) return Usage(cl.error());
     const std::string screenshot = cl.Get("--screenshot");
     const std::string guiDump = cl.Get("--gui-dump");
@@ -90,11 +97,24 @@ int RunApp(const Args& args) {
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     sarnevo::app::RegisterScenes(true);
     engine::GUI::Install(); // the screens draw in the GUI passes of every frame
-    const std::string first = sarnevo::app::FirstScene();
+    const std::string first = cl.Has("--scene") ? cl.Get("--scene") : sarnevo::app::FirstScene();
+    if (!engine::SceneManager::IsRegistered(first)) return Usage("no scene \"" + first + "\"");
     // The scene starts in the first frame, once the backend has set the screen metrics it reads.
-    // --findings hands a string over to the 3D screen as a gallery image's 3D button does.
-    const bool showFindings = cl.Has("--findings");
-    const std::string findings = cl.Get("--findings");
+    // --findings hands a string over to the 3D screen as a gallery image's 3D button does; the patient
+    // options hand over three strings, a title and a photo as a chosen patient does.
+    const bool patient = cl.Has("--patient-findings");
+    const bool showFindings = cl.Has("--findings") || patient;
+    const std::string findings = cl.Get(patient ? "--patient-findings" : "--findings");
+    std::shared_ptr<engine::Texture2D> photo;
+    if (cl.Has("--patient-photo")) {
+        std::ifstream in(cl.Get("--patient-photo"), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        std::string why = in || in.eof() ? "" : "cannot read the file";
+        if (why.empty()) photo = engine::DecodeImage(bytes, &why);
+        if (!photo)
+            engine::Log::Warning("--patient-photo " + cl.Get("--patient-photo") + ": " + why + "; no photo");
+    }
     bool handedOver = false;
     auto beforeFrame = [&](int frame) {
         if (frame == 1) engine::SceneManager::LoadScene(first);
@@ -104,14 +124,20 @@ int RunApp(const Args& args) {
             handedOver = true; // a bundle that does not read is logged; the app stays on its page
             sarnevo::OpenFhirBundle(cl.Get("--fhir"), nullptr);
         }
-        if (showFindings && !handedOver && frame >= 2) {
+        if (showFindings && !handedOver && frame >= handoverFrame) {
             const engine::Scene* s = engine::SceneManager::GetActiveScene();
             // The start-up scenes pass on by themselves; hand over once a page is up.
             if (s && s->name() != sarnevo::Global::LvlDownloadAssets) {
                 handedOver = true;
                 sarnevo::TransferParams::Clear();
                 sarnevo::TransferParams::param1 = findings;
-                sarnevo::TransferParams::paramWindowTitle = "Befund";
+                sarnevo::TransferParams::paramWindowTitle = cl.Get("--patient-title", "Befund");
+                if (patient) {
+                    sarnevo::TransferParams::param2 = cl.Get("--patient-plan");
+                    sarnevo::TransferParams::param3 = cl.Get("--patient-alt");
+                    sarnevo::TransferParams::patImg = photo;
+                    sarnevo::TransferParams::bPatMode = true;
+                }
                 sarnevo::Global::Load3DHead(nullptr);
             }
         }
