@@ -1,5 +1,6 @@
 #include "scene/SceneDump.h"
 
+#include "engine/anim/Morph.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -82,6 +83,14 @@ ordered_json DumpScene(const Interface& itf) {
             objects.push_back(std::move(o));
         }
     out["objects"] = std::move(objects);
+
+    // Gum recession per tooth: the weights of the gums' morph channels "zfo_<tooth>", 0–1.
+    ordered_json gums = ordered_json::object();
+    for (engine::GameObject* gum : {itf.goUpperGumMorph, itf.goLowerGumMorph})
+        if (const engine::MorphComponent* morph = gum ? gum->GetComponent<engine::MorphComponent>() : nullptr)
+            for (const auto& ch : morph->channels())
+                if (ch.name.rfind("zfo_", 0) == 0) gums[ch.name] = ch.percent / 100;
+    out["gumWeights"] = std::move(gums);
     out["stoppedAt"] = itf.iLastStoppedAt ? ordered_json(*itf.iLastStoppedAt) : ordered_json(nullptr);
     return out;
 }
