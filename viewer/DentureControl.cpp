@@ -175,7 +175,7 @@ void DentureControl::DrawPhoto() {
 
 void DentureControl::DrawSelection() {
     if (!TransferParams::bPatMode) return;
-    const engine::Rect& b = rectSelectionBox;
+    const engine::Rect b = Below(rectSelectionBox);
     engine::GUI::Box(b, "Auswahl");
     for (int i = 0; i < 3; ++i) {
         const engine::Rect r(b.x + 15, b.y + static_cast<float>(iYOffsetAuswahl[static_cast<size_t>(i)]),
@@ -190,7 +190,7 @@ void DentureControl::DrawSelection() {
 }
 
 void DentureControl::DrawOpacity() {
-    const engine::Rect& b = rectOpacityBox;
+    const engine::Rect b = Below(rectOpacityBox);
     engine::GUI::Box(b, Global::GetLStr("gumOpacity"));
     for (int i = 0; i < 3; ++i) {
         const float v = 1.0f - 0.5f * static_cast<float>(i);
@@ -202,16 +202,22 @@ void DentureControl::DrawOpacity() {
     }
 }
 
-float DentureControl::DrawTitleBar() {
+void DentureControl::MakeTitleStyle() {
     if (!styleBox) {
         engine::GUIStyle st = engine::GUI::CurrentSkin().box;
         st.normal.background = textureBGTitle;
         st.normal.textColor = engine::Color::white();
         st.wordWrap = true;
         st.alignment = engine::TextAnchor::MiddleCenter;
+        // A long title wraps beside the back button, never under it (equal on both sides: centred).
+        st.padding.left = std::max(st.padding.left, 105);
+        st.padding.right = std::max(st.padding.right, 105);
         styleBox = std::move(st);
     }
     styleBox->fixedWidth = Global::fWidth;
+}
+
+float DentureControl::DrawTitleBar() {
     const std::string& title = TransferParams::paramWindowTitle;
     const float h = std::max(40.0f, styleBox->CalcHeight(title, Global::fWidth));
     engine::GUI::Box(engine::Rect(0, 0, Global::fWidth, h), title, *styleBox);
@@ -249,15 +255,15 @@ void DentureControl::DrawHeadButtons() {
 
 bool DentureControl::DrawRecession() {
     rectRecessionBox.x = Global::fWidth - 110;
-    engine::GUI::Box(rectRecessionBox, Global::GetLStr("gumRecession"));
+    engine::GUI::Box(Below(rectRecessionBox), Global::GetLStr("gumRecession"));
     bool changed = false;
     const float dt = engine::Time::deltaTime();
     // "-" shows less gum (more recession), "+" more gum.
-    if (engine::GUI::RepeatButton(engine::Rect(Global::fWidth - 105, 80, 40, 40), "-")) {
+    if (engine::GUI::RepeatButton(engine::Rect(Global::fWidth - 105, 80 + fTitleGrowth_, 40, 40), "-")) {
         fGumWeight = std::min(fGumWeight + dt, 1.0f);
         changed = true;
     }
-    if (engine::GUI::RepeatButton(engine::Rect(Global::fWidth - 55, 80, 40, 40), "+")) {
+    if (engine::GUI::RepeatButton(engine::Rect(Global::fWidth - 55, 80 + fTitleGrowth_, 40, 40), "+")) {
         fGumWeight = std::max(fGumWeight - dt, 0.0f);
         changed = true;
     }
@@ -283,6 +289,10 @@ void DentureControl::OnGUI() {
     try {
         GUISizer::BeginGUI();
         if (defaultGUISkin) engine::GUI::skin = defaultGUISkin;
+        // The boxes below the title bar move down as far as a long title makes the bar grow.
+        MakeTitleStyle();
+        fTitleGrowth_ =
+            std::max(40.0f, styleBox->CalcHeight(TransferParams::paramWindowTitle, Global::fWidth)) - 40.0f;
         DrawPhoto();
         DrawSelection();
         DrawOpacity();

@@ -84,7 +84,10 @@ private:
     void DrawPhoto();
     void DrawSelection();
     void DrawOpacity();
+    void MakeTitleStyle();
     float DrawTitleBar();
+    engine::Rect Below(const engine::Rect& r) const { return {r.x, r.y + fTitleGrowth_, r.width, r.height}; }
+    float fTitleGrowth_ = 0;
     void DrawHeadButtons();
     bool DrawRecession();
     // A button of the current skin, or inert in the pressed style when it shows the current value.
