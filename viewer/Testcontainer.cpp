@@ -342,9 +342,13 @@ void Testcontainer::DrawAlways() {
         if (GUI::Button(Rect(590, 10 + 35 * static_cast<float>(i), 170, 30), views[i].label))
             myInterface->SetParamsHead(views[i].pitch, views[i].rotation, 20, 0);
 
+    // The longest page names fit their buttons in a slightly smaller type.
+    engine::GUIStyle pageStyle = GUI::CurrentSkin().button;
+    pageStyle.fontSize = 13;
     for (int i = 0; i < 7; ++i) {
         const std::string label = i == iCurrentPage ? std::string(">") + kPageNames[i] + "<" : kPageNames[i];
-        if (GUI::Button(Rect(10 + 172 * static_cast<float>(i), 600, 168, 35), label)) iCurrentPage = i;
+        if (GUI::Button(Rect(10 + 172 * static_cast<float>(i), 600, 168, 35), label, pageStyle))
+            iCurrentPage = i;
     }
 }
 
@@ -520,9 +524,9 @@ void Testcontainer::PageProstheses() {
     } ets[] = {
         {"Oberbisssch.", 1, 1}, {"Unterbisssch.", 2, 1}, {"Totalp. Oben", 1, 0}, {"Totalp. Unten", 2, 0}};
     for (int i = 0; i < 4; ++i)
-        if (GUI::Button(Rect(10 + 110 * static_cast<float>(i), 280, 100, 30), ets[i].label))
+        if (GUI::Button(Rect(10 + 125 * static_cast<float>(i), 280, 120, 30), ets[i].label))
             myInterface->ShowET(ets[i].denture, ets[i].et);
-    if (GUI::Button(Rect(450, 280, 100, 30), "Hide ET")) myInterface->HideET();
+    if (GUI::Button(Rect(510, 280, 100, 30), "Hide ET")) myInterface->HideET();
 }
 
 void AddTestcontainerScene(const std::string& sceneName) {
