@@ -1,11 +1,13 @@
 // Frame cost of the renderer against a bare pass over the same vertex buffers (one trivial program,
 // no state changes), at 1248 x 780 on the machine's GLES (llvmpipe here), for the head scene in its
 // solid-head and transparent-head modes. Run it with all cores and with LP_NUM_THREADS=2.
+#include "bench/dense_findings.h"
 #include "bench/render_scene.h"
 
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/GL.h"
 #include "engine/render/GpuObjects.h"
@@ -65,7 +67,7 @@ void OpenOnce() {
 
 // The head scene as the app composes it, showing an empty findings string in the given head mode.
 // False when the generated scene is not there (the stand-in is used then).
-bool LoadHeadScene(int mode) {
+bool LoadHeadScene(int mode, const std::string& findings = "") {
     static bool registered = false;
     if (!registered) {
         registered = true;
@@ -77,7 +79,8 @@ bool LoadHeadScene(int mode) {
     engine::Engine::Frame(kFrame);
     auto* itf = engine::FindObjectOfType<sarnevo::Interface>();
     if (!itf) return false;
-    sarnevo::Interface::SetBefund("", "", "");
+    engine::Application::SetNumberFormat({",", "."});
+    sarnevo::Interface::SetBefund(findings, "", "");
     itf->ShowBefund(0);
     for (int i = 0; i < 30 && itf->runningRoutines() > 0; ++i)
         engine::Engine::Frame(kFrame);
@@ -142,13 +145,17 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-enum SceneKind { kHeadSolid = 0, kHeadTransparent = 1, kStandIn = 9 };
+// kHeadDense: the solid head showing the densest findings string (crowns, root fillings and plots on
+// every tooth): many more draws, each with its own material copies and textures.
+enum SceneKind { kHeadSolid = 0, kHeadTransparent = 1, kHeadDense = 2, kStandIn = 9 };
 
 bool Prepare(benchmark::State& state, int kind) {
     OpenOnce();
     bool ok = true;
     if (kind == kStandIn)
         sarnevo::bench::BuildHeadLikeScene();
+    else if (kind == kHeadDense)
+        ok = LoadHeadScene(kHeadSolid, sarnevo::bench::DenseFindings());
     else
         ok = LoadHeadScene(kind);
     if (!ok) {
@@ -187,6 +194,7 @@ void BM_FrameVersusBarePass(benchmark::State& state) {
 BENCHMARK(BM_FrameVersusBarePass)
     ->Arg(kHeadSolid)
     ->Arg(kHeadTransparent)
+    ->Arg(kHeadDense)
     ->Arg(kStandIn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
@@ -223,6 +231,7 @@ void BM_SubmissionCpu(benchmark::State& state) {
 BENCHMARK(BM_SubmissionCpu)
     ->Arg(kHeadSolid)
     ->Arg(kHeadTransparent)
+    ->Arg(kHeadDense)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 

@@ -1,5 +1,6 @@
 // Applying findings to the generated head scene: the densest string with its rebuild, one plot, one
 // crown, and the memory of many consecutive shows. Rendering is not part of any case.
+#include "bench/dense_findings.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -35,28 +36,7 @@ sarnevo::Interface* Scene() {
     return itf;
 }
 
-std::string PlotRecord(const std::string& fdi, int side) {
-    std::string r = "4|" + fdi + "|" + std::to_string(side) + "|0";
-    for (int i = 4; i < 260; ++i)
-        r += (i % 5 == 0) ? "|3" : "|0";
-    return r;
-}
-
-// Every tooth hidden, prepared, crowned, root-filled and plotted on all five surfaces.
-std::string DenseFindings() {
-    std::string s = "6|1||";
-    for (int q = 1; q <= 4; ++q)
-        for (int p = 1; p <= 8; ++p) {
-            const std::string t = std::to_string(q) + std::to_string(p);
-            s += "21|" + t + "||";
-            s += "14|" + t + "|0|3|0|-1|-1|-1||";
-            s += "14|" + t + "|0|4|9|0,8|0,6|0,1||";
-            s += "15|" + t + "|105|1|0|0|0,501961|0||";
-            for (int side : {118, 104, 105, 97, 111})
-                s += PlotRecord(t, side) + "||";
-        }
-    return s;
-}
+using sarnevo::bench::DenseFindings;
 
 sarnevo::Interface::PlotMatrix DenseGrid() {
     sarnevo::Interface::PlotMatrix m{};

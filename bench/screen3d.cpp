@@ -1,0 +1,304 @@
+// The 3D screen as the app runs it (head scene with the main screen and the 3D screen's controller),
+// headless at 1248 x 780: the hand-over latency, the steady frame with the controls drawn against a
+// bare pass over the same buffers, and the touch camera's work per frame.
+#include "bench/dense_findings.h"
+
+#include "engine/assets/GltfLoader.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/headless/Headless.h"
+#include "engine/render/GL.h"
+#include "engine/render/GpuObjects.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayImage.h"
+#include "engine/render/Programs.h"
+#include "engine/render/Renderer.h"
+#include "scene/Definitions.h"
+#include "scene/Interface.h"
+#include "shell/Global.h"
+#include "shell/HeadScene.h"
+#include "viewer/DentureControl.h"
+#include "viewer/TouchCameraController.h"
+#include "viewer/TransferParams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr const char* kScene = "bench-brenvik-screens";
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void OpenOnce() {
+    static bool open = false;
+    if (open) return;
+    engine::Log::SetEcho(false);
+    std::string err;
+    if (!engine::Headless::Open(1248, 780, 160, &err)) {
+        std::fprintf(stderr, "headless: %s\n", err.c_str());
+        std::exit(1);
+    }
+    engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
+    engine::Application::SetNumberFormat({",", "."});
+    engine::GUI::Install();
+    engine::RegisterGltfScene(kScene, "Scenes/brenvik", [](engine::Scene&) {
+        sarnevo::AddHeadSceneScreens(sarnevo::AddHeadSceneComponents());
+    });
+    sarnevo::Global::LvlHead = kScene; // Load3DHead loads this scene
+    open = true;
+}
+
+sarnevo::Interface* Itf() {
+    return engine::FindObjectOfType<sarnevo::Interface>();
+}
+
+void HandOver(const std::string& findings) {
+    sarnevo::TransferParams::Clear();
+    sarnevo::TransferParams::param1 = "6|0||" + findings;
+    sarnevo::TransferParams::paramWindowTitle = "Befund";
+    sarnevo::Global::Load3DHead(engine::FindObjectOfType<sarnevo::DentureControl>());
+}
+
+// Frames until the findings are applied (the scene model's routines are done) and the busy indicator
+// is off; each frame rendered and finished.
+int FramesUntilShown(int limit = 60) {
+    for (int n = 1; n <= limit; ++n) {
+        engine::Engine::Frame(kFrame);
+        glFinish();
+        sarnevo::Interface* itf = Itf();
+        if (!itf) continue;
+        bool busy = false;
+        if (auto* w = engine::GameObject::Find("warten"))
+            if (auto* o = w->GetComponent<engine::OverlayImage>()) busy = o->enabled;
+        if (itf->runningRoutines() == 0 && !busy && !sarnevo::Interface::bNewBefund) return n;
+    }
+    return -1;
+}
+
+// The head scene with the screens, in 3D, showing the dense string and settled.
+bool LoadedIn3D() {
+    OpenOnce();
+    if (!sarnevo::Global::bIn3DScene || !Itf()) {
+        sarnevo::Global::bIn3DScene = false;
+        HandOver("");
+        if (FramesUntilShown(120) < 0) return false;
+    }
+    return Itf() != nullptr;
+}
+
+// Budget: at most 4 frames and under 100 ms from the release of the 3D button to the first frame with
+// the densest findings applied and the busy indicator gone, with the head scene already loaded.
+void BM_HandOverLoadedScene(benchmark::State& state) {
+    if (!LoadedIn3D()) {
+        state.SkipWithError("the generated head scene is missing (build the assets)");
+        return;
+    }
+    const std::string dense = sarnevo::bench::DenseFindings();
+    std::vector<double> ms;
+    int frames = 0;
+    for (auto _ : state) {
+        HandOver("");
+        FramesUntilShown();
+        const auto t0 = Clock::now();
+        HandOver(dense);
+        frames = std::max(frames, FramesUntilShown());
+        ms.push_back(Ms(Clock::now() - t0));
+    }
+    state.counters["frames_max"] = frames;
+    state.counters["median_ms"] = Median(ms);
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+}
+BENCHMARK(BM_HandOverLoadedScene)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Budget: under 600 ms when the head scene is loaded for the first time (from a 2D scene).
+void BM_HandOverFirstLoad(benchmark::State& state) {
+    OpenOnce();
+    const std::string dense = sarnevo::bench::DenseFindings();
+    std::vector<double> ms;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::SceneManager::CreateEmptyScene("bench-2d");
+        engine::Resources::UnloadUnusedAssets();
+        sarnevo::Global::bIn3DScene = false;
+        sarnevo::Global::b3dMode = false;
+        engine::Engine::Frame(kFrame);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        HandOver(dense);
+        frames = std::max(frames, FramesUntilShown(240));
+        ms.push_back(Ms(Clock::now() - t0));
+    }
+    state.counters["frames_max"] = frames;
+    state.counters["median_ms"] = Median(ms);
+    if (!Itf()) state.SkipWithError("the generated head scene is missing (build the assets)");
+}
+BENCHMARK(BM_HandOverFirstLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- steady frame against a bare pass ----------------------------------------------------------
+
+struct BareItem {
+    unsigned vao;
+    int count;
+    unsigned offset;
+    engine::Matrix4x4 mvp;
+};
+unsigned gBareProgram = 0;
+int gBareMVP = -1;
+std::vector<BareItem> gBare;
+
+void CollectBare() {
+    if (!gBareProgram) {
+        std::string err;
+        gBareProgram =
+            engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
+                                 "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
+                                 "#version 300 es\nprecision mediump float; out vec4 c;\nvoid main(){ c = "
+                                 "vec4(0.8, 0.7, 0.6, 1.0); }\n",
+                                 &err);
+        gBareMVP = glGetUniformLocation(gBareProgram, "uMVP");
+    }
+    gBare.clear();
+    for (engine::Camera* cam : engine::Camera::allCameras()) {
+        const engine::Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        for (engine::Component* c : engine::Scene::active()->allComponents()) {
+            auto* r = dynamic_cast<engine::MeshRenderer*>(c);
+            if (!r || !r->isActiveAndEnabled() || !(cam->cullingMask & (1 << r->gameObject()->layer)))
+                continue;
+            auto* mf = r->GetComponent<engine::MeshFilter>();
+            if (!mf || !mf->mesh) continue;
+            auto* gm = dynamic_cast<engine::GpuMesh*>(mf->mesh->gpu.get());
+            if (!gm) continue;
+            const int n = std::min(static_cast<int>(gm->subMeshes.size()), r->materialCount());
+            for (int i = 0; i < n; ++i)
+                gBare.push_back({gm->vao, gm->subMeshes[static_cast<size_t>(i)].count,
+                                 gm->subMeshes[static_cast<size_t>(i)].offsetBytes,
+                                 vp * r->transform()->localToWorldMatrix()});
+        }
+    }
+}
+
+void BarePass() {
+    glViewport(0, 0, 1248, 780);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(gBareProgram);
+    for (const auto& it : gBare) {
+        glUniformMatrix4fv(gBareMVP, 1, GL_FALSE, &it.mvp[0][0]);
+        glBindVertexArray(it.vao);
+        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.offset)));
+    }
+    glBindVertexArray(0);
+}
+
+// Arg: the head mode (0-3), or 4: the solid head with the densest findings string.
+// Budget: a whole frame of the 3D screen (per-frame steps, touch camera, the GUI passes of the
+// controls, rendering) / bare pass <= 1.3 (medians of interleaved frames).
+void BM_Screen3dFrameVersusBare(benchmark::State& state) {
+    if (!LoadedIn3D()) {
+        state.SkipWithError("the generated head scene is missing (build the assets)");
+        return;
+    }
+    const int arg = static_cast<int>(state.range(0));
+    HandOver(arg == 4 ? sarnevo::bench::DenseFindings() : "");
+    FramesUntilShown();
+    Itf()->SetMode(arg == 4 ? sarnevo::BM_SolidHead : arg);
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Frame(kFrame); // the camera and morphs settle
+    glFinish();
+    CollectBare();
+    std::vector<double> ours, bare;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        engine::Engine::Frame(kFrame);
+        glFinish();
+        const auto t1 = Clock::now();
+        BarePass();
+        glFinish();
+        const auto t2 = Clock::now();
+        ours.push_back(Ms(t1 - t0));
+        bare.push_back(Ms(t2 - t1));
+    }
+    const double o = Median(ours), b = Median(bare);
+    state.counters["ours_ms"] = o;
+    state.counters["bare_ms"] = b;
+    state.counters["ratio"] = o / b;
+    state.counters["draws"] = engine::Renderer::lastFrame().drawCalls;
+    state.counters["gui_batches"] = engine::Renderer::lastFrame().guiBatches;
+}
+BENCHMARK(BM_Screen3dFrameVersusBare)
+    ->DenseRange(0, 4)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- the touch camera's work --------------------------------------------------------------------
+
+// Arg: 1, 2 or 3 fingers moving, or 0: a flick coasting.
+// Budget: under 50 µs for the touch camera's step of one frame.
+void BM_GestureStep(benchmark::State& state) {
+    if (!LoadedIn3D()) {
+        state.SkipWithError("the generated head scene is missing (build the assets)");
+        return;
+    }
+    auto* tc = Itf()->tcCameraController;
+    const int fingers = static_cast<int>(state.range(0));
+    engine::Input::Reset();
+    tc->bThreeFingerGestureMode = false;
+    tc->bSettingFocus = false;
+    const engine::Vector2 c(624, 390);
+    for (int f = 0; f < std::max(fingers, 1); ++f)
+        engine::Input::QueueTouch(f, engine::TouchPhase::Began,
+                                  c + engine::Vector2(40.0f * static_cast<float>(f), 0));
+    engine::Input::BeginFrame();
+    tc->LateUpdate();
+    float step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        step += 1;
+        const float s = std::fmod(step, 60.0f);
+        if (fingers == 0) {
+            engine::Input::Reset();
+            tc->vLastDeltaVelocity = engine::Vector2(30, 10);
+        } else {
+            for (int f = 0; f < fingers; ++f)
+                engine::Input::QueueTouch(f, engine::TouchPhase::Moved,
+                                          c + engine::Vector2((40.0f + s) * static_cast<float>(f) + s, s));
+        }
+        engine::Input::BeginFrame();
+        state.ResumeTiming();
+        tc->LateUpdate();
+    }
+    engine::Input::Reset();
+}
+BENCHMARK(BM_GestureStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
