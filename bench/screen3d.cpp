@@ -14,6 +14,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/headless/Headless.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GL.h"
 #include "engine/render/GpuObjects.h"
 #include "engine/render/MeshRenderer.h"
@@ -233,7 +234,7 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
         engine::Engine::Frame(kFrame); // the camera and morphs settle
     glFinish();
     CollectBare();
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, render;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         engine::Engine::Frame(kFrame);
@@ -242,10 +243,16 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
         BarePass();
         glFinish();
         const auto t2 = Clock::now();
+        // For the report: the renderer's share of the frame (the scene alone, without the GUI).
+        engine::Renderer::RenderScene();
+        glFinish();
+        const auto t3 = Clock::now();
         ours.push_back(Ms(t1 - t0));
         bare.push_back(Ms(t2 - t1));
+        render.push_back(Ms(t3 - t2));
     }
     const double o = Median(ours), b = Median(bare);
+    state.counters["scene_only_ms"] = Median(render);
     state.counters["ours_ms"] = o;
     state.counters["bare_ms"] = b;
     state.counters["ratio"] = o / b;
