@@ -84,12 +84,17 @@ ordered_json DumpScene(const Interface& itf) {
         }
     out["objects"] = std::move(objects);
 
-    // Gum recession per tooth: the weights of the gums' morph channels "zfo_<tooth>", 0–1.
+    // Gum recession per tooth number, 0–1: the gums' morph channels "zfo_…", whose lower-jaw names
+    // carry the tooth of the other side (quadrants 3 and 4 swapped).
     ordered_json gums = ordered_json::object();
     for (engine::GameObject* gum : {itf.goUpperGumMorph, itf.goLowerGumMorph})
         if (const engine::MorphComponent* morph = gum ? gum->GetComponent<engine::MorphComponent>() : nullptr)
-            for (const auto& ch : morph->channels())
-                if (ch.name.rfind("zfo_", 0) == 0) gums[ch.name] = ch.percent / 100;
+            for (const auto& ch : morph->channels()) {
+                if (ch.name.size() != 6 || ch.name.rfind("zfo_", 0) != 0) continue;
+                std::string tooth = ch.name.substr(4);
+                if (gum == itf.goLowerGumMorph) tooth[0] = tooth[0] == '3' ? '4' : '3';
+                gums[tooth] = ch.percent / 100;
+            }
     out["gumWeights"] = std::move(gums);
     out["stoppedAt"] = itf.iLastStoppedAt ? ordered_json(*itf.iLastStoppedAt) : ordered_json(nullptr);
     return out;

@@ -10,7 +10,7 @@ namespace sarnevo {
 class Interface;
 
 // {"mode", "gender", "mouth", "camera": {"fov", "yaw", "pitch", "target"}, "teeth": [...],
-//  "objects": [...], "gumWeights": {"zfo_11": 0…1, ...}, "stoppedAt"}; see the scene-dump command.
+//  "objects": [...], "gumWeights": {"11": 0…1, ...}, "stoppedAt"}; see the scene-dump command.
 nlohmann::ordered_json DumpScene(const Interface& itf);
 
 // "Textures/x" for a texture loaded from the resources, "generated:<w>x<h>:<hash>" for one made at

@@ -25,16 +25,20 @@ TEST_F(SceneDump, MembersTeethObjectsAndTextures) {
     std::string plot = "4|16|111|0";
     for (int i = 4; i < 260; ++i)
         plot += i == 100 ? "|3" : "|0";
-    test::ShowFindings(itf(),
-                       "6|1||10|5|20|45|0.5||14|11|0|4|9|1|0|0||3|27|26||21|12||14|12|0|4|3|-1|-1|-1||" +
-                           plot + "||");
+    test::ShowFindings(
+        itf(), "6|1||10|5|20|45|0.5||14|11|0|4|9|1|0|0||3|27|26||21|12||14|12|0|4|3|-1|-1|-1||8|33|0.25||" +
+                   plot + "||");
     const ordered_json d = DumpScene(itf());
 
     std::vector<std::string> keys;
     for (auto it = d.begin(); it != d.end(); ++it)
         keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"mode", "gender", "mouth", "camera", "teeth", "objects",
-                                              "stoppedAt"}));
+                                              "gumWeights", "stoppedAt"}));
+    // Recession per tooth number, the lower jaw's too.
+    EXPECT_EQ(d["gumWeights"].size(), 32u);
+    EXPECT_FLOAT_EQ(d["gumWeights"]["33"].get<float>(), 0.25f);
+    EXPECT_FLOAT_EQ(d["gumWeights"]["43"].get<float>(), 0);
     EXPECT_EQ(d["mode"], 0);
     EXPECT_EQ(d["gender"], 1);
     EXPECT_FLOAT_EQ(d["mouth"].get<float>(), 0.5f);
