@@ -1,7 +1,7 @@
 // The 3D screen through the app itself: a hand-over opens it, its controls reach the scene model, the
 // patient choice switches strings, the way back leads to the page it came from, and bad hand-overs
 // leave it usable. Each case finds the controls in a first run's dump and presses them in a second.
-#include "tests/app/AppRun.h"
+#include "tests/app/DumpRun.h"
 
 #include "engine/assets/Texture2D.h"
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace sarnevo::test {
+namespace sarnevo::apptest {
 namespace {
 
 const std::string kCrown11 = "6|0||14|11|0|4|9|-1|-1|-1||";
@@ -292,4 +292,4 @@ TEST(DeveloperPanel, ItsScenePagesAndSampleStrings) {
 }
 
 } // namespace
-} // namespace sarnevo::test
+} // namespace sarnevo::apptest

@@ -1,5 +1,5 @@
-// Runs the built app headless with an input script and reads what it reports: the GUI dump (one JSON
-// line per dumped frame), the scene dump and the log. Controls are found by their text or picture in a
+// Runs the built app headless with an input script and reads what it reports as raw JSON: the GUI dump (one
+// JSON line per dumped frame), the scene dump and the log. Controls are found by their text or picture in a
 // dump and pressed at their tap point in a later script; nothing is placed by hand.
 #pragma once
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace sarnevo::test {
+namespace sarnevo::apptest {
 
 using nlohmann::json;
 
@@ -133,4 +133,4 @@ inline bool Shown(const json& scene, const std::string& name) {
     return !Objects(scene, [&](const std::string& n) { return n == name; }).empty();
 }
 
-} // namespace sarnevo::test
+} // namespace sarnevo::apptest
