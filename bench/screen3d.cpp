@@ -235,11 +235,14 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     glFinish();
     CollectBare();
     std::vector<double> ours, bare, render;
+    double draws = 0, guiBatches = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         engine::Engine::Frame(kFrame);
         glFinish();
         const auto t1 = Clock::now();
+        draws = engine::Renderer::lastFrame().drawCalls;
+        guiBatches = engine::Renderer::lastFrame().guiBatches;
         BarePass();
         glFinish();
         const auto t2 = Clock::now();
@@ -256,8 +259,8 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     state.counters["ours_ms"] = o;
     state.counters["bare_ms"] = b;
     state.counters["ratio"] = o / b;
-    state.counters["draws"] = engine::Renderer::lastFrame().drawCalls;
-    state.counters["gui_batches"] = engine::Renderer::lastFrame().guiBatches;
+    state.counters["draws"] = draws;
+    state.counters["gui_batches"] = guiBatches;
 }
 BENCHMARK(BM_Screen3dFrameVersusBare)
     ->DenseRange(0, 4)
