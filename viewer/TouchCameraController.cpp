@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Physics.h"
@@ -283,6 +284,8 @@ void TouchCameraController::OneFinger(const engine::Touch& t) {
         vLastDeltaVelocity = engine::Vector2(0);
         break;
     case engine::TouchPhase::Moved: {
+        // A finger holding one of the screen's buttons (a recession button, say) does not turn the view.
+        if (engine::GUIUtility::hotControl != 0) break;
         if (!bIsMoving &&
             SquaredDistance(t.position, vTouchStartPos) > touchReactThreshold * touchReactThreshold)
             bIsMoving = true;
@@ -293,8 +296,9 @@ void TouchCameraController::OneFinger(const engine::Touch& t) {
         break;
     }
     case engine::TouchPhase::Ended:
-        // Only a touch that never became a movement is a tap: two quick swipes do not refocus.
-        if (!bIsMoving) ++iTapCount;
+        // Only a touch that never became a movement is a tap: two quick swipes do not refocus. A press
+        // of one of the screen's buttons is not a tap on the model behind it either.
+        if (!bIsMoving && engine::GUIUtility::hotControl == 0) ++iTapCount;
         bCanRotate = false;
         break;
     case engine::TouchPhase::Canceled:

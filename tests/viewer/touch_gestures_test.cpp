@@ -5,6 +5,7 @@
 #include "tests/support/Frames.h"
 
 #include "engine/core/Engine.h"
+#include "engine/gui/GUI.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -239,6 +240,20 @@ TEST_F(TouchGestures, DoubleTapFocusesAToothAndEmptySpaceReturns) {
     Touch(0, TouchPhase::Ended, p);
     test::RunFrames(20);
     EXPECT_EQ(TouchCameraController::sLastTargetName, "DefaultTarget");
+}
+
+TEST_F(TouchGestures, APressOnAScreenButtonNeitherTapsNorTurnsTheModelBehindIt) {
+    // While a finger holds one of the screen's buttons, the GUI keeps that button as its hot control.
+    engine::GUIUtility::hotControl = 42;
+    DoubleTap(ScreenOf("11"));
+    const Vector3 before = cam().transform()->position();
+    Drag({624, 390}, {12, 0}, 10);
+    engine::GUIUtility::hotControl = 0;
+    test::RunFrames(20);
+    EXPECT_EQ(TouchCameraController::sLastTargetName, "DefaultTarget");
+    EXPECT_FALSE(tc().bSettingFocus);
+    EXPECT_LT(glm::length(cam().transform()->position() - before), 1e-4f)
+        << "holding a button turned the view";
 }
 
 TEST_F(TouchGestures, TouchesThatEndBadlyLeaveTheCameraSane) {
