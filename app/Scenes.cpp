@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "app/Commands.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Resources.h"
@@ -135,6 +136,22 @@ bool HeadSceneAvailable(std::string* why) {
     if (why)
         *why = "no head scene Scenes/brenvik.glb below the asset folder " +
                engine::Resources::root().string() + " (build the assets, or pass --assets DIR)";
+    return false;
+}
+
+bool UseAppAssets(const std::string& given, std::string* why) {
+    engine::Resources::SetRoot(engine::FindAssetRoot(ExecutablePath(), given));
+    std::string missing;
+    if (!engine::Resources::Locate("Scenes/brenvik", {".glb", ".gltf"})) missing = "Scenes/brenvik.glb";
+    if (!engine::Resources::Locate("cat", {".json"})) missing += std::string(missing.empty() ? "" : ", ") + "cat.json";
+    if (missing.empty()) return true;
+    if (why) {
+        std::string looked;
+        for (const auto& d : engine::AssetRootCandidates(ExecutablePath(), given))
+            looked += (looked.empty() ? "" : ", ") + d.string();
+        *why = "the app's assets are missing (" + missing + " not found); looked in " + looked +
+               ". Build the assets, reinstall the package, or pass --assets DIR.";
+    }
     return false;
 }
 
