@@ -142,15 +142,23 @@ bool HeadSceneAvailable(std::string* why) {
 bool UseAppAssets(const std::string& given, std::string* why) {
     engine::Resources::SetRoot(engine::FindAssetRoot(ExecutablePath(), given));
     std::string missing;
-    if (!engine::Resources::Locate("Scenes/brenvik", {".glb", ".gltf"})) missing = "Scenes/brenvik.glb";
-    if (!engine::Resources::Locate("cat", {".json"})) missing += std::string(missing.empty() ? "" : ", ") + "cat.json";
+    auto need = [&missing](const char* path, std::initializer_list<const char*> exts, const char* file) {
+        if (!engine::Resources::Locate(path, exts))
+            missing += (missing.empty() ? "" : ", ") + std::string(file);
+    };
+    need("Scenes/brenvik", {".glb", ".gltf"}, "Scenes/brenvik.glb");
+    need("cat", {".json"}, "cat.json");
     if (missing.empty()) return true;
     if (why) {
-        std::string looked;
-        for (const auto& d : engine::AssetRootCandidates(ExecutablePath(), given))
-            looked += (looked.empty() ? "" : ", ") + d.string();
-        *why = "the app's assets are missing (" + missing + " not found); looked in " + looked +
-               ". Build the assets, reinstall the package, or pass --assets DIR.";
+        const auto candidates = engine::AssetRootCandidates(ExecutablePath(), given);
+        *why = "the app's assets are missing: no " + missing + " in " + engine::Resources::root().string();
+        if (candidates.size() > 1) {
+            std::string looked;
+            for (const auto& d : candidates)
+                looked += (looked.empty() ? "" : ", ") + d.string();
+            *why += " (looked for the asset folder in " + looked + ")";
+        }
+        *why += ". Build the assets, reinstall the package, or pass --assets DIR.";
     }
     return false;
 }
