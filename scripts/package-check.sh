@@ -71,6 +71,7 @@ metainfo=("$tmp"/root/usr/share/metainfo/*.metainfo.xml)
 [ -f "${desktop[0]}" ] || fail "the package has no desktop entry"
 [ -f "${metainfo[0]}" ] || fail "the package has no AppStream metadata"
 desktop-file-validate "${desktop[0]}"
+echo "package-check: $(basename "${desktop[0]}") is valid"
 # No network on CI: the screenshot addresses are checked for form, not fetched.
 appstreamcli validate --no-net "${metainfo[0]}"
 
