@@ -126,7 +126,10 @@ TEST_F(InstalledApp, ManualPageNamesEveryCommandAndOptionOfHelp) {
         }
         bool inWords = true;
         while (tokens >> tok) {
-            const bool word = !tok.empty() && std::islower(static_cast<unsigned char>(tok[0]));
+            // Command words are lower-case letters and hyphens ("findings", "scene-dump"); the first
+            // other token ("FILE", "bundle.json", "[--x") starts the usage.
+            const bool word = std::islower(static_cast<unsigned char>(tok[0])) &&
+                              tok.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
             if (inWords && word) {
                 words += (words.empty() ? "" : " ") + tok;
                 continue;
