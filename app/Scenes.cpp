@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "app/Commands.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Resources.h"
@@ -139,6 +140,30 @@ bool HeadSceneAvailable(std::string* why) {
     if (why)
         *why = "no head scene Scenes/brenvik.glb below the asset folder " +
                engine::Resources::root().string() + " (build the assets, or pass --assets DIR)";
+    return false;
+}
+
+bool UseAppAssets(const std::string& given, std::string* why) {
+    engine::Resources::SetRoot(engine::FindAssetRoot(ExecutablePath(), given));
+    std::string missing;
+    auto need = [&missing](const char* path, std::initializer_list<const char*> exts, const char* file) {
+        if (!engine::Resources::Locate(path, exts))
+            missing += (missing.empty() ? "" : ", ") + std::string(file);
+    };
+    need("Scenes/brenvik", {".glb", ".gltf"}, "Scenes/brenvik.glb");
+    need("cat", {".json"}, "cat.json");
+    if (missing.empty()) return true;
+    if (why) {
+        const auto candidates = engine::AssetRootCandidates(ExecutablePath(), given);
+        *why = "the app's assets are missing: no " + missing + " in " + engine::Resources::root().string();
+        if (candidates.size() > 1) {
+            std::string looked;
+            for (const auto& d : candidates)
+                looked += (looked.empty() ? "" : ", ") + d.string();
+            *why += " (looked for the asset folder in " + looked + ")";
+        }
+        *why += ". Build the assets, reinstall the package, or pass --assets DIR.";
+    }
     return false;
 }
 

@@ -21,4 +21,9 @@ inline constexpr const char* kStandInScene = "preview";
 // built, or --assets points elsewhere): tools then stop instead of reporting an empty scene as done.
 bool HeadSceneAvailable(std::string* why);
 
+// Sets the asset root (given: --assets, which wins) and checks that it holds what the app cannot start
+// without: the head scene and the gallery catalogue. False, with one message naming every folder
+// looked in, when the assets are missing or half removed.
+bool UseAppAssets(const std::string& given, std::string* why);
+
 } // namespace sarnevo::app

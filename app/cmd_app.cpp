@@ -94,7 +94,10 @@ int RunApp(const Args& args) {
         if (!dumpOut) return Usage("cannot write the GUI dump " + guiDump);
         engine::GUIDebug::SetRecording(true);
     }
-    engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
+    if (std::string why; !sarnevo::app::UseAppAssets(cl.Get("--assets"), &why)) {
+        std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
+        return 1;
+    }
     sarnevo::app::RegisterScenes(true);
     engine::GUI::Install(); // the screens draw in the GUI passes of every frame
     const std::string first = cl.Has("--scene") ? cl.Get("--scene") : sarnevo::app::FirstScene();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace sarnevo::app {
@@ -48,7 +49,11 @@ void Usage() {
 
 int main(int argc, char** argv) {
     using namespace sarnevo::app;
-    exePath() = argv[0];
+    // The running file itself: argv[0] is only a name when the app was found through PATH, and the
+    // asset folder next to it must not be looked up in the working folder.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    exePath() = ec ? std::string(argv[0]) : self.string();
     std::vector<std::string> args(argv + 1, argv + argc);
     // The longest command whose words open the argument list wins ("findings check" over "findings").
     const Command* best = nullptr;

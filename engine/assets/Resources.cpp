@@ -232,14 +232,25 @@ void Clear() {
 
 } // namespace Resources
 
-std::filesystem::path FindAssetRoot(const std::filesystem::path& exe, const std::string& given) {
-    if (!given.empty()) return given;
-    if (const char* env = std::getenv("SARNEVO_ASSETS"); env && *env) return env;
+std::vector<std::filesystem::path> AssetRootCandidates(const std::filesystem::path& exe,
+                                                       const std::string& given) {
+    if (!given.empty()) return {given};
+    if (const char* env = std::getenv("SARNEVO_ASSETS"); env && *env) return {env};
     std::error_code ec;
-    auto dir = std::filesystem::weakly_canonical(exe, ec).parent_path();
-    for (auto d : {dir / "assets", dir.parent_path() / "assets"})
+    const auto dir = std::filesystem::weakly_canonical(exe, ec).parent_path();
+    std::vector<std::filesystem::path> c{dir / "assets", dir.parent_path() / "assets"};
+#ifdef SARNEVO_INSTALLED_ASSETS
+    c.emplace_back(SARNEVO_INSTALLED_ASSETS);
+#endif
+    return c;
+}
+
+std::filesystem::path FindAssetRoot(const std::filesystem::path& exe, const std::string& given) {
+    const auto candidates = AssetRootCandidates(exe, given);
+    std::error_code ec;
+    for (const auto& d : candidates)
         if (std::filesystem::is_directory(d, ec)) return d;
-    return "assets";
+    return candidates.front();
 }
 
 } // namespace engine

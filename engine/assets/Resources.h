@@ -62,7 +62,13 @@ size_t cachedCount();
 void Clear();
 } // namespace Resources
 
-// The asset root: the folder given, else $SARNEVO_ASSETS, else "assets" next to the executable's folder.
+// Where the asset root may be, in the order tried: the folder given (--assets) alone, else
+// $SARNEVO_ASSETS alone, else "assets" in or next to the executable's folder (a build tree), then the
+// installed data folder the build was configured with (none in builds that have no install prefix).
+std::vector<std::filesystem::path> AssetRootCandidates(const std::filesystem::path& executable,
+                                                       const std::string& given = "");
+// The first candidate that is a folder; the first candidate when none is (loading from it then fails,
+// and the caller names the candidates).
 std::filesystem::path FindAssetRoot(const std::filesystem::path& executable, const std::string& given = "");
 bool ReadFileBytes(const std::filesystem::path& file, std::string& out);
 
