@@ -239,9 +239,18 @@ float DentureControl::DrawTitleBar() {
 }
 
 void DentureControl::DrawHeadButtons() {
+    if (!styleIconButton_) {
+        // The icons bring their own plate: the button's padding would only shrink them.
+        engine::GUIStyle st = engine::GUI::CurrentSkin().button;
+        st.imagePosition = engine::ImagePosition::ImageOnly;
+        st.alignment = engine::TextAnchor::MiddleCenter;
+        st.padding = engine::RectOffset(1, 1, 1, 1);
+        styleIconButton_ = std::move(st);
+    }
     const float y = Global::fHeight - 50;
     for (const HeadButton& hb : kHeadButtons) {
-        if (!engine::GUI::Button(engine::Rect(hb.x, y, 45, 45), engine::GUIContentRef(Icon(hb.icon))))
+        if (!engine::GUI::Button(engine::Rect(hb.x, y, 45, 45), engine::GUIContentRef(Icon(hb.icon)),
+                                 *styleIconButton_))
             continue;
         if (hb.mode < 0) {
             bShowRoots = !bShowRoots;

@@ -55,6 +55,7 @@ public:
     engine::OverlayImage* gtxWaitScreen = nullptr;
     std::optional<engine::GUIStyle> styleButton;
     std::optional<engine::GUIStyle> styleBox;
+    std::optional<engine::GUIStyle> styleIconButton_; // the head-mode and roots buttons
     float fGumWeight = 0;
     std::shared_ptr<engine::Texture2D> textureBGTitle;
     bool bUpdateHead = false;
