@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -443,6 +444,79 @@ TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(ray, hit));
     EXPECT_EQ(hit.transform()->gameObject()->name(), "11");
+}
+
+TEST_F(HeadScene, ToothModelsHaveTheMeanAdultSizesOfTheirType) {
+    // Measured on the healthy tooth model in its own frame (+X along the arch, +Y along the long axis,
+    // +Z outwards): mesio-distal and bucco-lingual extent of the crown and the length from apex to
+    // incisal edge or cusp tip. Targets are mean adult sizes of each type.
+    struct Case {
+        const char* tooth;
+        float md, bl, length;
+    } cases[] = {{"11", 8.6f, 7.0f, 23.5f},  {"12", 6.6f, 6.1f, 22.0f},   {"13", 7.6f, 7.9f, 27.0f},
+                 {"14", 7.0f, 9.0f, 22.5f},  {"15", 6.8f, 9.0f, 21.8f},   {"16", 10.2f, 11.0f, 20.5f},
+                 {"17", 9.0f, 11.0f, 19.0f}, {"18", 8.4f, 10.0f, 17.6f},  {"31", 5.3f, 6.0f, 21.5f},
+                 {"32", 5.9f, 6.3f, 23.5f},  {"33", 6.9f, 7.7f, 27.0f},   {"34", 7.0f, 7.8f, 22.5f},
+                 {"35", 7.2f, 8.2f, 22.5f},  {"36", 11.2f, 10.5f, 21.5f}, {"37", 10.5f, 10.0f, 20.0f},
+                 {"38", 10.0f, 9.5f, 17.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tooth);
+        GameObject* g = Get(std::string(c.tooth) + "_Master");
+        ASSERT_TRUE(g);
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        Vector3 lo(1e9f), hi(-1e9f), crownLo(1e9f), crownHi(-1e9f);
+        for (const Vector3& v : m.vertices) {
+            lo = glm::min(lo, v), hi = glm::max(hi, v);
+            if (v.y > 0) crownLo = glm::min(crownLo, v), crownHi = glm::max(crownHi, v);
+        }
+        const Vector3 crown = crownHi - crownLo;
+        const float length = hi.y - lo.y;
+        std::printf("tooth %s: %.1f x %.1f x %.1f mm (target %.1f x %.1f x %.1f)\n", c.tooth, crown.x,
+                    crown.z, length, c.md, c.bl, c.length);
+        EXPECT_NEAR(crown.x, c.md, 0.4f);
+        EXPECT_NEAR(crown.z, c.bl, 0.5f);
+        EXPECT_NEAR(length, c.length, 0.8f);
+    }
+}
+
+TEST_F(HeadScene, NeighbouringCrownsTouchAlongEachArch) {
+    // Closest approach of the crowns (enamel above the neck) of each pair of neighbours: they touch at
+    // their contact points, neither leaving a gap nor sinking into each other.
+    auto crownPoints = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        std::vector<Vector3> pts;
+        if (!g) return pts;
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        for (const Vector3& v : m.vertices)
+            if (v.y > 0.5f) pts.push_back(g->transform()->TransformPoint(v));
+        return pts;
+    };
+    const char* rows[2][16] = {
+        {"18", "17", "16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26", "27", "28"},
+        {"48", "47", "46", "45", "44", "43", "42", "41", "31", "32", "33", "34", "35", "36", "37", "38"}};
+    for (auto& row : rows)
+        for (int i = 0; i + 1 < 16; ++i) {
+            SCOPED_TRACE(std::string(row[i]) + "/" + row[i + 1]);
+            auto a = crownPoints(row[i]), b = crownPoints(row[i + 1]);
+            ASSERT_FALSE(a.empty() || b.empty());
+            float best = 1e9f;
+            for (const Vector3& p : a)
+                for (const Vector3& q : b)
+                    best = std::min(best, glm::distance(p, q));
+            std::printf("contact %s/%s: %.2f mm\n", row[i], row[i + 1], best);
+            EXPECT_LT(best, 0.5f);
+        }
+    // The central incisors meet at the midline without crossing it.
+    for (auto [a, b] : {std::pair<const char*, const char*>{"11", "21"}, {"41", "31"}}) {
+        const float side = scene->FindAny(a)->transform()->position().x > 0 ? 1.f : -1.f;
+        float across = 0;
+        for (const Vector3& p : crownPoints(a))
+            across = std::max(across, -side * p.x);
+        for (const Vector3& p : crownPoints(b))
+            across = std::max(across, side * p.x);
+        std::printf("midline %s/%s: %.2f mm across\n", a, b, across);
+        EXPECT_LT(across, 0.15f) << a << "/" << b;
+    }
 }
 
 TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {

@@ -184,10 +184,23 @@ const std::vector<ToothPlace>& Teeth() {
                 t.fdi = std::to_string(q) + std::to_string(p);
                 t.upper = q <= 2;
                 t.type = &TypeOf(t.upper, p);
-                float s = 0;
-                for (int k = 1; k < p; ++k)
-                    s += TypeOf(t.upper, k).width + 0.05f;
-                s += t.type->width / 2 - (p == 1 ? 0.25f : 0.0f);
+                // Neighbours touch at their contact points, which lean outwards with the crown's
+                // inclination; where the arch bends, the arc there is longer than the neck line's,
+                // so each half width along the neck line shrinks by the ratio of the two radii.
+                auto half = [&](int k, float at) {
+                    const ToothType& ty = TypeOf(t.upper, k);
+                    const float out = 0.6f * ty.crown * std::sin(ty.incl * kDeg);
+                    const float ds = 0.5f;
+                    const vec3 n0 = ArchOutward(t.upper, at), n1 = ArchOutward(t.upper, at + ds);
+                    const float kappa = glm::length(n1 - n0) / ds;
+                    return 0.5f * ty.width / (1 + out * kappa);
+                };
+                float s = half(1, 0);
+                for (int k = 1; k < p; ++k) {
+                    s += half(k, s);
+                    s += 0.05f;
+                    s += half(k + 1, s);
+                }
                 const bool right = (q == 1 || q == 4);
                 t.archS = right ? s : -s;
                 vec3 c = ArchPoint(t.upper, t.archS);
