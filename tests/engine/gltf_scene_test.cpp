@@ -519,6 +519,72 @@ TEST_F(HeadScene, NeighbouringCrownsTouchAlongEachArch) {
     }
 }
 
+TEST_F(HeadScene, IncisorsOverlapByNormalOverjetAndOverbite) {
+    // With the mouth closed the upper incisal edge stands in front of the lower incisors (overjet) and
+    // covers their labial face from above (overbite), each by about 2 to 3 mm. The patient looks
+    // towards -Z.
+    auto points = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        std::vector<Vector3> pts;
+        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
+            if (v.y > 0.5f) pts.push_back(g->transform()->TransformPoint(v));
+        return pts;
+    };
+    for (auto [up, low] : {std::pair<const char*, const char*>{"11", "41"}, {"21", "31"}}) {
+        SCOPED_TRACE(up);
+        auto u = points(up), l = points(low);
+        float edge = 1e9f, top = -1e9f;
+        for (const Vector3& p : u)
+            edge = std::min(edge, p.y);
+        for (const Vector3& p : l)
+            top = std::max(top, p.y);
+        // the labial faces at the height of the upper incisal edge
+        float zUp = 1e9f, zLow = 1e9f;
+        for (const Vector3& p : u)
+            if (p.y < edge + 0.6f) zUp = std::min(zUp, p.z);
+        for (const Vector3& p : l)
+            if (std::fabs(p.y - edge) < 0.6f) zLow = std::min(zLow, p.z);
+        const float overbite = top - edge, overjet = zLow - zUp;
+        std::printf("%s/%s: overjet %.2f mm, overbite %.2f mm\n", up, low, overjet, overbite);
+        EXPECT_GT(overjet, 1.5f);
+        EXPECT_LT(overjet, 3.5f);
+        EXPECT_GT(overbite, 1.5f);
+        EXPECT_LT(overbite, 3.5f);
+    }
+}
+
+TEST_F(HeadScene, CaninesAndFirstMolarsMeetInClassOne) {
+    // Seen from above along the arch: the upper canine's tip stands over the contact of the lower
+    // canine and first premolar, and the upper first molar sits about a quarter of its width distal of
+    // the lower one (its mesio-buccal cusp over the lower molar's buccal groove).
+    auto tip = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        Vector3 best(0);
+        float far = -1e9f;
+        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
+            if (v.y > far) far = v.y, best = v;
+        return g->transform()->TransformPoint(best);
+    };
+    auto centre = [&](const std::string& tooth) { return Renderer(tooth + "_Master")->worldBounds().center; };
+    auto flat = [](Vector3 v) { return Vector2(v.x, v.z); };
+    for (const char* side : {"1", "2"}) {
+        const std::string q = side, lq = q == "1" ? "4" : "3";
+        SCOPED_TRACE(q);
+        // distances along the arch, positive distally
+        const Vector2 lc = flat(centre(lq + "3")), lp = flat(centre(lq + "4"));
+        const Vector2 distal = glm::normalize(lp - lc);
+        const Vector2 contact = (lc + lp) * 0.5f;
+        const float canine = glm::dot(flat(tip(q + "3")) - contact, distal);
+        const Vector2 lm = flat(centre(lq + "6")), um = flat(centre(q + "6"));
+        const Vector2 molarDistal = glm::normalize(flat(centre(lq + "7")) - lm);
+        const float molar = glm::dot(um - lm, molarDistal);
+        std::printf("quadrant %s: canine tip %.2f mm from the lower contact, upper molar %.2f mm distal\n",
+                    side, canine, molar);
+        EXPECT_NEAR(canine, 0.0f, 1.0f);
+        EXPECT_NEAR(molar, 2.5f, 1.0f);
+    }
+}
+
 TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
     size_t total = 0;
     for (GameObject* g : scene->AllObjects()) {

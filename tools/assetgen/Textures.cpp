@@ -159,7 +159,7 @@ Image GumTexture(bool lower, int state, uint32_t seed) {
             // fine vessels
             float vessel =
                 std::pow(std::max(0.0f, 1 - std::fabs(Fbm2(u * 60, v * 25, seed + 5, 3) - 0.5f) * 18), 3.0f);
-            base = glm::mix(base, vec3(0.62f, 0.16f, 0.24f), 0.45f * vessel * alveolar);
+            base = glm::mix(base, vec3(0.66f, 0.2f, 0.27f), 0.3f * vessel * alveolar);
             if (state == 1) {
                 // inflamed: red and swollen-looking at the margin
                 base = glm::mix(base, vec3(0.8f, 0.12f, 0.14f), std::min(1.0f, margin * (0.8f + 0.4f * n)));
