@@ -968,7 +968,12 @@ void AddConnections(Builder& b, const Jaws& jaws) {
         };
         auto base = [&](bool upper) {
             MeshData m = One("prothese_rosa");
-            m.Append(BuildGum(upper, "prothese_rosa"), Pose{{0, upper ? -0.3f : 0.3f, 0}, quat(1, 0, 0, 0)});
+            // The base lies over the gum a little thicker than the gum on every side, so that the gum
+            // beneath never shows through it.
+            MeshData base = BuildGum(upper, "prothese_rosa");
+            for (size_t v = 0; v < base.pos.size(); ++v)
+                base.pos[v] += base.nrm[v] * 0.6f;
+            m.Append(base, Pose{{0, upper ? -0.3f : 0.3f, 0}, quat(1, 0, 0, 0)});
             m.targets.clear();
             return m;
         };
