@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -443,6 +444,145 @@ TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(ray, hit));
     EXPECT_EQ(hit.transform()->gameObject()->name(), "11");
+}
+
+TEST_F(HeadScene, ToothModelsHaveTheMeanAdultSizesOfTheirType) {
+    // Measured on the healthy tooth model in its own frame (+X along the arch, +Y along the long axis,
+    // +Z outwards): mesio-distal and bucco-lingual extent of the crown and the length from apex to
+    // incisal edge or cusp tip. Targets are mean adult sizes of each type.
+    struct Case {
+        const char* tooth;
+        float md, bl, length;
+    } cases[] = {{"11", 8.6f, 7.0f, 23.5f},  {"12", 6.6f, 6.1f, 22.0f},   {"13", 7.6f, 7.9f, 27.0f},
+                 {"14", 7.0f, 9.0f, 22.5f},  {"15", 6.8f, 9.0f, 21.8f},   {"16", 10.2f, 11.0f, 20.5f},
+                 {"17", 9.0f, 11.0f, 19.0f}, {"18", 8.4f, 10.0f, 17.6f},  {"31", 5.3f, 6.0f, 21.5f},
+                 {"32", 5.9f, 6.3f, 23.5f},  {"33", 6.9f, 7.7f, 27.0f},   {"34", 7.0f, 7.8f, 22.5f},
+                 {"35", 7.2f, 8.2f, 22.5f},  {"36", 11.2f, 10.5f, 21.5f}, {"37", 10.5f, 10.0f, 20.0f},
+                 {"38", 10.0f, 9.5f, 17.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tooth);
+        GameObject* g = Get(std::string(c.tooth) + "_Master");
+        ASSERT_TRUE(g);
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        Vector3 lo(1e9f), hi(-1e9f), crownLo(1e9f), crownHi(-1e9f);
+        for (const Vector3& v : m.vertices) {
+            lo = glm::min(lo, v), hi = glm::max(hi, v);
+            if (v.y > 0) crownLo = glm::min(crownLo, v), crownHi = glm::max(crownHi, v);
+        }
+        const Vector3 crown = crownHi - crownLo;
+        const float length = hi.y - lo.y;
+        std::printf("tooth %s: %.1f x %.1f x %.1f mm (target %.1f x %.1f x %.1f)\n", c.tooth, crown.x,
+                    crown.z, length, c.md, c.bl, c.length);
+        EXPECT_NEAR(crown.x, c.md, 0.4f);
+        EXPECT_NEAR(crown.z, c.bl, 0.5f);
+        EXPECT_NEAR(length, c.length, 0.8f);
+    }
+}
+
+TEST_F(HeadScene, NeighbouringCrownsTouchAlongEachArch) {
+    // Closest approach of the crowns (enamel above the neck) of each pair of neighbours: they touch at
+    // their contact points, neither leaving a gap nor sinking into each other.
+    auto crownPoints = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        std::vector<Vector3> pts;
+        if (!g) return pts;
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        for (const Vector3& v : m.vertices)
+            if (v.y > 0.5f) pts.push_back(g->transform()->TransformPoint(v));
+        return pts;
+    };
+    const char* rows[2][16] = {
+        {"18", "17", "16", "15", "14", "13", "12", "11", "21", "22", "23", "24", "25", "26", "27", "28"},
+        {"48", "47", "46", "45", "44", "43", "42", "41", "31", "32", "33", "34", "35", "36", "37", "38"}};
+    for (auto& row : rows)
+        for (int i = 0; i + 1 < 16; ++i) {
+            SCOPED_TRACE(std::string(row[i]) + "/" + row[i + 1]);
+            auto a = crownPoints(row[i]), b = crownPoints(row[i + 1]);
+            ASSERT_FALSE(a.empty() || b.empty());
+            float best = 1e9f;
+            for (const Vector3& p : a)
+                for (const Vector3& q : b)
+                    best = std::min(best, glm::distance(p, q));
+            std::printf("contact %s/%s: %.2f mm\n", row[i], row[i + 1], best);
+            EXPECT_LT(best, 0.5f);
+        }
+    // The central incisors meet at the midline without crossing it.
+    for (auto [a, b] : {std::pair<const char*, const char*>{"11", "21"}, {"41", "31"}}) {
+        const float side = scene->FindAny(a)->transform()->position().x > 0 ? 1.f : -1.f;
+        float across = 0;
+        for (const Vector3& p : crownPoints(a))
+            across = std::max(across, -side * p.x);
+        for (const Vector3& p : crownPoints(b))
+            across = std::max(across, side * p.x);
+        std::printf("midline %s/%s: %.2f mm across\n", a, b, across);
+        EXPECT_LT(across, 0.15f) << a << "/" << b;
+    }
+}
+
+TEST_F(HeadScene, IncisorsOverlapByNormalOverjetAndOverbite) {
+    // With the mouth closed the upper incisal edge stands in front of the lower incisors (overjet) and
+    // covers their labial face from above (overbite), each by about 2 to 3 mm. The patient looks
+    // towards -Z.
+    auto points = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        std::vector<Vector3> pts;
+        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
+            if (v.y > 0.5f) pts.push_back(g->transform()->TransformPoint(v));
+        return pts;
+    };
+    for (auto [up, low] : {std::pair<const char*, const char*>{"11", "41"}, {"21", "31"}}) {
+        SCOPED_TRACE(up);
+        auto u = points(up), l = points(low);
+        float edge = 1e9f, top = -1e9f;
+        for (const Vector3& p : u)
+            edge = std::min(edge, p.y);
+        for (const Vector3& p : l)
+            top = std::max(top, p.y);
+        // the labial faces at the height of the upper incisal edge
+        float zUp = 1e9f, zLow = 1e9f;
+        for (const Vector3& p : u)
+            if (p.y < edge + 0.6f) zUp = std::min(zUp, p.z);
+        for (const Vector3& p : l)
+            if (std::fabs(p.y - edge) < 0.6f) zLow = std::min(zLow, p.z);
+        const float overbite = top - edge, overjet = zLow - zUp;
+        std::printf("%s/%s: overjet %.2f mm, overbite %.2f mm\n", up, low, overjet, overbite);
+        EXPECT_GT(overjet, 1.5f);
+        EXPECT_LT(overjet, 3.5f);
+        EXPECT_GT(overbite, 1.5f);
+        EXPECT_LT(overbite, 3.5f);
+    }
+}
+
+TEST_F(HeadScene, CaninesAndFirstMolarsMeetInClassOne) {
+    // Seen from above along the arch: the upper canine's tip stands over the contact of the lower
+    // canine and first premolar, and the upper first molar sits about a quarter of its width distal of
+    // the lower one (its mesio-buccal cusp over the lower molar's buccal groove).
+    auto tip = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        Vector3 best(0);
+        float far = -1e9f;
+        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
+            if (v.y > far) far = v.y, best = v;
+        return g->transform()->TransformPoint(best);
+    };
+    auto centre = [&](const std::string& tooth) { return Renderer(tooth + "_Master")->worldBounds().center; };
+    auto flat = [](Vector3 v) { return Vector2(v.x, v.z); };
+    for (const char* side : {"1", "2"}) {
+        const std::string q = side, lq = q == "1" ? "4" : "3";
+        SCOPED_TRACE(q);
+        // distances along the arch, positive distally
+        const Vector2 lc = flat(centre(lq + "3")), lp = flat(centre(lq + "4"));
+        const Vector2 distal = glm::normalize(lp - lc);
+        const Vector2 contact = (lc + lp) * 0.5f;
+        const float canine = glm::dot(flat(tip(q + "3")) - contact, distal);
+        const Vector2 lm = flat(centre(lq + "6")), um = flat(centre(q + "6"));
+        const Vector2 molarDistal = glm::normalize(flat(centre(lq + "7")) - lm);
+        const float molar = glm::dot(um - lm, molarDistal);
+        std::printf("quadrant %s: canine tip %.2f mm from the lower contact, upper molar %.2f mm distal\n",
+                    side, canine, molar);
+        EXPECT_NEAR(canine, 0.0f, 1.0f);
+        EXPECT_NEAR(molar, 2.5f, 1.0f);
+    }
 }
 
 TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {

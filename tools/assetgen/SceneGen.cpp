@@ -427,7 +427,7 @@ MeshData BuildGum(bool upper, const std::string& material) {
     AddGrid(m, g);
     // palate
     if (upper) {
-        const int NP = 40, NR = 16;
+        const int NP = 96, NR = 28;
         GridSpec pg;
         pg.nu = NR;
         pg.nv = NP;
@@ -438,9 +438,28 @@ MeshData BuildGum(bool upper, const std::string& material) {
             float r = float(i) / NR;
             vec3 p = glm::mix(a, b, r);
             p.y += 9.0f * std::sin(kPi * r) * Smooth(0, 22, s);
+            // Relief hanging down into the mouth: the incisive papilla behind the central incisors, the
+            // median raphe, and the transverse rugae of the front third, wavy, fading towards the sides.
+            const float x = (r - 0.5f) * glm::length(a - b); // across, 0 on the midline
+            const float back = p.z;                          // decreasing towards the throat
+            const float front = ArchPoint(true, 0).z;
+            float relief =
+                1.1f * std::exp(-std::pow(x / 2.2f, 2.f) - std::pow((front - back - 8.5f) / 2.6f, 2.f));
+            relief += 0.35f * std::exp(-std::pow(x / 0.9f, 2.f)) * Smooth(10, 18, front - back) *
+                      (1 - Smooth(30, 42, front - back));
+            for (int k = 0; k < 4; ++k) {
+                const float ax = std::fabs(x);
+                const float c =
+                    12.0f + 3.4f * k + 0.09f * ax * ax / (1 + 0.08f * ax) + 0.6f * std::sin(0.9f * ax + k);
+                const float ridge = std::exp(-std::pow((front - back - c) / 0.9f, 2.f));
+                relief +=
+                    0.75f * ridge * Smooth(1.0f, 3.0f, ax) * (1 - Smooth(8.0f + 2 * k, 14.0f + 2 * k, ax));
+            }
+            p.y -= relief * Smooth(0.04f, 0.2f, r) * Smooth(0.96f, 0.8f, r);
             return p;
         };
-        pg.uv = [&](int i, int j, int) { return vec2(0.3f + 0.4f * i / NR, 0.1f + 0.04f * j / NP); };
+        // The palate carries on from the inner wall where it leaves it, in the masticatory mucosa's colour.
+        pg.uv = [&](int i, int j, int) { return vec2(0.3f + 0.4f * i / NR, 0.62f + 0.04f * j / NP); };
         pg.slotOf = [](int, int) { return 0; };
         pg.outward = [](vec3) { return vec3(0, -1, 0); };
         AddGrid(m, pg);
@@ -949,7 +968,12 @@ void AddConnections(Builder& b, const Jaws& jaws) {
         };
         auto base = [&](bool upper) {
             MeshData m = One("prothese_rosa");
-            m.Append(BuildGum(upper, "prothese_rosa"), Pose{{0, upper ? -0.3f : 0.3f, 0}, quat(1, 0, 0, 0)});
+            // The base lies over the gum a little thicker than the gum on every side, so that the gum
+            // beneath never shows through it.
+            MeshData base = BuildGum(upper, "prothese_rosa");
+            for (size_t v = 0; v < base.pos.size(); ++v)
+                base.pos[v] += base.nrm[v] * 0.6f;
+            m.Append(base, Pose{{0, upper ? -0.3f : 0.3f, 0}, quat(1, 0, 0, 0)});
             m.targets.clear();
             return m;
         };

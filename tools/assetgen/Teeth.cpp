@@ -21,11 +21,11 @@ float SgnPow(float v, float e) {
 }
 
 // Positions 1..8 of each jaw (typical adult sizes).
-const ToothType kUpper[8] = {{8.6f, 7.0f, 10.5f, 13.0f, 0, 16}, {6.6f, 6.1f, 9.0f, 13.0f, 0, 14},
+const ToothType kUpper[8] = {{8.6f, 7.0f, 10.5f, 13.0f, 0, 20}, {6.6f, 6.1f, 9.0f, 13.0f, 0, 18},
                              {7.6f, 8.0f, 10.0f, 17.0f, 1, 8},  {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},
                              {6.8f, 9.0f, 7.8f, 14.0f, 2, 3},   {10.2f, 11.0f, 7.5f, 13.0f, 4, 2},
                              {9.0f, 11.0f, 7.0f, 12.0f, 4, 2},  {8.4f, 10.0f, 6.6f, 11.0f, 4, 2}};
-const ToothType kLower[8] = {{5.3f, 6.0f, 9.0f, 12.5f, 0, 10},   {5.9f, 6.3f, 9.5f, 14.0f, 0, 9},
+const ToothType kLower[8] = {{5.3f, 6.0f, 9.0f, 12.5f, 0, 6},    {5.9f, 6.3f, 9.5f, 14.0f, 0, 5},
                              {6.9f, 7.7f, 11.0f, 16.0f, 1, 6},   {7.0f, 7.8f, 8.5f, 14.0f, 2, 2},
                              {7.2f, 8.2f, 8.0f, 14.5f, 2, 0},    {11.2f, 10.5f, 7.5f, 14.0f, 5, -2},
                              {10.5f, 10.0f, 7.0f, 13.0f, 5, -3}, {10.0f, 9.5f, 6.8f, 11.0f, 5, -4}};
@@ -62,8 +62,8 @@ struct ArchCurve {
 };
 
 const ArchCurve& Curve(bool upper) {
-    static const ArchCurve up(28.0f, 52.0f, 25.0f);
-    static const ArchCurve lo(25.5f, 54.0f, 22.2f);
+    static const ArchCurve up(27.6f, 54.0f, 25.0f);
+    static const ArchCurve lo(25.5f, 51.9f, 25.0f);
     return upper ? up : lo;
 }
 
@@ -184,17 +184,30 @@ const std::vector<ToothPlace>& Teeth() {
                 t.fdi = std::to_string(q) + std::to_string(p);
                 t.upper = q <= 2;
                 t.type = &TypeOf(t.upper, p);
-                float s = 0;
-                for (int k = 1; k < p; ++k)
-                    s += TypeOf(t.upper, k).width + 0.05f;
-                s += t.type->width / 2 - (p == 1 ? 0.25f : 0.0f);
+                // Neighbours touch at their contact points, which lean outwards with the crown's
+                // inclination; where the arch bends, the arc there is longer than the neck line's,
+                // so each half width along the neck line shrinks by the ratio of the two radii.
+                auto half = [&](int k, float at) {
+                    const ToothType& ty = TypeOf(t.upper, k);
+                    const float out = 0.6f * ty.crown * std::sin(ty.incl * kDeg);
+                    const float ds = 0.5f;
+                    const vec3 n0 = ArchOutward(t.upper, at), n1 = ArchOutward(t.upper, at + ds);
+                    const float kappa = glm::length(n1 - n0) / ds;
+                    return 0.5f * ty.width / (1 + out * kappa);
+                };
+                float s = half(1, 0);
+                for (int k = 1; k < p; ++k) {
+                    s += half(k, s);
+                    s += 0.05f;
+                    s += half(k + 1, s);
+                }
                 const bool right = (q == 1 || q == 4);
                 t.archS = right ? s : -s;
                 vec3 c = ArchPoint(t.upper, t.archS);
                 t.outward = ArchOutward(t.upper, t.archS);
                 // Incisors overlap the lower ones a little; the lower arch curves up at the back.
                 float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : 0.0f))
-                                    : (p <= 2 ? 1.0f : 0.3f * std::max(0, p - 5));
+                                    : (p <= 2 ? 1.6f : (p == 3 ? 0.9f : 0.3f * std::max(0, p - 5)));
                 c.y = t.upper ? tip + t.type->crown : tip - t.type->crown;
                 t.neck = c;
                 const vec3 o = t.outward;

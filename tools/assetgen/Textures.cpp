@@ -141,13 +141,25 @@ Image GumTexture(bool lower, int state, uint32_t seed) {
             float margin =
                 std::max({std::exp(-std::pow(v / 0.07f, 2.0f)), std::exp(-std::pow((v - 1) / 0.07f, 2.0f)),
                           std::exp(-std::pow((v - 0.8f) / 0.07f, 2.0f)), Smooth(0.78f, 0.84f, v)});
-            float alveolar = Smooth(0.12f, 0.3f, v) * Smooth(0.72f, 0.55f, v);
-            vec3 base = glm::mix(vec3(0.86f, 0.52f, 0.55f), vec3(0.93f, 0.64f, 0.65f), n);
-            base = glm::mix(base, vec3(0.78f, 0.36f, 0.42f), 0.35f * alveolar); // movable mucosa, darker
+            // The attached gingiva (firm, stippled, pale coral) ends at the mucogingival line a few
+            // millimetres above the margin; beyond it the movable alveolar mucosa is thinner, redder and
+            // shows its vessels. The palate and the upper inner wall stay masticatory mucosa; the lower
+            // jaw's inner wall has a mucogingival line of its own.
+            float wave = 0.012f * (Fbm2(u * 30, 0.5f, seed + 7, 2) - 0.5f);
+            float outerMucosa = Smooth(0.085f, 0.115f, v + wave);
+            float innerMucosa = lower ? Smooth(0.69f, 0.655f, v - wave) : 0.25f * Smooth(0.62f, 0.55f, v);
+            float alveolar = outerMucosa * Smooth(0.55f, 0.45f, v) + innerMucosa * Smooth(0.4f, 0.5f, v);
+            float stipple = Noise2(u * 700, v * 350, seed + 3);
+            vec3 attached = glm::mix(vec3(0.9f, 0.6f, 0.6f), vec3(0.96f, 0.7f, 0.69f), n);
+            attached *= 0.95f + 0.08f * stipple;
+            vec3 mucosa = glm::mix(vec3(0.8f, 0.4f, 0.44f), vec3(0.86f, 0.48f, 0.5f), n);
+            vec3 base = glm::mix(attached, mucosa, alveolar);
+            // the free margin and the papillae: a touch lighter and pinker than the attached gingiva
+            base = glm::mix(base, vec3(0.95f, 0.66f, 0.68f), 0.35f * margin * (1 - alveolar));
             // fine vessels
             float vessel =
                 std::pow(std::max(0.0f, 1 - std::fabs(Fbm2(u * 60, v * 25, seed + 5, 3) - 0.5f) * 18), 3.0f);
-            base = glm::mix(base, vec3(0.7f, 0.22f, 0.28f), 0.25f * vessel * alveolar);
+            base = glm::mix(base, vec3(0.66f, 0.2f, 0.27f), 0.3f * vessel * alveolar);
             if (state == 1) {
                 // inflamed: red and swollen-looking at the margin
                 base = glm::mix(base, vec3(0.8f, 0.12f, 0.14f), std::min(1.0f, margin * (0.8f + 0.4f * n)));
@@ -373,10 +385,11 @@ Image SkinTexture(bool woman, uint32_t seed) {
             c *= 1 - shade;
             c = glm::mix(c, vec3(0.9f, 0.55f, 0.5f),
                          0.15f * std::exp(-std::pow(th / 0.08f, 2.f) - std::pow((wy - 28) / 6, 2.f)));
-            // nostrils
+            // nostrils: only a soft shade, their depth comes from the nose's shape. A dark blot here
+            // would show through the see-through head as patches on the upper gum.
             for (int s = -1; s <= 1; s += 2) {
                 float nx = (th - s * 0.1f) / 0.05f, ny = (wy - 20) / 2.0f;
-                if (nx * nx + ny * ny < 1) c *= 0.35f;
+                c *= 1 - 0.3f * std::exp(-(nx * nx + ny * ny) * 1.5f);
             }
             if (!woman) {
                 // short hair on the skull, stubble on chin and cheeks
