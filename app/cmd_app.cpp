@@ -4,6 +4,7 @@
 //           --gui-dump gui.jsonl --scene-dump scene.json
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/DemoPractice.h"
 #include "app/GuiDump.h"
 #include "app/Scenes.h"
 #include "engine/assets/Resources.h"
@@ -36,7 +37,8 @@ constexpr const char* kOptions =
     "[--input script.txt] [--gui-dump gui.jsonl] [--scene-dump scene.json] [--lang de|en] [--prefs FILE] "
     "[--assets DIR] [--scene NAME, e.g. testcontainer (the developer panel)] [--findings \"<string>\"] "
     "[--fhir bundle.json] [--patient-findings S1 --patient-plan S2 "
-    "--patient-alt S3 --patient-title T --patient-photo photo.png] [--handover-frame N]";
+    "--patient-alt S3 --patient-title T --patient-photo photo.png] [--handover-frame N] "
+    "[--demo-practice] [--demo-fault NAME] [--wait-network]";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
@@ -55,8 +57,9 @@ int RunApp(const Args& args) {
         args, {"--size",         "--dpi",         "--frames",        "--screenshot",    "--screenshot-every",
                "--input",        "--assets",      "--findings",      "--fhir",          "--gui-dump",
                "--scene-dump",   "--lang",        "--prefs",         "--scene",         "--patient-findings",
-               "--patient-plan", "--patient-alt", "--patient-title", "--patient-photo", "--handover-frame"},
-        {"--headless"});
+               "--patient-plan", "--patient-alt", "--patient-title", "--patient-photo", "--handover-frame",
+               "--demo-fault"},
+        {"--headless", "--demo-practice", "--wait-network"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
     int width = 1248, height = 780;
@@ -98,6 +101,15 @@ int RunApp(const Args& args) {
         std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
         return 1;
     }
+    // The demo practice (and its test options) before the first scene reads the preferences.
+    sarnevo::app::DemoPractice demo;
+    if (cl.Has("--demo-fault") && !cl.Has("--demo-practice"))
+        return Usage("--demo-fault needs --demo-practice");
+    if (cl.Has("--wait-network") && !headless) return Usage("--wait-network needs --headless");
+    if (std::string why;
+        cl.Has("--demo-practice") && !demo.Start(cl.Get("--prefs"), cl.Get("--demo-fault"), &why))
+        return Usage(why);
+    const bool waitNetwork = cl.Has("--wait-network");
     sarnevo::app::RegisterScenes(true);
     engine::GUI::Install(); // the screens draw in the GUI passes of every frame
     const std::string first = cl.Has("--scene") ? cl.Get("--scene") : sarnevo::app::FirstScene();
@@ -120,6 +132,7 @@ int RunApp(const Args& args) {
     }
     bool handedOver = false;
     auto beforeFrame = [&](int frame) {
+        if (waitNetwork) sarnevo::app::DemoPractice::WaitForNetwork();
         if (frame == 1) engine::SceneManager::LoadScene(first);
         // --fhir opens a bundle as a patient from the practice link opens, once a page is up.
         if (cl.Has("--fhir") && !handedOver && frame >= 2 && engine::SceneManager::GetActiveScene() &&

@@ -2,10 +2,12 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "practice/Base64.h"
 #include "shell/Global.h"
+#include "viewer/DentureControl.h"
 #include "viewer/TransferParams.h"
 
 #include <openssl/core_names.h>
@@ -634,7 +636,8 @@ void ESConnect::ReadPatientBefund(const std::optional<Json>& jsonResponse) {
     TransferParams::param3 = std::move(d3);
     TransferParams::paramWindowTitle = std::move(title);
     TransferParams::bPatMode = true;
-    Global::Load3DHead(nullptr);
+    // The 3D screen's controller shares the link's object in the head scene; elsewhere there is none.
+    Global::Load3DHead(GetComponent<DentureControl>());
 }
 
 } // namespace sarnevo

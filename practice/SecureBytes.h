@@ -50,6 +50,18 @@ public:
     }
     const std::string& str() const { return s_; }
     bool empty() const { return s_.empty(); }
+    // The buffer itself, for a text field that edits in place. Room for `capacity` bytes is made
+    // first, so that typing never reallocates and leaves an unzeroed copy in freed memory.
+    std::string& Edit(size_t capacity) {
+        if (s_.capacity() < capacity) {
+            std::string grown;
+            grown.reserve(capacity);
+            grown.assign(s_);
+            Clear();
+            s_.swap(grown);
+        }
+        return s_;
+    }
 
 private:
     std::string s_;

@@ -1,13 +1,30 @@
-// The settings page of the main edition: the practice link's switch and relay number.
+// The settings page of the main edition: the practice link's switch and the practice's relay number.
+// Saving stores both, rebuilds the toolbar (the search page comes and goes with the switch) and
+// resets the link, so that the next search logs in afresh with the new number.
 #pragma once
 
 #include "shell/TolmiraDialog.h"
+
+#include <optional>
+#include <string>
 
 namespace sarnevo {
 
 class Settings : public TolmiraDialog {
 public:
+    // Longest relay number the field takes, in characters.
+    static constexpr int kMaxIdChars = 25;
+
+    std::string kalterovesmiraid; // the relay number being edited
+    bool bShowSearch = false;     // the practice link is switched on
+
+    void Awake() override;
     void Show(Gui* g);
+    void loadSettings();
+    void saveSettings();
+
+private:
+    std::optional<engine::GUIStyle> toggleStyle_, saveStyle_;
 };
 
 } // namespace sarnevo
