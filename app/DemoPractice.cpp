@@ -1,6 +1,7 @@
 #include "app/DemoPractice.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "practice/ESConnect.h"
 #include "practice/HttpTransfer.h"
@@ -31,6 +32,8 @@ bool ApplyFault(std::string_view fault, relaysim::Options& o, relaysim::Faults& 
         f.malformedBody = true;
     } else if (fault == "untrusted-certificate") {
         o.certificate = relaysim::CertificateMode::UnknownAuthority;
+    } else if (fault == "no-network") {
+        engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     } else if (fault == "photo-unusable") {
         f.photo = relaysim::PhotoMode::NotAnImage;
     } else {
@@ -41,7 +44,7 @@ bool ApplyFault(std::string_view fault, relaysim::Options& o, relaysim::Faults& 
 } // namespace
 
 const char* DemoPractice::FaultNames() {
-    return "drop, timeout, malformed, untrusted-certificate, photo-unusable";
+    return "drop, timeout, malformed, untrusted-certificate, photo-unusable, no-network";
 }
 
 DemoPractice::DemoPractice() = default;

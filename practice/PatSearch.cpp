@@ -134,6 +134,7 @@ void PatSearch::ShowPage() {
     // A press while the login runs or a request is in flight would only throw away what is on its
     // way (the list, a photo that has arrived); it sends nothing anyway.
     if (searchPressed && !bLoggingIn && !LinkBusy()) {
+        pickedList_.clear();
         msg.clear();
         ESConnect::patients.clear();
         ESConnect::offset = 0;
@@ -142,6 +143,7 @@ void PatSearch::ShowPage() {
 
     ShowMessage(msg);
 
+    RestorePickedList();
     if (bLoggingIn)
         ShowMsg(Global::GetLStr("serverConnect"));
     else if (bWaitForPat)
@@ -185,6 +187,17 @@ void PatSearch::StopFlows() {
     bShowLogin = false;
     bWaitForPat = false;
     pw.Clear();
+}
+
+void PatSearch::RestorePickedList() {
+    if (pickedList_.empty() || bWaitForPat || bLoggingIn || LinkBusy()) return;
+    // Back from the patient (or the patient failed to load): the list is there again to pick from,
+    // unless the session it came from has ended.
+    if (ESConnect::bLoginOK && ESConnect::patients.empty()) {
+        ESConnect::patients = std::move(pickedList_);
+        ESConnect::offset = pickedOffset_;
+    }
+    pickedList_.clear();
 }
 
 // --- the flows ------------------------------------------------------------------------------------
@@ -266,6 +279,8 @@ void PatSearch::ShowPats() {
         TransferParams::Clear();
         esConnect->GetPatBefundData(*number);
         msg.clear();
+        pickedList_ = std::move(patients);
+        pickedOffset_ = ESConnect::offset;
         patients.clear();
         bWaitForPat = true;
         return; // the list is gone for this pass

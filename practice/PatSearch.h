@@ -8,18 +8,19 @@
 #pragma once
 
 #include "engine/gui/GUIStyle.h"
+#include "practice/PatData.h"
 #include "practice/SecureBytes.h"
 #include "shell/TolmiraDialog.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sarnevo {
 
 class ESConnect;
 class Login;
-class PatData;
 
 class PatSearch : public TolmiraDialog {
 public:
@@ -67,7 +68,12 @@ private:
     void ShowPage();
     void EndOfPass();
     void StopFlows();
+    void RestorePickedList();
     std::optional<engine::GUIStyle> rowStyle_;
+    // The list a patient was picked from: empty while the patient loads, shown again afterwards
+    // (also by the search page of the head scene, which the first patient's findings load).
+    inline static std::vector<PatData> pickedList_;
+    inline static int pickedOffset_ = 0;
 };
 
 } // namespace sarnevo
