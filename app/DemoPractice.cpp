@@ -26,8 +26,8 @@ bool ApplyFault(std::string_view fault, relaysim::Options& o, relaysim::Faults& 
         f.dropConnection = true;
     } else if (fault == "timeout") {
         // The stand-in answers later than the link waits.
-        f.delayMs = 2500;
-        ESConnect::totalTimeoutMs = 800;
+        f.delayMs = 1500;
+        ESConnect::totalTimeoutMs = 500;
     } else if (fault == "malformed") {
         f.malformedBody = true;
     } else if (fault == "untrusted-certificate") {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -33,6 +35,8 @@ public:
     // Runs the script so far and n frames more; the dump of the last frame.
     const DumpedFrame& Look(int n = 3) {
         frame += n;
+        // Every run replays the script from the same start: a fresh installation.
+        std::filesystem::remove(app.prefsFile());
         result = app.Run(frame);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_EQ(result.last().frame, frame) << result.output;
@@ -169,6 +173,65 @@ std::string ReadText(const std::string& path) {
     return ss.str();
 }
 
+bool ShowsLabel(const DumpedFrame& f, const std::string& text) {
+    for (const auto& c : f.controls)
+        if (c.kind == "label" && c.text == text) return true;
+    return false;
+}
+
+std::vector<std::string> ToolbarLabels(const DumpedFrame& f) {
+    std::vector<std::string> labels;
+    const auto* home = f.Find("Home", "button");
+    for (const auto& c : f.controls)
+        if (home && c.kind == "button" && c.rect.y == home->rect.y) labels.push_back(c.text);
+    return labels;
+}
+
+TEST(PatientScreens, SettingsSwitchTheSearchPageOnAndOffAndConfirmBriefly) {
+    PatientApp p; // a fresh installation: no demo practice
+    p.app.extraArgs.clear();
+    p.Look(3);
+    ASSERT_TRUE(p.Press("continue to the App"));
+    p.Look(2);
+    EXPECT_EQ(ToolbarLabels(p.now()), (std::vector<std::string>{"Home", "Index", "Settings", "Info", "Help"}));
+    p.Tap(*ToolbarItem(p.now(), "Settings"));
+    p.Look(2);
+    ASSERT_EQ(p.now().page, "settings");
+    const auto* off = p.now().Find("Search via dentist software Qorvel disabled", "toggle");
+    ASSERT_NE(off, nullptr) << Texts(p.now());
+    EXPECT_FALSE(off->on);
+    ASSERT_NE(FieldOf(p.now()), nullptr);
+    EXPECT_EQ(FieldOf(p.now())->text, "") << "no relay number on a fresh installation";
+    EXPECT_FALSE(ShowsLabel(p.now(), "Settings saved."));
+
+    p.Tap(*off);
+    p.Type(*FieldOf(p.now()), " 920001 ");
+    p.Look(1);
+    const auto* on = p.now().Find("Search via dentist software Qorvel enabled", "toggle");
+    ASSERT_NE(on, nullptr) << Texts(p.now());
+    EXPECT_TRUE(on->on);
+    EXPECT_EQ(ToolbarItem(p.now(), "Search"), nullptr) << "nothing changes before saving";
+    ASSERT_TRUE(p.Press("Save"));
+    p.Look(1);
+    EXPECT_EQ(ToolbarLabels(p.now()),
+              (std::vector<std::string>{"Home", "Index", "Search", "Settings", "Info", "Help"}));
+    EXPECT_EQ(p.now().page, "settings");
+    EXPECT_TRUE(ToolbarItem(p.now(), "Settings")->on) << "the settings page stays selected";
+    EXPECT_TRUE(ShowsLabel(p.now(), "Settings saved."));
+    const std::string prefs = ReadText(p.app.prefsFile());
+    EXPECT_NE(prefs.find("\"showQorvelConnect\": \"1\""), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("\"kalterovesmiraid\": \" 920001 \""), std::string::npos) << "stored as typed";
+
+    p.Look(15 * 60 + 5);
+    EXPECT_FALSE(ShowsLabel(p.now(), "Settings saved.")) << "the confirmation fades within 15 s";
+
+    ASSERT_TRUE(p.Press("Search via dentist software Qorvel enabled", "toggle")) << Texts(p.now());
+    ASSERT_TRUE(p.Press("Save"));
+    p.Look(1);
+    EXPECT_EQ(ToolbarLabels(p.now()), (std::vector<std::string>{"Home", "Index", "Settings", "Info", "Help"}));
+    EXPECT_EQ(p.now().page, "settings");
+}
+
 TEST(PatientScreens, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
     PatientApp p;
     OpenSearchPage(p);
@@ -300,6 +363,7 @@ TEST(PatientScreens, LogoutAndCancelAndTheStoredLoginRecord) {
     EXPECT_EQ(after.find("relayHost"), std::string::npos) << "the demo's pointers end with the run";
     // The password shows up nowhere: not in the dump of any frame, not in the log (the console's login hint
     // names only the demo account's password).
+    std::filesystem::remove(p.app.prefsFile());
     const AppResult every = p.app.Run(p.frame, 1);
     ASSERT_EQ(every.frames.size(), static_cast<size_t>(p.frame));
     for (const auto& frame : every.frames)
@@ -308,6 +372,122 @@ TEST(PatientScreens, LogoutAndCancelAndTheStoredLoginRecord) {
     ASSERT_NE(hint, std::string::npos) << p.result.output;
     EXPECT_EQ(p.result.output.find("zahn2026", hint + 20), std::string::npos) << p.result.output;
     EXPECT_EQ(p.result.output.substr(0, hint).find("zahn2026"), std::string::npos) << p.result.output;
+}
+
+// Replaces the relay number on the settings page, saves, and returns to the search page.
+void SetRelayNumber(PatientApp& p, const std::string& number) {
+    const bool de = p.app.lang == "de";
+    const auto* settings = ToolbarItem(p.now(), de ? "Einstellungen" : "Settings");
+    ASSERT_NE(settings, nullptr) << Texts(p.now());
+    p.Tap(*settings);
+    p.Look(2);
+    const auto* field = FieldOf(p.now());
+    ASSERT_NE(field, nullptr) << Texts(p.now());
+    const size_t old = field->text.size();
+    p.Tap(*field);
+    p.app.script.Key(p.frame + 1, "end");
+    for (size_t i = 0; i < old; ++i)
+        p.app.script.Key(p.frame + 3 + 2 * static_cast<int>(i), "backspace");
+    p.frame += 4 + 2 * static_cast<int>(old);
+    p.app.script.Line(std::to_string(p.frame + 1) + " text " + number);
+    p.frame += 1;
+    p.Look(1);
+    ASSERT_EQ(FieldOf(p.now())->text, number);
+    ASSERT_TRUE(p.Press(de ? "Speichern" : "Save")) << Texts(p.now());
+    p.Look(2);
+    const auto* search = ToolbarItem(p.now(), de ? "Suchen" : "Search");
+    ASSERT_NE(search, nullptr);
+    p.Tap(*search);
+    p.Look(2);
+    ASSERT_EQ(p.now().page, "search");
+}
+
+TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePageUsable) {
+    const struct {
+        const char* lang;
+        const char* fault;
+        const char* relayNumber; // empty: the demo practice's own
+        const char* password;
+        const char* message;
+    } cases[] = {
+        {"en", "", "", "falsch", "The login data is incorrect."},
+        {"de", "", "", "falsch", "Die Anmeldedaten sind nicht korrekt."},
+        {"en", "", "929999", "zahn2026", "Unknown Kaltero Vesmira ID"},
+        {"de", "", "929999", "zahn2026",
+         "Unbekannte Kaltero Vesmira Nr. Bitte überprüfen Sie Ihre Angaben im Reiter \"Einstellungen\"."},
+        {"en", "", "940017", "zahn2026",
+         "Could not establish connection to the Qorvel server. Please check if the service is running."},
+        {"en", "drop", "", "zahn2026", "The session has expired. Please login again."},
+        {"en", "timeout", "", "zahn2026", "The session has expired. Please login again."},
+        {"en", "malformed", "", "zahn2026",
+         "Could not establish connection to the Qorvel server. Please check if the service is running."},
+        {"en", "untrusted-certificate", "", "zahn2026",
+         "Warning: The SSL certificate could not be verified. It is recommended to not trust this internet "
+         "connection."},
+    };
+    // Each case is an app of its own: they run side by side.
+    std::vector<std::future<void>> runs;
+    for (const auto& c : cases) {
+        runs.push_back(std::async(std::launch::async, [&c] {
+            SCOPED_TRACE(std::string(c.lang) + " " + c.fault + " " + c.relayNumber + " " + c.password);
+            PatientApp p(c.lang, c.fault);
+            OpenSearchPage(p);
+            if (*c.relayNumber) SetRelayNumber(p, c.relayNumber);
+            SearchFor(p, "Müller");
+            p.Look(2);
+            LogIn(p, "demo", c.password);
+            p.Look(30);
+            EXPECT_TRUE(ShowsLabel(p.now(), c.message)) << Texts(p.now());
+            EXPECT_FALSE(p.now().Has("Connecting to server...") || p.now().Has("Anfrage wird gesendet..."));
+            EXPECT_FALSE(p.now().Has("Please wait...") || p.now().Has("Bitte warten..."));
+            EXPECT_TRUE(Rows(p.now()).empty());
+            // The page still answers: the next search asks for the login again.
+            const auto* again = SearchButton(p.now(), *c.lang == 'd' ? "Suchen" : "Search");
+            ASSERT_NE(again, nullptr) << Texts(p.now());
+            p.Tap(*again);
+            p.Look(2);
+            EXPECT_TRUE(p.now().Has("Login to the Qorvel-Server") || p.now().Has("Login an Qorvel-Server"))
+                << Texts(p.now());
+        }));
+    }
+    for (auto& r : runs)
+        r.get();
+}
+
+TEST(PatientScreens, SavingTheSettingsLogsOut) {
+    PatientApp p;
+    OpenSearchPage(p);
+    SearchFor(p, "Müller");
+    p.Look(2);
+    LogIn(p, "demo", "zahn2026");
+    p.Look(30);
+    ASSERT_EQ(Rows(p.now()).size(), 10u);
+    SetRelayNumber(p, "920001");
+    EXPECT_TRUE(Rows(p.now()).empty());
+    EXPECT_FALSE(p.now().Has("Logout"));
+    SearchFor(p, "Müller");
+    p.Look(2);
+    EXPECT_TRUE(p.now().Has("Login to the Qorvel-Server")) << Texts(p.now());
+}
+
+TEST(PatientScreens, WithoutNetworkThePageSaysSoAndKeepsItsToolbar) {
+    PatientApp p("en", "no-network");
+    OpenSearchPage(p);
+    EXPECT_TRUE(p.now().Has("Unable to connect to server. Please check your internet connection")) << Texts(p.now());
+    EXPECT_NE(ToolbarItem(p.now(), "Home"), nullptr);
+    EXPECT_EQ(FieldOf(p.now()), nullptr) << "no search without a network";
+}
+
+TEST(PatientScreens, APatientWhosePhotoIsUnusableOpensIn3DWithoutOne) {
+    PatientApp p("en", "photo-unusable");
+    OpenSearchPage(p);
+    SearchFor(p, "1001");
+    p.Look(2);
+    LogIn(p, "demo", "zahn2026");
+    p.Look(60);
+    ASSERT_EQ(p.now().page, "3d") << Texts(p.now());
+    EXPECT_TRUE(p.now().Has("Hans Müller, *01.02.1960, #1001"));
+    EXPECT_EQ(p.now().FindImage("patImg"), nullptr);
 }
 
 } // namespace
