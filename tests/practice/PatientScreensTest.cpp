@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -43,6 +44,18 @@ public:
         return result.last();
     }
     const DumpedFrame& now() const { return result.last(); }
+    // With SARNEVO_SCREENSHOTS set to a folder: the state of the last look as <folder>/<name>-<lang>.png,
+    // for people to look at.
+    void Shot(const std::string& name) {
+        const char* dir = std::getenv("SARNEVO_SCREENSHOTS");
+        if (!dir) return;
+        AppRun shot;
+        shot.lang = app.lang;
+        shot.script = app.script;
+        shot.extraArgs = app.extraArgs;
+        shot.extraArgs.insert(shot.extraArgs.end(), {"--screenshot", std::string(dir) + "/" + name + "-" + app.lang + ".png"});
+        shot.Run(frame);
+    }
 
     void Tap(const DumpedControl& c) {
         app.script.Tap(frame + 1, c.tap);
@@ -179,70 +192,109 @@ bool ShowsLabel(const DumpedFrame& f, const std::string& text) {
     return false;
 }
 
+// The page texts of one language.
+struct Words {
+    const char* lang;
+    const char* home;
+    const char* settings;
+    const char* search;
+    const char* on;
+    const char* off;
+    const char* save;
+    const char* saved;
+    const char* loginTitle;
+    const char* connecting;
+    const char* wait;
+    const char* loading;
+    const char* logout;
+    const char* back;
+    std::vector<std::string> toolbar, toolbarWithSearch;
+};
+const Words kEnglish{"en", "Home", "Settings", "Search",
+                     "Search via dentist software Qorvel enabled", "Search via dentist software Qorvel disabled",
+                     "Save", "Settings saved.", "Login to the Qorvel-Server", "Connecting to server...",
+                     "Please wait...", "Loading indication...", "Logout", "Back",
+                     {"Home", "Index", "Settings", "Info", "Help"},
+                     {"Home", "Index", "Search", "Settings", "Info", "Help"}};
+const Words kGerman{"de", "Übersicht", "Einstellungen", "Suchen", "Patientensuche wird angezeigt",
+                    "Patientensuche wird nicht angezeigt", "Speichern", "Einstellungen gespeichert.",
+                    "Login an Qorvel-Server", "Anfrage wird gesendet...", "Bitte warten...",
+                    "Befund wird geladen...", "Logout", "Zurück",
+                    {"Übersicht", "Index", "Einstellungen", "Info", "Hilfe"},
+                    {"Übersicht", "Index", "Suchen", "Einstellungen", "Info", "Hilfe"}};
+
+class PatientScreensIn : public ::testing::TestWithParam<const Words*> {};
+
 std::vector<std::string> ToolbarLabels(const DumpedFrame& f) {
     std::vector<std::string> labels;
     const auto* home = f.Find("Home", "button");
+    if (!home) home = f.Find("Übersicht", "button");
     for (const auto& c : f.controls)
         if (home && c.kind == "button" && c.rect.y == home->rect.y) labels.push_back(c.text);
     return labels;
 }
 
-TEST(PatientScreens, SettingsSwitchTheSearchPageOnAndOffAndConfirmBriefly) {
-    PatientApp p; // a fresh installation: no demo practice
+TEST_P(PatientScreensIn, SettingsSwitchTheSearchPageOnAndOffAndConfirmBriefly) {
+    const Words& w = *GetParam();
+    PatientApp p(w.lang); // a fresh installation: no demo practice
     p.app.extraArgs.clear();
     p.Look(3);
-    ASSERT_TRUE(p.Press("continue to the App"));
+    ASSERT_TRUE(p.Press(*w.lang == 'd' ? "weiter zur App" : "continue to the App"));
     p.Look(2);
-    EXPECT_EQ(ToolbarLabels(p.now()), (std::vector<std::string>{"Home", "Index", "Settings", "Info", "Help"}));
-    p.Tap(*ToolbarItem(p.now(), "Settings"));
+    EXPECT_EQ(ToolbarLabels(p.now()), w.toolbar);
+    p.Tap(*ToolbarItem(p.now(), w.settings));
     p.Look(2);
     ASSERT_EQ(p.now().page, "settings");
-    const auto* off = p.now().Find("Search via dentist software Qorvel disabled", "toggle");
+    const auto* off = p.now().Find(w.off, "toggle");
     ASSERT_NE(off, nullptr) << Texts(p.now());
     EXPECT_FALSE(off->on);
     ASSERT_NE(FieldOf(p.now()), nullptr);
     EXPECT_EQ(FieldOf(p.now())->text, "") << "no relay number on a fresh installation";
-    EXPECT_FALSE(ShowsLabel(p.now(), "Settings saved."));
+    EXPECT_FALSE(ShowsLabel(p.now(), w.saved));
 
     p.Tap(*off);
     p.Type(*FieldOf(p.now()), " 920001 ");
     p.Look(1);
-    const auto* on = p.now().Find("Search via dentist software Qorvel enabled", "toggle");
+    const auto* on = p.now().Find(w.on, "toggle");
     ASSERT_NE(on, nullptr) << Texts(p.now());
     EXPECT_TRUE(on->on);
-    EXPECT_EQ(ToolbarItem(p.now(), "Search"), nullptr) << "nothing changes before saving";
-    ASSERT_TRUE(p.Press("Save"));
+    EXPECT_EQ(ToolbarItem(p.now(), w.search), nullptr) << "nothing changes before saving";
+    ASSERT_TRUE(p.Press(w.save));
     p.Look(1);
     EXPECT_EQ(ToolbarLabels(p.now()),
-              (std::vector<std::string>{"Home", "Index", "Search", "Settings", "Info", "Help"}));
+              w.toolbarWithSearch);
     EXPECT_EQ(p.now().page, "settings");
-    EXPECT_TRUE(ToolbarItem(p.now(), "Settings")->on) << "the settings page stays selected";
-    EXPECT_TRUE(ShowsLabel(p.now(), "Settings saved."));
+    EXPECT_TRUE(ToolbarItem(p.now(), w.settings)->on) << "the settings page stays selected";
+    EXPECT_TRUE(ShowsLabel(p.now(), w.saved));
+    p.Shot("settings");
     const std::string prefs = ReadText(p.app.prefsFile());
     EXPECT_NE(prefs.find("\"showQorvelConnect\": \"1\""), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("\"kalterovesmiraid\": \" 920001 \""), std::string::npos) << "stored as typed";
 
     p.Look(15 * 60 + 5);
-    EXPECT_FALSE(ShowsLabel(p.now(), "Settings saved.")) << "the confirmation fades within 15 s";
+    EXPECT_FALSE(ShowsLabel(p.now(), w.saved)) << "the confirmation fades within 15 s";
 
-    ASSERT_TRUE(p.Press("Search via dentist software Qorvel enabled", "toggle")) << Texts(p.now());
-    ASSERT_TRUE(p.Press("Save"));
+    ASSERT_TRUE(p.Press(w.on, "toggle")) << Texts(p.now());
+    ASSERT_TRUE(p.Press(w.save));
     p.Look(1);
-    EXPECT_EQ(ToolbarLabels(p.now()), (std::vector<std::string>{"Home", "Index", "Settings", "Info", "Help"}));
+    EXPECT_EQ(ToolbarLabels(p.now()), w.toolbar);
     EXPECT_EQ(p.now().page, "settings");
 }
 
-TEST(PatientScreens, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
-    PatientApp p;
+TEST_P(PatientScreensIn, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
+    const Words& w = *GetParam();
+    PatientApp p(w.lang);
     OpenSearchPage(p);
+    p.Shot("search-before-login");
     SearchFor(p, "Müller");
     p.Look(2);
+    p.Shot("login-dialog");
     // Not logged in: the dialog replaces the page (no toolbar), with an empty masked password.
-    EXPECT_TRUE(p.now().Has("Login to the Qorvel-Server")) << Texts(p.now());
-    EXPECT_EQ(ToolbarItem(p.now(), "Home"), nullptr);
+    EXPECT_TRUE(p.now().Has(w.loginTitle)) << Texts(p.now());
+    EXPECT_EQ(ToolbarItem(p.now(), w.home), nullptr);
     LogIn(p, "demo", "zahn2026");
     p.Look(1);
-    EXPECT_TRUE(p.now().Has("Connecting to server...")) << Texts(p.now());
+    EXPECT_TRUE(p.now().Has(w.connecting)) << Texts(p.now());
     EXPECT_TRUE(Rows(p.now()).empty());
 
     p.Look(30);
@@ -250,13 +302,15 @@ TEST(PatientScreens, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
     ASSERT_EQ(first.size(), 10u) << Texts(p.now());
     EXPECT_EQ(first[0], "Müller, Anna\n#1004, *03.07.1991");
     EXPECT_TRUE(p.now().Has("...")) << "a full page offers further results";
-    EXPECT_TRUE(p.now().Has("Logout"));
-    EXPECT_FALSE(p.now().Has("Connecting to server..."));
+    p.Shot("results");
+    EXPECT_TRUE(p.now().Has(w.logout));
+    EXPECT_FALSE(p.now().Has(w.connecting));
 
     ASSERT_TRUE(p.ScrollTo("..."));
+    p.Shot("results-scrolled");
     ASSERT_TRUE(p.Press("..."));
     p.Look(1);
-    EXPECT_TRUE(p.now().Has("Please wait...")) << "the list hides while the next page is on its way";
+    EXPECT_TRUE(p.now().Has(w.wait)) << "the list hides while the next page is on its way";
     EXPECT_TRUE(Rows(p.now()).empty());
     p.Look(8);
     const auto all = Rows(p.now());
@@ -266,10 +320,11 @@ TEST(PatientScreens, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
 
     const std::string hans = "Müller, Hans\n#1001, *01.02.1960";
     ASSERT_TRUE(p.ScrollTo(hans));
+    p.Shot("results-all");
     ASSERT_TRUE(p.Press(hans));
     p.Look(1);
     EXPECT_TRUE(Rows(p.now()).empty()) << "picking empties the list at once";
-    EXPECT_TRUE(p.now().Has(hans + "\nLoading indication...")) << Texts(p.now());
+    EXPECT_TRUE(p.now().Has(hans + "\n" + w.loading)) << Texts(p.now());
 
     p.Look(60);
     ASSERT_EQ(p.now().page, "3d") << Texts(p.now());
@@ -280,14 +335,18 @@ TEST(PatientScreens, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
     ASSERT_TRUE(shown.contains("objects")) << shown.dump().substr(0, 200);
     EXPECT_EQ(shown["gender"], 0);
     EXPECT_EQ(shown["objects"], expected["objects"]) << "the current findings are what the 3D screen shows";
+    p.Shot("patient-3d");
 
     // Back to the search page, which shows the list the patient came from.
-    ASSERT_TRUE(p.Press("Back")) << Texts(p.now());
+    ASSERT_TRUE(p.Press(w.back)) << Texts(p.now());
     p.Look(3);
     EXPECT_EQ(p.now().page, "search");
     EXPECT_EQ(Rows(p.now()), all);
-    EXPECT_FALSE(p.now().Has(hans + "\nLoading indication..."));
+    EXPECT_FALSE(p.now().Has(hans + "\n" + w.loading));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, PatientScreensIn, ::testing::Values(&kEnglish, &kGerman),
+                         [](const auto& info) { return std::string(info.param->lang); });
 
 TEST(PatientScreens, EachFindingsChoiceOfThe3DScreenShowsItsString) {
     PatientApp p;
@@ -438,6 +497,7 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
             LogIn(p, "demo", c.password);
             p.Look(30);
             EXPECT_TRUE(ShowsLabel(p.now(), c.message)) << Texts(p.now());
+            p.Shot(std::string("error-") + (*c.fault ? c.fault : *c.relayNumber ? c.relayNumber : "password"));
             EXPECT_FALSE(p.now().Has("Connecting to server...") || p.now().Has("Anfrage wird gesendet..."));
             EXPECT_FALSE(p.now().Has("Please wait...") || p.now().Has("Bitte warten..."));
             EXPECT_TRUE(Rows(p.now()).empty());
@@ -474,6 +534,7 @@ TEST(PatientScreens, WithoutNetworkThePageSaysSoAndKeepsItsToolbar) {
     PatientApp p("en", "no-network");
     OpenSearchPage(p);
     EXPECT_TRUE(p.now().Has("Unable to connect to server. Please check your internet connection")) << Texts(p.now());
+    p.Shot("no-network");
     EXPECT_NE(ToolbarItem(p.now(), "Home"), nullptr);
     EXPECT_EQ(FieldOf(p.now()), nullptr) << "no search without a network";
 }
