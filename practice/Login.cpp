@@ -10,12 +10,18 @@ namespace sarnevo {
 namespace {
 // A UTF-8 character takes at most four bytes: the field never outgrows this buffer.
 constexpr size_t kPasswordBytes = 4 * Login::kMaxChars + 4;
+// The rows start 25 units down, below a title band of about 20; a skin with a taller band moves them
+// (and the window's bottom) down by the difference, so that the title never covers the first row.
+int TitleExtra() {
+    const int band = engine::GUI::CurrentSkin().window.padding.top - 6;
+    return std::max(0, band + 4 - 25);
+}
 } // namespace
 
 void Login::Show() {
     const float x = (Global::fWidth - static_cast<float>(windowWidth)) / 2;
     const float y = std::max(10.0f, (Global::fHeight - static_cast<float>(windowHeight)) / 2 - 150);
-    const engine::Rect r(x, y, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    const engine::Rect r(x, y, static_cast<float>(windowWidth), static_cast<float>(windowHeight + TitleExtra()));
     windowRect = engine::GUI::Window(
         0, r, [this](int id) { WindowFunction(id); }, Global::GetLStr("loginqorvel"));
 }
@@ -23,9 +29,10 @@ void Login::Show() {
 void Login::WindowFunction(int) {
     const auto f = [](int v) { return static_cast<float>(v); };
     const float fieldW = f(windowWidth - textFieldLeft - margin);
-    engine::GUI::Label(engine::Rect(f(margin), 25, f(labelWidth), f(rowHeight)), Global::GetLStr("loginname"));
-    engine::GUI::TextField(engine::Rect(f(textFieldLeft), 25, fieldW, f(rowHeight)), loginName, kMaxChars);
-    const int e = 25 + rowHeight + margin;
+    const int top = 25 + TitleExtra();
+    engine::GUI::Label(engine::Rect(f(margin), f(top), f(labelWidth), f(rowHeight)), Global::GetLStr("loginname"));
+    engine::GUI::TextField(engine::Rect(f(textFieldLeft), f(top), fieldW, f(rowHeight)), loginName, kMaxChars);
+    const int e = top + rowHeight + margin;
     engine::GUI::Label(engine::Rect(f(margin), f(e), f(labelWidth), f(rowHeight)), Global::GetLStr("password"));
     engine::GUI::PasswordField(engine::Rect(f(textFieldLeft), f(e), fieldW, f(rowHeight)),
                                pw.Edit(kPasswordBytes), U'*', kMaxChars);

@@ -476,6 +476,7 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
          "Unbekannte Kaltero Vesmira Nr. Bitte überprüfen Sie Ihre Angaben im Reiter \"Einstellungen\"."},
         {"en", "", "940017", "zahn2026",
          "Could not establish connection to the Qorvel server. Please check if the service is running."},
+        {"de", "", "940017", "zahn2026", "Der Praxisserver konnte nicht erreicht werden.\n\nBitte überprüfen / korrigieren Sie dazu die folgenden Einstellungen:\n\n1. Ist der App-Service gestartet?\n2. Ist der Kaltero VESMIRA Client gestartet?\n3. Ist in der App unter \"Einstellungen\" die korrekte Kaltero Vesmira Nr. eingetragen?\n4. Liegt eine gültige Qorvel-Lizenz vor?\n\nStarten Sie im Anschluss bitte erneut die Suche."},
         {"en", "drop", "", "zahn2026", "The session has expired. Please login again."},
         {"en", "timeout", "", "zahn2026", "The session has expired. Please login again."},
         {"en", "malformed", "", "zahn2026",
