@@ -51,8 +51,9 @@ void PatSearch::OnDestroy() {
 std::optional<int> PatSearch::ReadPatientNumber(std::string_view s) {
     const std::string t = TrimWhite(s);
     std::string_view v = t;
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    if (v.empty() || v.front() == '+' || (v.front() == '-' && v.size() == 1)) return std::nullopt;
+    const bool plus = !v.empty() && v.front() == '+';
+    if (plus) v.remove_prefix(1);
+    if (v.empty() || v.front() == '+' || (plus && v.front() == '-')) return std::nullopt;
     int n = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;

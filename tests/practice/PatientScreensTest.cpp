@@ -79,8 +79,18 @@ public:
         }
         return false;
     }
+    // Taps the field, empties it and types text.
     void Type(const DumpedControl& field, const std::string& text) {
         Tap(field);
+        size_t chars = 0;
+        for (unsigned char ch : field.text)
+            chars += (ch & 0xC0) != 0x80;
+        if (chars > 0) {
+            app.script.Key(frame + 1, "end");
+            for (size_t i = 0; i < chars; ++i)
+                app.script.Key(frame + 3 + 2 * static_cast<int>(i), "backspace");
+            frame += 3 + 2 * static_cast<int>(chars);
+        }
         if (text.empty()) return;
         app.script.Line(std::to_string(frame + 1) + " text " + text);
         frame += 1;
@@ -385,11 +395,6 @@ TEST(PatientScreens, LogoutAndCancelAndTheStoredLoginRecord) {
     // Asked to log in with an empty field: after the login that search does nothing.
     const auto* field = FieldOf(p.now());
     ASSERT_NE(field, nullptr);
-    p.Tap(*field);
-    p.app.script.Key(p.frame + 1, "end");
-    for (int i = 0; i < 6; ++i)
-        p.app.script.Key(p.frame + 3 + 2 * i, "backspace");
-    p.frame += 16;
     SearchFor(p, "");
     p.Look(2);
     LogIn(p, "demo", "zahn2026");
@@ -442,14 +447,7 @@ void SetRelayNumber(PatientApp& p, const std::string& number) {
     p.Look(2);
     const auto* field = FieldOf(p.now());
     ASSERT_NE(field, nullptr) << Texts(p.now());
-    const size_t old = field->text.size();
-    p.Tap(*field);
-    p.app.script.Key(p.frame + 1, "end");
-    for (size_t i = 0; i < old; ++i)
-        p.app.script.Key(p.frame + 3 + 2 * static_cast<int>(i), "backspace");
-    p.frame += 4 + 2 * static_cast<int>(old);
-    p.app.script.Line(std::to_string(p.frame + 1) + " text " + number);
-    p.frame += 1;
+    p.Type(*field, number);
     p.Look(1);
     ASSERT_EQ(FieldOf(p.now())->text, number);
     ASSERT_TRUE(p.Press(de ? "Speichern" : "Save")) << Texts(p.now());
@@ -526,9 +524,14 @@ TEST(PatientScreens, SavingTheSettingsLogsOut) {
     SetRelayNumber(p, "920001");
     EXPECT_TRUE(Rows(p.now()).empty());
     EXPECT_FALSE(p.now().Has("Logout"));
-    SearchFor(p, "Müller");
+    SearchFor(p, "1001");
     p.Look(2);
-    EXPECT_TRUE(p.now().Has("Login to the Qorvel-Server")) << Texts(p.now());
+    ASSERT_TRUE(p.now().Has("Login to the Qorvel-Server")) << Texts(p.now());
+    // The reset on saving counts as a way back from 3D; the patient still opens in 3D.
+    LogIn(p, "demo", "zahn2026");
+    p.Look(60);
+    EXPECT_EQ(p.now().page, "3d") << Texts(p.now()) << p.result.output;
+    EXPECT_TRUE(p.now().Has("Hans Müller, *01.02.1960, #1001"));
 }
 
 TEST(PatientScreens, WithoutNetworkThePageSaysSoAndKeepsItsToolbar) {
