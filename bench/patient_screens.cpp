@@ -27,6 +27,7 @@
 #include "shell/KalteroAd.h"
 #include "tools/relay-sim/RelaySim.h"
 #include "viewer/DentureControl.h"
+#include "viewer/TransferParams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,12 @@ struct World {
     std::unique_ptr<relaysim::RelaySim> sim;
     bool ok = false;
     double longestFrameMs = 0; // during the measured spans
+    int slowFrames = 0;        // of them, over 50 ms
+    long frames = 0;           // all frames run
+    // Frames over 50 ms that began while the answers were still on their way (the 3D screen not yet
+    // asked for), and the longest of those: what the link costs the frame loop.
+    int slowWhileWaiting = 0;
+    double longestWhileWaitingMs = 0;
 
     World() {
         engine::Log::SetEcho(false);
@@ -131,9 +138,17 @@ struct World {
 
     // One frame; its wall time counts toward the longest frame.
     void Frame() {
+        const bool waiting = !Global::b3dMode;
         const auto t0 = Clock::now();
         engine::Engine::Frame(kFrame);
-        longestFrameMs = std::max(longestFrameMs, Ms(Clock::now() - t0));
+        const double t = Ms(Clock::now() - t0);
+        longestFrameMs = std::max(longestFrameMs, t);
+        slowFrames += t > 50;
+        ++frames;
+        if (waiting) {
+            slowWhileWaiting += t > 50;
+            longestWhileWaitingMs = std::max(longestWhileWaitingMs, t);
+        }
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -155,12 +170,16 @@ World& Get() {
     return w;
 }
 
-void Report(benchmark::State& state, std::vector<double>& ms, double longest) {
+void Report(benchmark::State& state, std::vector<double>& ms, double longest, long frames = 0) {
     if (ms.empty()) return;
+    if (frames > 0) state.counters["frames_per_span"] = static_cast<double>(frames) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
     state.counters["longest_frame_ms"] = longest;
+    state.counters["frames_over_50ms"] = Get().slowFrames;
+    state.counters["waiting_frames_over_50ms"] = Get().slowWhileWaiting;
+    state.counters["longest_waiting_frame_ms"] = Get().longestWhileWaitingMs;
 }
 
 // Budget: median under 50 ms; no frame over 50 ms while the search is in flight.
@@ -172,6 +191,10 @@ void BM_SearchToRows(benchmark::State& state) {
     }
     std::vector<double> ms;
     w.longestFrameMs = 0;
+    w.slowFrames = 0;
+    w.slowWhileWaiting = 0;
+    w.longestWhileWaitingMs = 0;
+    w.frames = 0;
     for (auto _ : state) {
         const engine::ControlRecord* button = SearchButton();
         if (!button) {
@@ -189,7 +212,7 @@ void BM_SearchToRows(benchmark::State& state) {
         ms.push_back(t);
         if (!RowsShown()) state.SkipWithError("no rows after the search");
     }
-    Report(state, ms, w.longestFrameMs);
+    Report(state, ms, w.longestFrameMs, w.frames);
 }
 BENCHMARK(BM_SearchToRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -202,17 +225,21 @@ void BM_PickTo3D(benchmark::State& state) {
         return;
     }
     const std::string row = "Müller, Hans\n#1001, *01.02.1960";
+    long pickFrames = 0;
     const auto pick = [&]() -> double {
         const engine::ControlRecord* r = Drawn(row);
         if (!r) return -1;
         w.Press(*r);
         const auto t0 = Clock::now();
+        const long before = w.frames;
         w.Frame();
         for (int i = 0; i < 5000; ++i) {
             auto* itf = engine::FindObjectOfType<Interface>();
             if (Global::b3dMode && Global::bDentureReady && itf && itf->runningRoutines() == 0 &&
-                TransferParams::bPatMode)
+                TransferParams::bPatMode) {
+                pickFrames += w.frames - before;
                 return Ms(Clock::now() - t0);
+            }
             w.Frame();
         }
         return -1;
@@ -220,7 +247,7 @@ void BM_PickTo3D(benchmark::State& state) {
     const auto back = [&] {
         if (auto* dc = engine::FindObjectOfType<DentureControl>()) dc->Hide3DVisualization();
         for (int i = 0; i < 600 && !Drawn(row); ++i)
-            w.Frame();
+            w.Frames(1); // not part of the span
     };
     static double first = -1;
     if (first < 0) {
@@ -229,6 +256,9 @@ void BM_PickTo3D(benchmark::State& state) {
     }
     std::vector<double> ms;
     w.longestFrameMs = 0;
+    w.slowFrames = 0;
+    w.slowWhileWaiting = 0;
+    w.longestWhileWaitingMs = 0;
     for (auto _ : state) {
         const double t = pick();
         if (t < 0) {
@@ -239,10 +269,34 @@ void BM_PickTo3D(benchmark::State& state) {
         ms.push_back(t);
         back();
     }
-    Report(state, ms, w.longestFrameMs);
+    Report(state, ms, w.longestFrameMs, pickFrames);
     state.counters["first_pick_ms"] = first;
 }
 BENCHMARK(BM_PickTo3D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The reference for the frame counters above: the same page showing its rows, nothing in flight. On a
+// loaded machine this shows how many long frames come from the machine rather than from the network.
+void BM_IdleFrames(benchmark::State& state) {
+    World& w = Get();
+    if (!w.ok) {
+        state.SkipWithError("the search page did not log in to relay-sim");
+        return;
+    }
+    w.longestFrameMs = 0;
+    w.slowFrames = 0;
+    w.slowWhileWaiting = 0;
+    w.longestWhileWaitingMs = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        w.Frame();
+        const double t = Ms(Clock::now() - t0);
+        state.SetIterationTime(t / 1000);
+        ms.push_back(t);
+    }
+    Report(state, ms, w.longestFrameMs);
+}
+BENCHMARK(BM_IdleFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 } // namespace
 
