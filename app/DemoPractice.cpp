@@ -90,7 +90,8 @@ bool DemoPractice::Start(const std::string& prefsFile, const std::string& fault,
     Global::SetShowQorvelConnect(true);
     sim_ = std::move(sim);
 
-    std::printf("demo practice: a stand-in practice server on %s (nothing leaves this machine)\n", at.c_str());
+    std::printf("demo practice: a stand-in practice server on %s (nothing leaves this machine)\n",
+                at.c_str());
     std::printf("demo practice: Search in the toolbar, type a name (Müller) or a patient number (1001),\n"
                 "               and log in with user name \"%s\" and password \"%s\"\n",
                 demo.user.c_str(), demo.password.c_str());

@@ -63,7 +63,8 @@ const engine::ControlRecord* SearchButton() {
     for (const auto& r : engine::GUIDebug::LastRepaint())
         if (r.kind == "TextField") field = &r;
     for (const auto& r : engine::GUIDebug::LastRepaint())
-        if (field && r.kind == "Button" && r.text == "Search" && r.screenRect.y > field->screenRect.y) return &r;
+        if (field && r.kind == "Button" && r.text == "Search" && r.screenRect.y > field->screenRect.y)
+            return &r;
     return nullptr;
 }
 
@@ -110,9 +111,8 @@ struct World {
             cam->AddComponent<engine::Camera>()->cullingMask = 0;
             AddMainScreen(cam, nullptr);
         });
-        engine::RegisterGltfScene(Global::LvlHead, "Scenes/brenvik", [](engine::Scene&) {
-            AddHeadSceneScreens(AddHeadSceneComponents());
-        });
+        engine::RegisterGltfScene(Global::LvlHead, "Scenes/brenvik",
+                                  [](engine::Scene&) { AddHeadSceneScreens(AddHeadSceneComponents()); });
         engine::GUI::Install();
         engine::GUIDebug::SetRecording(true);
         engine::SceneManager::LoadScene("bench-gallery");
@@ -172,7 +172,8 @@ World& Get() {
 
 void Report(benchmark::State& state, std::vector<double>& ms, double longest, long frames = 0) {
     if (ms.empty()) return;
-    if (frames > 0) state.counters["frames_per_span"] = static_cast<double>(frames) / static_cast<double>(ms.size());
+    if (frames > 0)
+        state.counters["frames_per_span"] = static_cast<double>(frames) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];

@@ -21,7 +21,8 @@ int TitleExtra() {
 void Login::Show() {
     const float x = (Global::fWidth - static_cast<float>(windowWidth)) / 2;
     const float y = std::max(10.0f, (Global::fHeight - static_cast<float>(windowHeight)) / 2 - 150);
-    const engine::Rect r(x, y, static_cast<float>(windowWidth), static_cast<float>(windowHeight + TitleExtra()));
+    const engine::Rect r(x, y, static_cast<float>(windowWidth),
+                         static_cast<float>(windowHeight + TitleExtra()));
     windowRect = engine::GUI::Window(
         0, r, [this](int id) { WindowFunction(id); }, Global::GetLStr("loginqorvel"));
 }
@@ -30,10 +31,13 @@ void Login::WindowFunction(int) {
     const auto f = [](int v) { return static_cast<float>(v); };
     const float fieldW = f(windowWidth - textFieldLeft - margin);
     const int top = 25 + TitleExtra();
-    engine::GUI::Label(engine::Rect(f(margin), f(top), f(labelWidth), f(rowHeight)), Global::GetLStr("loginname"));
-    engine::GUI::TextField(engine::Rect(f(textFieldLeft), f(top), fieldW, f(rowHeight)), loginName, kMaxChars);
+    engine::GUI::Label(engine::Rect(f(margin), f(top), f(labelWidth), f(rowHeight)),
+                       Global::GetLStr("loginname"));
+    engine::GUI::TextField(engine::Rect(f(textFieldLeft), f(top), fieldW, f(rowHeight)), loginName,
+                           kMaxChars);
     const int e = top + rowHeight + margin;
-    engine::GUI::Label(engine::Rect(f(margin), f(e), f(labelWidth), f(rowHeight)), Global::GetLStr("password"));
+    engine::GUI::Label(engine::Rect(f(margin), f(e), f(labelWidth), f(rowHeight)),
+                       Global::GetLStr("password"));
     engine::GUI::PasswordField(engine::Rect(f(textFieldLeft), f(e), fieldW, f(rowHeight)),
                                pw.Edit(kPasswordBytes), U'*', kMaxChars);
     const float buttonW = f(windowWidth - 2 * margin);

@@ -117,7 +117,8 @@ void PatSearch::ShowPage() {
     engine::GUILayout::Label("");
     engine::GUILayout::BeginHorizontal();
     engine::GUILayout::Label(Global::GetLStr("nameOrId"), {engine::GUILayout::Width(Global::fWidth * 0.25f)});
-    engine::GUILayout::TextField(searchString, kMaxSearchChars, {engine::GUILayout::Width(Global::fWidth * 0.5f)});
+    engine::GUILayout::TextField(searchString, kMaxSearchChars,
+                                 {engine::GUILayout::Width(Global::fWidth * 0.5f)});
     engine::GUILayout::EndHorizontal();
 
     if (!style) {
@@ -266,7 +267,8 @@ void PatSearch::ShowPats() {
     const auto& forward = Icon("Controls/ic_forward");
     for (size_t i = 0; i < patients.size(); ++i) {
         std::string text = RowText(patients[i]);
-        if (!PageButton(engine::GUILayout::Button(engine::GUIContentRef(text, forward), *rowStyle_))) continue;
+        if (!PageButton(engine::GUILayout::Button(engine::GUIContentRef(text, forward), *rowStyle_)))
+            continue;
         const auto number = ReadPatientNumber(patients[i].id);
         if (!number) {
             // Nothing to ask the practice server for; the list stays for another pick.

@@ -51,9 +51,9 @@ void Settings::Show(Gui* g) {
     }
     engine::GUILayout::BeginHorizontal();
     engine::GUILayout::Label(Global::GetLStr("qorveldentist"), {Width(Global::fWidth * 0.25f)});
-    bShowSearch = engine::GUILayout::Toggle(
-        bShowSearch, Global::GetLStr(bShowSearch ? "showPatSearch" : "hidePatSearch"), *toggleStyle_,
-        {Width(Global::fWidth * 0.5f)});
+    bShowSearch = engine::GUILayout::Toggle(bShowSearch,
+                                            Global::GetLStr(bShowSearch ? "showPatSearch" : "hidePatSearch"),
+                                            *toggleStyle_, {Width(Global::fWidth * 0.5f)});
     engine::GUILayout::EndHorizontal();
 
     engine::GUILayout::Label("");

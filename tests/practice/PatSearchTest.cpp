@@ -1,7 +1,7 @@
 // The search page's flows in-process against relay-sim: the login sequence step by step and how long
 // the password lives, a number typed in the search field, and the reading of patient numbers.
-#include "practice/Login.h"
 #include "practice/PatSearch.h"
+#include "practice/Login.h"
 #include "tests/practice/LinkFixture.h"
 
 #include <algorithm>
@@ -58,9 +58,9 @@ TEST_F(PageTest, LoginRunsStepByStepAndThePasswordLivesOnlyUntilItsCommandIsBuil
         page->DoLogin();
         if (idle && ESConnect::bAlreadyCallingEService) {
             steps.push_back(!ESConnect::EServiceSessionOK() ? "participant"
-                            : sessionOpen                 ? "login"
-                            : ESConnect::bLoginOK         ? "search"
-                                                          : "session");
+                            : sessionOpen                   ? "login"
+                            : ESConnect::bLoginOK           ? "search"
+                                                            : "session");
             if (steps.back() == "login") pwGoneWithTheCommand = page->pw.empty();
         }
         return false;
@@ -80,8 +80,10 @@ TEST_F(PageTest, AWholeNumberInTheSearchFieldAsksForThatPatient) {
         const char* typed;
         const char* photoCommandPart; // empty: a name search
     } cases[] = {
-        {" 42", "&patnr=42&"}, {"1001 ", "&patnr=1001&"}, {"+7", "&patnr=7&"}, {"-3", "&patnr=-3&"},
-        {"42a", ""},           {"Müller", ""},           {"2147483648", ""}, {"4 2", ""},
+        {" 42", "&patnr=42&"}, {"1001 ", "&patnr=1001&"},
+        {"+7", "&patnr=7&"},   {"-3", "&patnr=-3&"},
+        {"42a", ""},           {"Müller", ""},
+        {"2147483648", ""},    {"4 2", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -53,7 +53,8 @@ public:
         shot.lang = app.lang;
         shot.script = app.script;
         shot.extraArgs = app.extraArgs;
-        shot.extraArgs.insert(shot.extraArgs.end(), {"--screenshot", std::string(dir) + "/" + name + "-" + app.lang + ".png"});
+        shot.extraArgs.insert(shot.extraArgs.end(),
+                              {"--screenshot", std::string(dir) + "/" + name + "-" + app.lang + ".png"});
         shot.Run(frame);
     }
 
@@ -220,16 +221,36 @@ struct Words {
     const char* back;
     std::vector<std::string> toolbar, toolbarWithSearch;
 };
-const Words kEnglish{"en", "Home", "Settings", "Search",
-                     "Search via dentist software Qorvel enabled", "Search via dentist software Qorvel disabled",
-                     "Save", "Settings saved.", "Login to the Qorvel-Server", "Connecting to server...",
-                     "Please wait...", "Loading indication...", "Logout", "Back",
+const Words kEnglish{"en",
+                     "Home",
+                     "Settings",
+                     "Search",
+                     "Search via dentist software Qorvel enabled",
+                     "Search via dentist software Qorvel disabled",
+                     "Save",
+                     "Settings saved.",
+                     "Login to the Qorvel-Server",
+                     "Connecting to server...",
+                     "Please wait...",
+                     "Loading indication...",
+                     "Logout",
+                     "Back",
                      {"Home", "Index", "Settings", "Info", "Help"},
                      {"Home", "Index", "Search", "Settings", "Info", "Help"}};
-const Words kGerman{"de", "Übersicht", "Einstellungen", "Suchen", "Patientensuche wird angezeigt",
-                    "Patientensuche wird nicht angezeigt", "Speichern", "Einstellungen gespeichert.",
-                    "Login an Qorvel-Server", "Anfrage wird gesendet...", "Bitte warten...",
-                    "Befund wird geladen...", "Logout", "Zurück",
+const Words kGerman{"de",
+                    "Übersicht",
+                    "Einstellungen",
+                    "Suchen",
+                    "Patientensuche wird angezeigt",
+                    "Patientensuche wird nicht angezeigt",
+                    "Speichern",
+                    "Einstellungen gespeichert.",
+                    "Login an Qorvel-Server",
+                    "Anfrage wird gesendet...",
+                    "Bitte warten...",
+                    "Befund wird geladen...",
+                    "Logout",
+                    "Zurück",
                     {"Übersicht", "Index", "Einstellungen", "Info", "Hilfe"},
                     {"Übersicht", "Index", "Suchen", "Einstellungen", "Info", "Hilfe"}};
 
@@ -271,8 +292,7 @@ TEST_P(PatientScreensIn, SettingsSwitchTheSearchPageOnAndOffAndConfirmBriefly) {
     EXPECT_EQ(ToolbarItem(p.now(), w.search), nullptr) << "nothing changes before saving";
     ASSERT_TRUE(p.Press(w.save));
     p.Look(1);
-    EXPECT_EQ(ToolbarLabels(p.now()),
-              w.toolbarWithSearch);
+    EXPECT_EQ(ToolbarLabels(p.now()), w.toolbarWithSearch);
     EXPECT_EQ(p.now().page, "settings");
     EXPECT_TRUE(ToolbarItem(p.now(), w.settings)->on) << "the settings page stays selected";
     EXPECT_TRUE(ShowsLabel(p.now(), w.saved));
@@ -474,7 +494,12 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
          "Unbekannte Kaltero Vesmira Nr. Bitte überprüfen Sie Ihre Angaben im Reiter \"Einstellungen\"."},
         {"en", "", "940017", "zahn2026",
          "Could not establish connection to the Qorvel server. Please check if the service is running."},
-        {"de", "", "940017", "zahn2026", "Der Praxisserver konnte nicht erreicht werden.\n\nBitte überprüfen / korrigieren Sie dazu die folgenden Einstellungen:\n\n1. Ist der App-Service gestartet?\n2. Ist der Kaltero VESMIRA Client gestartet?\n3. Ist in der App unter \"Einstellungen\" die korrekte Kaltero Vesmira Nr. eingetragen?\n4. Liegt eine gültige Qorvel-Lizenz vor?\n\nStarten Sie im Anschluss bitte erneut die Suche."},
+        {"de", "", "940017", "zahn2026",
+         "Der Praxisserver konnte nicht erreicht werden.\n\nBitte überprüfen / korrigieren Sie dazu die "
+         "folgenden Einstellungen:\n\n1. Ist der App-Service gestartet?\n2. Ist der Kaltero VESMIRA Client "
+         "gestartet?\n3. Ist in der App unter \"Einstellungen\" die korrekte Kaltero Vesmira Nr. "
+         "eingetragen?\n4. Liegt eine gültige Qorvel-Lizenz vor?\n\nStarten Sie im Anschluss bitte erneut "
+         "die Suche."},
         {"en", "drop", "", "zahn2026", "The session has expired. Please login again."},
         {"en", "timeout", "", "zahn2026", "The session has expired. Please login again."},
         {"en", "malformed", "", "zahn2026",
@@ -496,7 +521,9 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
             LogIn(p, "demo", c.password);
             p.Look(30);
             EXPECT_TRUE(ShowsLabel(p.now(), c.message)) << Texts(p.now());
-            p.Shot(std::string("error-") + (*c.fault ? c.fault : *c.relayNumber ? c.relayNumber : "password"));
+            p.Shot(std::string("error-") + (*c.fault         ? c.fault
+                                            : *c.relayNumber ? c.relayNumber
+                                                             : "password"));
             EXPECT_FALSE(p.now().Has("Connecting to server...") || p.now().Has("Anfrage wird gesendet..."));
             EXPECT_FALSE(p.now().Has("Please wait...") || p.now().Has("Bitte warten..."));
             EXPECT_TRUE(Rows(p.now()).empty());
@@ -537,7 +564,8 @@ TEST(PatientScreens, SavingTheSettingsLogsOut) {
 TEST(PatientScreens, WithoutNetworkThePageSaysSoAndKeepsItsToolbar) {
     PatientApp p("en", "no-network");
     OpenSearchPage(p);
-    EXPECT_TRUE(p.now().Has("Unable to connect to server. Please check your internet connection")) << Texts(p.now());
+    EXPECT_TRUE(p.now().Has("Unable to connect to server. Please check your internet connection"))
+        << Texts(p.now());
     p.Shot("no-network");
     EXPECT_NE(ToolbarItem(p.now(), "Home"), nullptr);
     EXPECT_EQ(FieldOf(p.now()), nullptr) << "no search without a network";
