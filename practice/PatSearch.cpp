@@ -113,7 +113,9 @@ void PatSearch::ShowPage() {
     ShowHeader(Global::GetLStr("navSearch"));
     Global::ShowToolbar(Global::Top);
 
-    engine::GUILayout::BeginVertical();
+    // The rows stretch to the room left of the scrollbar.
+    engine::GUILayout::BeginVertical(
+        {engine::GUILayout::Width(Global::fWidth - static_cast<float>(tbSpace))});
     engine::GUILayout::Label("");
     engine::GUILayout::BeginHorizontal();
     engine::GUILayout::Label(Global::GetLStr("nameOrId"), {engine::GUILayout::Width(Global::fWidth * 0.25f)});
