@@ -31,6 +31,10 @@ bool LinkBusy() {
 void PatSearch::Start() {
     bUpdateMsg = false;
     bWaitForPat = false;
+    AddParts();
+}
+
+void PatSearch::AddParts() {
     if (!esConnect) {
         esConnect = gameObject()->AddComponent<ESConnect>();
         gLinkOwner = gameObject();
@@ -68,7 +72,7 @@ std::string PatSearch::RowText(const PatData& p) {
 
 void PatSearch::Show(Gui* g) {
     gui = g;
-    if (!esConnect) Start(); // drawn before the component's own start
+    AddParts(); // a pass may come before the component's own start
     if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable) {
         ShowNoNetwork();
         return;

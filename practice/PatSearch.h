@@ -63,6 +63,8 @@ public:
     static std::string RowText(const PatData& p);
 
 private:
+    // The link (when the app has none) and the login dialog, on this page's object.
+    void AddParts();
     void ShowNoNetwork();
     void ShowLogin();
     void ShowPage();
