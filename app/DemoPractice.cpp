@@ -32,6 +32,12 @@ bool ApplyFault(std::string_view fault, relaysim::Options& o, relaysim::Faults& 
         f.malformedBody = true;
     } else if (fault == "untrusted-certificate") {
         o.certificate = relaysim::CertificateMode::UnknownAuthority;
+    } else if (fault == "expired-session") {
+        f.expireSessions = true;
+    } else if (fault == "relay-error") {
+        f.relayError = relaysim::RelayError::OtherWithoutMessage; // on the first command
+    } else if (fault == "relay-error-message") {
+        f.relayError = relaysim::RelayError::OtherWithMessage;
     } else if (fault == "no-network") {
         engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     } else if (fault == "photo-unusable") {
@@ -44,7 +50,8 @@ bool ApplyFault(std::string_view fault, relaysim::Options& o, relaysim::Faults& 
 } // namespace
 
 const char* DemoPractice::FaultNames() {
-    return "drop, timeout, malformed, untrusted-certificate, photo-unusable, no-network";
+    return "drop, timeout, malformed, untrusted-certificate, expired-session, relay-error, "
+           "relay-error-message, photo-unusable, no-network";
 }
 
 DemoPractice::DemoPractice() = default;

@@ -486,6 +486,8 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
         const char* relayNumber; // empty: the demo practice's own
         const char* password;
         const char* message;
+        const char* search = "Müller";
+        bool keepsLogin = false; // "no matches" leaves the session as it was
     } cases[] = {
         {"en", "", "", "falsch", "The login data is incorrect."},
         {"de", "", "", "falsch", "Die Anmeldedaten sind nicht korrekt."},
@@ -504,6 +506,15 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
         {"en", "timeout", "", "zahn2026", "The session has expired. Please login again."},
         {"en", "malformed", "", "zahn2026",
          "Could not establish connection to the Qorvel server. Please check if the service is running."},
+        {"en", "", "", "zahn2026", "No suitable matches were found.", "Niemand", true},
+        {"de", "", "", "zahn2026",
+         "Es wurden keine passenden Ergebnisse gefunden. Bitte überprüfen Sie Ihre Eingabe im Feld \"Name "
+         "oder "
+         "Nummer\".",
+         "Niemand", true},
+        {"en", "expired-session", "", "zahn2026", "The session has expired. Please login again."},
+        {"en", "relay-error-message", "", "zahn2026", "Relay wird gewartet"}, // shown as the relay sends it
+        {"en", "relay-error", "", "zahn2026", "Unknown error"},
         {"en", "untrusted-certificate", "", "zahn2026",
          "Warning: The SSL certificate could not be verified. It is recommended to not trust this internet "
          "connection."},
@@ -516,7 +527,7 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
             PatientApp p(c.lang, c.fault);
             OpenSearchPage(p);
             if (*c.relayNumber) SetRelayNumber(p, c.relayNumber);
-            SearchFor(p, "Müller");
+            SearchFor(p, c.search);
             p.Look(2);
             LogIn(p, "demo", c.password);
             p.Look(30);
@@ -531,6 +542,13 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
             const auto* again = SearchButton(p.now(), *c.lang == 'd' ? "Suchen" : "Search");
             ASSERT_NE(again, nullptr) << Texts(p.now());
             p.Tap(*again);
+            if (c.keepsLogin) {
+                // Still logged in: the search runs again and answers the same.
+                p.Look(10);
+                EXPECT_TRUE(p.now().Has("Logout")) << Texts(p.now());
+                EXPECT_TRUE(ShowsLabel(p.now(), c.message)) << Texts(p.now());
+                return;
+            }
             p.Look(2);
             EXPECT_TRUE(p.now().Has("Login to the Qorvel-Server") || p.now().Has("Login an Qorvel-Server"))
                 << Texts(p.now());
