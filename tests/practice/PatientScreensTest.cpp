@@ -519,9 +519,15 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
          "Warning: The SSL certificate could not be verified. It is recommended to not trust this internet "
          "connection."},
     };
-    // Each case is an app of its own: they run side by side.
+    // Each case is an app of its own: a few run side by side at a time.
+    constexpr size_t kSideBySide = 4;
     std::vector<std::future<void>> runs;
     for (const auto& c : cases) {
+        if (runs.size() == kSideBySide) {
+            for (auto& r : runs)
+                r.get();
+            runs.clear();
+        }
         runs.push_back(std::async(std::launch::async, [&c] {
             SCOPED_TRACE(std::string(c.lang) + " " + c.fault + " " + c.relayNumber + " " + c.password);
             PatientApp p(c.lang, c.fault);
