@@ -378,6 +378,19 @@ TEST_P(PatientScreensIn, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBac
 INSTANTIATE_TEST_SUITE_P(Languages, PatientScreensIn, ::testing::Values(&kEnglish, &kGerman),
                          [](const auto& info) { return std::string(info.param->lang); });
 
+// The scene dump's objects as a findings string makes them: without the gums and the shaders, which
+// follow the 3D screen's opacity and head-mode buttons.
+nlohmann::json Teeth(const nlohmann::json& scene) {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto o : scene.value("objects", nlohmann::json::array())) {
+        if (o.value("name", "").find("Gum") != std::string::npos) continue;
+        for (auto& m : o["materials"])
+            m.erase("shader");
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
 TEST(PatientScreens, EachFindingsChoiceOfThe3DScreenShowsItsString) {
     PatientApp p;
     OpenSearchPage(p);
@@ -396,9 +409,10 @@ TEST(PatientScreens, EachFindingsChoiceOfThe3DScreenShowsItsString) {
     for (int i : {1, 2, 0}) {
         SCOPED_TRACE(labels[i]);
         ASSERT_TRUE(p.Press(labels[i])) << Texts(p.now());
-        p.Look(10);
+        p.Look(30);
         const auto expected = SceneFor("6|1||" + f[keys[i]].get<std::string>());
-        EXPECT_EQ(p.result.scene["objects"], expected["objects"]);
+        // The teeth as the string makes them (the gums follow the screen's opacity buttons).
+        EXPECT_EQ(Teeth(p.result.scene), Teeth(expected));
     }
 }
 
