@@ -7,6 +7,14 @@ if(SARNEVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The fuzz build instruments every library the harnesses link, not only the harnesses: the fuzzer
+# needs the coverage of the code under test, and the sanitizers must check that code. The harnesses
+# themselves add -fsanitize=fuzzer (libFuzzer's main).
+if(SARNEVO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # sarnevo_add_tests(<folder>): one test executable per top-level folder, labelled with the folder.
 function(sarnevo_add_tests folder)

@@ -55,7 +55,7 @@ const std::array<std::string, BOI_NumberOfEntries> Definitions::ObjString = {
 };
 
 const std::string& Definitions::GetObjNameByObjIndex(int i) {
-    if (i < 0 || i >= BOI_NumberOfEntries) throw SceneError("no object kind " + std::to_string(i));
+    if (!IsObjIndex(i)) throw SceneError("no object kind " + std::to_string(i));
     return ObjString[static_cast<size_t>(i)];
 }
 
@@ -106,6 +106,31 @@ int RequireSlot(std::string_view s) {
 
 bool IsBackTooth(int i) {
     return i >= 0 && i % 8 >= 5;
+}
+
+bool IsObjIndex(int i) {
+    return i >= 0 && i < BOI_NumberOfEntries;
+}
+
+int SideCode(int iPos) {
+    switch (iPos) {
+    case BP_Vorne:
+        return 0;
+    case BP_Hinten:
+        return 1;
+    case BP_Innen:
+        return 2;
+    case BP_Aussen:
+        return 3;
+    case BP_Oben:
+        return 4;
+    default:
+        return iPos;
+    }
+}
+
+bool IsSideCode(int iSide) {
+    return iSide >= 0 && iSide <= 4;
 }
 
 } // namespace sarnevo

@@ -196,6 +196,16 @@ int RequireSlot(std::string_view sFDI);
 // Positions 6, 7 and 8 (the molars).
 bool IsBackTooth(int iIndex);
 
+// The values that scene operations accept, shared by the operations and the findings check so that
+// the two never disagree.
+// An object kind with an object suffix: 0–46.
+bool IsObjIndex(int iObjIndex);
+// The surface-table side (0 front, 1 back, 2 inner, 3 outer, 4 top) of a Position letter v, h, i, a, o;
+// any other value is taken as a side code as it stands.
+int SideCode(int iPos);
+// A side code with a surface: 0–4.
+bool IsSideCode(int iSide);
+
 // True for the 32 tooth numbers "11"–"18", "21"–"28", "31"–"38", "41"–"48".
 bool IsToothNumber(std::string_view sFDI);
 

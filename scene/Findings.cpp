@@ -277,8 +277,13 @@ std::optional<std::string> StaticCheck(const FindingsCommand& c) {
         return "field " + std::to_string(arg + 1) + ": '" + t + "' is not a tooth number";
     };
     switch (c.number) {
+    case 14: {
+        if (auto e = tooth(0)) return e;
+        const int kind = c.Int(2);
+        if (!IsObjIndex(kind)) return "field 3: " + std::to_string(kind) + " is not a tooth object kind";
+        return std::nullopt;
+    }
     case 2:
-    case 14:
     case 15:
     case 17:
     case 21:
@@ -289,9 +294,7 @@ std::optional<std::string> StaticCheck(const FindingsCommand& c) {
     case 4: {
         if (auto e = tooth(0)) return e;
         const int p = c.Int(1);
-        const bool side = (p >= 0 && p <= 4) || p == BP_Vorne || p == BP_Hinten || p == BP_Innen ||
-                          p == BP_Aussen || p == BP_Oben;
-        if (!side) return "field 2: " + std::to_string(p) + " is not a tooth side";
+        if (!IsSideCode(SideCode(p))) return "field 2: " + std::to_string(p) + " is not a tooth side";
         return std::nullopt;
     }
     default:

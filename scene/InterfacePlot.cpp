@@ -16,23 +16,6 @@ namespace {
 constexpr int kTex = 256;  // tooth texture edge
 constexpr int kMargin = 6; // of the working texture
 
-int SideOf(int iPos) {
-    switch (iPos) {
-    case BP_Vorne:
-        return 0;
-    case BP_Hinten:
-        return 1;
-    case BP_Innen:
-        return 2;
-    case BP_Aussen:
-        return 3;
-    case BP_Oben:
-        return 4;
-    default:
-        return iPos;
-    }
-}
-
 enum { R0 = 0, R1 = 1, A = 2, T = 3 };
 
 // The transformations that turn a findings grid into texture orientation for one side of one tooth.
@@ -139,7 +122,7 @@ std::vector<Color32> CopyPixels(const engine::Texture2D& tooth) {
 } // namespace
 
 void Interface::PlotTop(const std::string& sFDI, int iPos, int /*iAction*/, const PlotMatrix& iMatrix) {
-    const int side = SideOf(iPos);
+    const int side = SideCode(iPos);
     const int slot = GetIndexForFDI(sFDI);
     const int s = GetMaterialBySide(slot, side);
     if (s < 0) throw SceneError("no tooth slot for " + sFDI);

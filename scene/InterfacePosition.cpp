@@ -43,8 +43,11 @@ void Interface::TipTooth(const std::string& sFDI, int iX, int iZ) {
     const int slot = RequireSlot(sFDI);
     engine::Transform* t = ToothParent(*this, slot, sFDI);
     const engine::Vector3 r = vBaseRot[static_cast<size_t>(BaseSlot(*this, slot))];
-    if (sFDI[0] == '2' || sFDI[0] == '4') iZ = -iZ;
-    t->SetLocalEulerAngles(engine::Vector3(r.x + static_cast<float>(iX), r.y, r.z - static_cast<float>(iZ)));
+    // The mirror of the left quadrants is taken in float: the int of a findings string may be the
+    // most negative one, which has no negative int.
+    float z = static_cast<float>(iZ);
+    if (sFDI[0] == '2' || sFDI[0] == '4') z = -z;
+    t->SetLocalEulerAngles(engine::Vector3(r.x + static_cast<float>(iX), r.y, r.z - z));
 }
 
 } // namespace sarnevo

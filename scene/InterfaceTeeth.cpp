@@ -159,7 +159,7 @@ int MainSlotOrFail(const Interface& itf, int slot) {
 // --- surface table ---------------------------------------------------------------------------------
 
 int Interface::GetMaterialBySide(int iIndex, int iSide) const {
-    if (iSide < 0 || iSide > 4) throw SceneError("side code " + std::to_string(iSide) + " has no surface");
+    if (!IsSideCode(iSide)) throw SceneError("side code " + std::to_string(iSide) + " has no surface");
     if (iIndex < 0 || iIndex > 31) return -1;
     const int pos = iIndex % 8;
     return iIndex < 16 ? kSurfaceUpper[pos][iSide] : kSurfaceLower[pos][iSide];

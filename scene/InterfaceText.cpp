@@ -113,11 +113,13 @@ void Interface::ShowText(const std::string& sFDI, const std::string& sText) {
     // Glyphs beyond the 100 pixels of the label are cut off at its edge; the plate then shows the
     // whole texture.
     int x = 2;
+    int missing = 0; // characters without a glyph, told once per label
     std::vector<engine::Color32> block;
     for (size_t i = 0; i < sText.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(sText[i]);
+        // x stops at the label's edge: nothing lands beyond it, and a long label cannot overflow it.
         if (c == ' ') {
-            x += kSpace + 2;
+            x = std::min(x + kSpace + 2, kLabelW);
             continue;
         }
         Glyph g = c < 0x80 ? GlyphOf(static_cast<char>(c)) : Glyph{};
@@ -126,14 +128,17 @@ void Interface::ShowText(const std::string& sFDI, const std::string& sText) {
             if (c >= 0x80)
                 while (i + 1 < sText.size() && (static_cast<unsigned char>(sText[i + 1]) & 0xC0) == 0x80)
                     ++i;
-            engine::Log::Warning("label of tooth " + sFDI + ": no glyph for a character of '" + sText + "'");
+            ++missing;
             continue;
         }
         const int w = std::min(g.w, kLabelW - x);
         if (w > 0 && atlas->GetPixels32(g.x, g.y, w, kGlyphH, block))
             tex->SetPixels32(x, 0, w, kGlyphH, block);
-        x += g.w + 2;
+        x = std::min(x + g.w + 2, kLabelW);
     }
+    if (missing > 0)
+        engine::Log::Warning("label of tooth " + sFDI + ": no glyph for " + std::to_string(missing) +
+                             (missing == 1 ? " character" : " characters") + " of '" + sText + "'");
     tex->Apply(false);
     const float d = static_cast<float>(std::min(x, kLabelW));
 

@@ -812,11 +812,24 @@ void RegisterGltfScene(std::string sceneName, std::string resourcePath, std::fun
     SceneManager::RegisterScene(sceneName, [resourcePath, then](Scene& s) {
         auto file = Resources::Locate(resourcePath, {".glb", ".gltf"});
         if (!file) {
-            Log::Error("scene '" + s.name() + "': the glTF resource '" + resourcePath + "' is missing");
+            s.SetLoadError("the glTF resource '" + resourcePath + "' is missing below " +
+                           Resources::root().string());
         } else {
             GltfLoadResult r = LoadGltfScene(*file, s);
-            if (!r) Log::Error("scene '" + s.name() + "': " + r.error);
+            if (!r) {
+                // One line: the parser's own messages may span several.
+                std::string why = r.error;
+                while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+                    why.pop_back();
+                for (char& c : why)
+                    if (c == '\n' || c == '\r') c = ' ';
+                // The full path instead of the file name the loader's message begins with.
+                const size_t colon = why.find(": ");
+                s.SetLoadError(file->string() + ": " +
+                               (colon == std::string::npos ? why : why.substr(colon + 2)));
+            }
         }
+        if (!s.loadError().empty()) Log::Error("scene '" + s.name() + "': " + s.loadError());
         if (then) then(s);
     });
 }

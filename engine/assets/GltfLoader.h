@@ -68,7 +68,8 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
 
 // Registers a scene name whose builder loads the glTF resource (a path below the asset root without
 // extension, e.g. "Scenes/brenvik") and then calls then(scene) to add the scene's own components.
-// A failed load is written to the log; then still runs, on an empty scene.
+// A failed load is written to the log and kept as the scene's loadError(); then still runs, on an
+// empty scene.
 void RegisterGltfScene(std::string sceneName, std::string resourcePath,
                        std::function<void(Scene&)> then = {});
 

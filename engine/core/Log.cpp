@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace engine::Log {
 namespace {
@@ -15,6 +16,17 @@ bool& echo() {
 } // namespace
 
 void Write(LogLevel level, std::string_view message) {
+    // One line never floods the log: a longer message is cut at a character boundary and says so.
+    std::string cut;
+    if (message.size() > kMaxLine) {
+        size_t keep = kMaxLine;
+        while (keep > 0 && (static_cast<unsigned char>(message[keep]) & 0xC0) == 0x80)
+            --keep; // not inside a UTF-8 sequence
+        cut.reserve(keep + 48);
+        cut.append(message.substr(0, keep));
+        cut += "… [cut: " + std::to_string(message.size() - keep) + " more bytes]";
+        message = cut;
+    }
     if (echo()) {
         const char* prefix = level == LogLevel::Error     ? "error: "
                              : level == LogLevel::Warning ? "warning: "

@@ -1,6 +1,7 @@
 // The engine log: plain diagnostic lines on stderr, and to an optional sink that tests read.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace engine {
 enum class LogLevel { Info, Warning, Error };
 
 namespace Log {
+// Longest line written, in bytes; a longer message keeps its first kMaxLine bytes and a note that it
+// was cut (with the number of bytes left out).
+inline constexpr size_t kMaxLine = 1024;
+
 void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);

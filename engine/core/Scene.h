@@ -38,6 +38,11 @@ public:
     std::vector<GameObject*> FindWithTag(std::string_view tag) const;
     size_t objectCount() const { return objects_.size(); }
 
+    // Why the scene's content did not load (the file and the reason, one line); empty when it did.
+    // Its builder sets it; screens and tools ask it instead of showing an empty scene as loaded.
+    const std::string& loadError() const { return loadError_; }
+    void SetLoadError(std::string why) { loadError_ = std::move(why); }
+
     // Frame steps, in the order the frame loop calls them.
     void Update();
     void StepRoutines();
@@ -65,6 +70,7 @@ private:
     GameObject* Resolve(std::string_view nameOrPath, bool activeOnly) const;
 
     std::string name_;
+    std::string loadError_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::unordered_multimap<std::string, GameObject*> byName_;

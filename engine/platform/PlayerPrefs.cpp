@@ -4,12 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
-#include <sstream>
+#include <random>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine::PlayerPrefs {
@@ -18,6 +22,9 @@ struct Store {
     std::filesystem::path file;
     std::map<std::string, std::string, std::less<>> values;
     bool loaded = false;
+    // The file on disk holds something that was not read (it could not be read, or a corrupt file
+    // could not be moved aside): Save must not replace it.
+    std::string keepFile;
 };
 Store& st() {
     static Store s;
@@ -33,16 +40,97 @@ std::filesystem::path DefaultPath() {
     return "sarnevo-prefs.json";
 }
 
-void SetAside(const std::filesystem::path& f, const std::string& why) {
+std::string Errno(int e) {
+    return std::strerror(e);
+}
+
+// Moves f to a name of its own without replacing anything there: set-asides within one second each
+// keep their file. Returns the new name, or empty with why set.
+std::filesystem::path MoveAside(const std::filesystem::path& f, std::string& why) {
     const auto stamp =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    std::filesystem::path aside = f;
-    aside += ".corrupt-" + std::to_string(stamp);
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path aside = f;
+        aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
+        if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            why = Errno(errno);
+            return {};
+        }
+        // A file system without no-replace renames: a hard link never replaces either.
+        if (::link(f.c_str(), aside.c_str()) == 0) {
+            if (::unlink(f.c_str()) == 0) return aside;
+            why = Errno(errno);
+            ::unlink(aside.c_str());
+            return {};
+        }
+        if (errno == EEXIST) continue;
+        why = Errno(errno);
+        return {};
+    }
+    why = "no free name beside it";
+    return {};
+}
+
+void SetAside(Store& s, const std::string& what) {
+    std::string why;
+    const std::filesystem::path aside = MoveAside(s.file, why);
+    if (!aside.empty()) {
+        Log::Error("preferences " + s.file.string() + " unreadable (" + what + "); kept as " +
+                   aside.string() + ", starting with empty preferences");
+        return;
+    }
+    s.keepFile = "it is unreadable (" + what + ") and could not be moved aside (" + why + ")";
+    Log::Error("preferences " + s.file.string() + " unreadable (" + what +
+               ") and could not be moved aside (" + why +
+               "); left as it is, starting with empty preferences that are not saved over it");
+}
+
+// Temporary files of saves that never finished ("<file>.tmp-<pid>…" of a process that is gone).
+void RemoveStaleTemporaries(const std::filesystem::path& f) {
     std::error_code ec;
-    std::filesystem::rename(f, aside, ec);
-    Log::Error("preferences " + f.string() + " unreadable (" + why + "); kept as " + aside.string() +
-               ", starting with empty preferences");
+    const std::filesystem::path dir = f.has_parent_path() ? f.parent_path() : std::filesystem::path(".");
+    const std::string prefix = f.filename().string() + ".tmp-";
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        char* rest = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+        if (rest == name.c_str() + prefix.size() || pid <= 0 || (*rest != 0 && *rest != '-')) continue;
+        if (pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+            continue; // a running process may be saving right now
+        std::error_code rm;
+        std::filesystem::remove(it->path(), rm); // a symlink goes, not what it points at
+    }
+}
+
+bool ReadAll(int fd, std::string& out, int& err) {
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            err = errno;
+            return false;
+        }
+    }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }
 
 void EnsureLoaded() {
@@ -51,14 +139,28 @@ void EnsureLoaded() {
     s.loaded = true;
     if (s.file.empty()) s.file = DefaultPath();
     s.values.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(s.file, ec)) return;
-    std::ifstream in(s.file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    s.keepFile.clear();
+    RemoveStaleTemporaries(s.file);
+    const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text;
+    int err = 0;
+    if (fd < 0) {
+        if (errno == ENOENT) return; // a first start
+        err = errno;
+    } else {
+        ReadAll(fd, text, err);
+        ::close(fd);
+    }
+    if (err != 0) {
+        // Not ours to judge: the file may be fine and only out of reach (permissions, a directory).
+        s.keepFile = "it could not be read (" + Errno(err) + ")";
+        Log::Error("preferences " + s.file.string() + " cannot be read (" + Errno(err) +
+                   "); left as it is, starting with empty preferences that are not saved over it");
+        return;
+    }
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        SetAside(s.file, j.is_discarded() ? "not JSON" : "not a JSON object");
+        SetAside(s, j.is_discarded() ? "not JSON" : "not a JSON object");
         return;
     }
     for (auto& [k, v] : j.items()) {
@@ -122,30 +224,56 @@ void DeleteAll() {
 
 bool Save() {
     EnsureLoaded();
-    const auto& f = st().file;
+    Store& s = st();
+    const auto& f = s.file;
+    if (!s.keepFile.empty()) {
+        Log::Error("preferences not saved: " + f.string() + " is kept as it is, as " + s.keepFile);
+        return false;
+    }
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : st().values)
+    for (auto& [k, v] : s.values)
         j[k] = v;
+    // Invalid UTF-8 in a value is replaced rather than aborting the save.
+    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
     std::error_code ec;
     if (f.has_parent_path()) std::filesystem::create_directories(f.parent_path(), ec);
-    std::filesystem::path tmp = f;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        // Invalid UTF-8 in a value is replaced rather than aborting the save.
-        out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        out.flush();
-        if (!out) {
-            Log::Error("preferences could not be written to " + tmp.string());
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+
+    // A name nobody can guess, made here and nowhere else (no link followed), readable by the owner
+    // only; written and flushed to the disk before it replaces the store, so that a crash leaves the
+    // old file or the new one.
+    std::random_device rd;
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%08x%08x", static_cast<long>(::getpid()), rd(), rd());
+        tmp = f;
+        tmp += suffix;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    std::filesystem::rename(tmp, f, ec);
-    if (ec) {
-        Log::Error("preferences could not be saved as " + f.string() + ": " + ec.message());
-        std::filesystem::remove(tmp, ec);
+    if (fd < 0) {
+        Log::Error("preferences could not be written to " + tmp.string() + ": " + Errno(errno));
         return false;
+    }
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int writeErr = errno;
+    if (::close(fd) != 0 || !written) {
+        Log::Error("preferences could not be written to " + tmp.string() + ": " +
+                   Errno(written ? errno : writeErr));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), f.c_str()) != 0) {
+        Log::Error("preferences could not be saved as " + f.string() + ": " + Errno(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const std::filesystem::path dir = f.has_parent_path() ? f.parent_path() : std::filesystem::path(".");
+    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        ::fsync(d);
+        ::close(d);
     }
     return true;
 }

@@ -1,5 +1,9 @@
 // The preference store: string values by key, kept in a JSON file that is replaced atomically on
-// Save. A file that cannot be read is moved aside (and logged) and the store starts empty.
+// Save (a temporary file of its own, owner-only, flushed to the disk, renamed, the folder flushed).
+// A file that does not hold a JSON object is moved aside under a name of its own (and logged) and the
+// store starts empty. A file that cannot be read at all (permissions, a folder) is left alone: the
+// store starts empty and Save refuses to replace it. Temporary files of interrupted saves are removed
+// when the store is loaded.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +24,7 @@ int GetInt(std::string_view key, int fallback = 0);
 void SetInt(std::string_view key, int value);
 void DeleteKey(std::string_view key);
 void DeleteAll();
-// Writes the file (temporary file + rename). Returns false and logs on failure.
+// Writes the file. Returns false and logs on failure.
 bool Save();
 
 } // namespace engine::PlayerPrefs

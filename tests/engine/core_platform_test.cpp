@@ -9,7 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <unistd.h>
+#include <vector>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -66,6 +69,117 @@ TEST_F(Prefs, ACorruptFileIsKeptAsideAndLogged) {
     EXPECT_TRUE(aside);
     PlayerPrefs::SetString("k", "v");
     EXPECT_TRUE(PlayerPrefs::Save());
+}
+
+namespace {
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::vector<fs::path> Beside(const fs::path& file, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    return out;
+}
+} // namespace
+
+TEST_F(Prefs, AFileThatCannotBeReadIsLeftAloneAndNeverSavedOver) {
+    // A folder where the file should be cannot be read by anyone, root included; a file without read
+    // permission only stops other users.
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases = {{"a folder", [&] {
+                                    fs::create_directories(file);
+                                    std::ofstream(file / "inside") << "mine";
+                                }}};
+    if (::geteuid() != 0)
+        cases.push_back({"no read permission", [&] {
+                             std::ofstream(file) << "{\"kalterovesmiraid\": \"4711\"}";
+                             fs::permissions(file, fs::perms::none);
+                         }});
+    for (const Case& c : cases) {
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        c.make();
+        sarnevo::test::LogCapture log;
+        PlayerPrefs::SetPath(file);
+        EXPECT_TRUE(log.Contains("cannot be read")) << c.what;
+        EXPECT_FALSE(log.Contains("kept as")) << c.what;
+        EXPECT_TRUE(Beside(file, "prefs.json.corrupt-").empty()) << c.what << ": nothing is moved aside";
+        PlayerPrefs::SetString("k", "v");
+        EXPECT_FALSE(PlayerPrefs::Save()) << c.what << ": the unread file is not replaced";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << c.what;
+        if (fs::is_directory(file)) {
+            EXPECT_EQ(Slurp(file / "inside"), "mine");
+        }
+        fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST_F(Prefs, EverySetAsideKeepsItsOwnFileAndAFailedOneIsNotReportedAsKept) {
+    fs::create_directories(file.parent_path());
+    // Two corrupt files within one second each keep their content.
+    for (const char* bad : {"{first", "[\"second\"]"}) {
+        std::ofstream(file) << bad;
+        PlayerPrefs::SetPath(file);
+    }
+    std::set<std::string> kept;
+    for (const auto& p : Beside(file, "prefs.json.corrupt-"))
+        kept.insert(Slurp(p));
+    EXPECT_EQ(kept, (std::set<std::string>{"{first", "[\"second\"]"}));
+
+    // A file that cannot be moved (a kernel file is not JSON and stays where it is): no "kept as", and
+    // no save over it.
+    sarnevo::test::LogCapture log;
+    PlayerPrefs::SetPath("/proc/self/status");
+    EXPECT_FALSE(log.Contains("kept as"));
+    EXPECT_TRUE(log.Contains("could not be moved aside"));
+    EXPECT_FALSE(PlayerPrefs::Save());
+}
+
+TEST_F(Prefs, TemporariesOfInterruptedSavesAreRemovedAtStart) {
+    fs::create_directories(file.parent_path());
+    struct Case {
+        const char* name;
+        bool stays;
+    } cases[] = {
+        {"prefs.json.tmp-99999999", false},          // no such process: a killed save
+        {"prefs.json.tmp-99999998-0a1b2c3d", false}, // the same, with a random part
+        {"prefs.json.tmp-1", true},                  // a running process may be saving now
+        {"prefs.json.tmp-1-0a1b2c3d", true},
+        {"prefs.json.tmp-notapid", true}, // not ours
+        {"other.json.tmp-99999999", true},
+    };
+    for (const Case& c : cases)
+        std::ofstream(file.parent_path() / c.name) << "{}";
+    PlayerPrefs::SetPath(file);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(file.parent_path() / c.name), c.stays) << c.name;
+}
+
+TEST_F(Prefs, SaveIsOwnerOnlyAndWritesThroughNoPlantedLink) {
+    fs::create_directories(file.parent_path());
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "original";
+    PlayerPrefs::SetPath(file);
+    // Links at the names a save of this process could be guessed to use.
+    const std::string pid = std::to_string(::getpid());
+    for (const std::string& n : std::vector<std::string>{".tmp", ".tmp-" + pid, ".tmp-" + pid + "-0"}) {
+        fs::path link = file;
+        link += n;
+        fs::create_symlink(victim, link);
+    }
+    PlayerPrefs::SetString("kalterovesmiraid", "4711");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(Slurp(victim), "original");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    PlayerPrefs::SetPath(file);
+    EXPECT_EQ(PlayerPrefs::GetString("kalterovesmiraid"), "4711");
 }
 
 TEST(Locale, NumberFormatsComeFromTheLocaleData) {
