@@ -58,8 +58,9 @@ bool IsKnownCommand(int number);
 std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
                                                        const engine::NumberFormat& format);
 
-// Checks that do not need the scene: tooth numbers that operations use as table slots, plot sides.
-// Returns the reason execution would stop, if it would.
+// Checks that do not need the scene: the field values that the scene operations reject (tooth numbers
+// that operations use as table slots, plot sides, object kinds), judged with the same catalogue
+// functions the operations use. Returns the reason execution would stop, if it would.
 std::optional<std::string> StaticCheck(const FindingsCommand& c);
 
 } // namespace sarnevo

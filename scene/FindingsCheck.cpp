@@ -27,9 +27,63 @@ std::string Describe(const FieldValue& v) {
 
 std::string Shorten(std::string_view s) {
     if (s.size() <= 40) return std::string(s);
-    return std::string(s.substr(0, 40)) + "…";
+    size_t keep = 40;
+    while (keep > 0 && (static_cast<unsigned char>(s[keep]) & 0xC0) == 0x80)
+        --keep; // not inside a UTF-8 sequence
+    return std::string(s.substr(0, keep)) + "…";
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s, or 0.
+size_t Utf8Sequence(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || s.size() < n) return 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    // No overlong or surrogate forms, nothing above U+10FFFF.
+    if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0) || (c == 0xF0 && b(1) < 0x90) ||
+        (c == 0xF4 && b(1) >= 0x90))
+        return 0;
+    return n;
 }
 } // namespace
+
+std::string EscapeForTerminal(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    auto hex = [&](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            hex(c);
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const size_t n = Utf8Sequence(s.substr(i));
+                   n > 0 && !(n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0)) {
+            out.append(s.substr(i, n)); // printable text; the C1 controls U+0080–U+009F are escaped
+            i += n;
+        } else {
+            hex(c); // a C1 control or a byte that is no UTF-8: each byte escaped
+            ++i;
+            if (c == 0xC2 && i < s.size()) {
+                hex(static_cast<unsigned char>(s[i]));
+                ++i;
+            }
+        }
+    }
+    return out;
+}
 
 FindingsCheckResult CheckFindings(std::string_view findings) {
     return CheckFindings(findings, engine::Application::numberFormat());
@@ -84,6 +138,10 @@ FindingsCheckResult CheckFindings(std::string_view findings, const engine::Numbe
     } else {
         r.report.push_back("stop: record " + std::to_string(r.stopRecord) + ": " + r.reason);
     }
+    // The report is read on a terminal: what came from the string cannot cut a line or send codes.
+    for (auto& line : r.report)
+        line = EscapeForTerminal(line);
+    r.reason = EscapeForTerminal(r.reason);
     return r;
 }
 

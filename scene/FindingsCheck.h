@@ -1,6 +1,6 @@
 // Checks a findings string without a scene: which records would execute, and where and why the
-// execution would stop (a record that does not read, or a tooth number or plot side that the scene
-// operations reject).
+// execution would stop (a record that does not read, or a tooth number, plot side or object kind that
+// the scene operations reject).
 #pragma once
 
 #include "engine/platform/Application.h"
@@ -19,7 +19,12 @@ struct FindingsCheckResult {
     std::vector<std::string> report; // one line per record, then the remainder notes, then the verdict
 };
 
+// Report lines and reason are printable: control characters (C0, DEL, C1), bytes that are no UTF-8 and
+// the backslash are written as \xNN (\\ for the backslash).
 FindingsCheckResult CheckFindings(std::string_view findings);
 FindingsCheckResult CheckFindings(std::string_view findings, const engine::NumberFormat& format);
+
+// Text as it can be shown on a terminal, escaped as above.
+std::string EscapeForTerminal(std::string_view text);
 
 } // namespace sarnevo

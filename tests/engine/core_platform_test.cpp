@@ -1,4 +1,4 @@
-// Preferences, locale facts and touch input.
+// Preferences, the log's line limit, locale facts and touch input.
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
@@ -180,6 +180,37 @@ TEST_F(Prefs, SaveIsOwnerOnlyAndWritesThroughNoPlantedLink) {
               fs::perms::owner_read | fs::perms::owner_write);
     PlayerPrefs::SetPath(file);
     EXPECT_EQ(PlayerPrefs::GetString("kalterovesmiraid"), "4711");
+}
+
+TEST(LogLines, ALongMessageIsCutAtACharacterBoundaryAndSaysSo) {
+    const size_t max = Log::kMaxLine;
+    struct Case {
+        std::string message;
+        std::string kept; // the part before the note; the whole message when nothing is cut
+        size_t left;      // bytes left out
+    };
+    const std::string ascii(max, 'a');
+    // A two-byte character across the limit goes whole.
+    const std::string straddle = std::string(max - 1, 'a') + "\xC3\xA4" + "tail";
+    const Case cases[] = {
+        {"short", "short", 0},
+        {ascii, ascii, 0},
+        {ascii + "b", ascii, 1},
+        {straddle, std::string(max - 1, 'a'), 6},
+        {std::string(10 << 20, 'x'), std::string(max, 'x'), (10u << 20) - max},
+    };
+    for (const Case& c : cases) {
+        sarnevo::test::LogCapture log;
+        Log::Warning(c.message);
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string& line = log.lines[0];
+        if (c.left == 0) {
+            EXPECT_EQ(line, c.message);
+            continue;
+        }
+        EXPECT_EQ(line, c.kept + "… [cut: " + std::to_string(c.left) + " more bytes]")
+            << line.substr(max - 8);
+    }
 }
 
 TEST(Locale, NumberFormatsComeFromTheLocaleData) {

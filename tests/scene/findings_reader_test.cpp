@@ -186,6 +186,11 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
         {PlotRecord(260, "4|16|120|0") + "||", false, 0, 0}, // 'x' is no tooth side
         {PlotRecord(260, "4|16|3|0") + "||", true, 1, -1},
         {"6|1||||9|2||", true, 1, -1},
+        // Object kinds: the scene model knows 0–46 and stops at any other.
+        {"14|11|118|-1|0|0|0|0||6|1||", false, 0, 0},
+        {"6|1||14|11|0|46|0|-1|-1|-1||", true, 2, -1},
+        {"14|11|0|47|0|-1|-1|-1||", false, 0, 0},
+        {"6|1||14|11|0|-2147483648|0|-1|-1|-1||", false, 1, 1},
     };
     for (const auto& c : cases) {
         const auto r = CheckFindings(c.text, kGerman);
@@ -200,6 +205,41 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
                 << r.report.back();
     }
     EXPECT_NE(CheckFindings("6|1||6|0", kGerman).report.at(1).find("not executed"), std::string::npos);
+}
+
+TEST(FindingsCheck, ReportLinesCarryNoControlCharacters) {
+    struct Case {
+        std::string text;
+        std::string shows; // somewhere in the report
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"16|11|a\0b||"s, "\"a\\x00b\""},                              // a NUL no longer cuts the line
+        {"16|11|\x1b[2J\x1b]0;x\x07||", "\"\\x1b[2J\\x1b]0;x\\x07\""}, // escape sequences stay text
+        {"16|11|\xC2\x9B"
+         "31m||",
+         "\\xc2\\x9b31m"},                                             // the one-character CSI
+        {"16|11|\xFF\xC3||", "\\xff\\xc3"},                            // no UTF-8
+        {"16|11|Zähne 11 \\ 12\t||", "\"Zähne 11 \\\\ 12\\x09\""},     // text stays, backslash doubled
+        {"14|1\r|0|0|0|-1|-1|-1||", "'1\\x0d' is not a tooth number"}, // in the reason too
+        {"6|1||x\x1b", "not executed: x\\x1b"},                        // and in the remainder
+    };
+    for (const Case& c : cases) {
+        const auto r = CheckFindings(c.text, kGerman);
+        bool shown = false;
+        for (const auto& line : r.report) {
+            shown |= line.find(c.shows) != std::string::npos;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const auto b = static_cast<unsigned char>(line[i]);
+                EXPECT_FALSE(b < 0x20 || b == 0x7F) << line;
+                EXPECT_FALSE(b == 0xC2 && i + 1 < line.size() &&
+                             static_cast<unsigned char>(line[i + 1]) < 0xA0)
+                    << line;
+            }
+        }
+        EXPECT_TRUE(shown) << c.shows;
+        EXPECT_EQ(r.reason.find('\r'), std::string::npos);
+    }
 }
 
 TEST(FindingsFormat, FastPathsAgreeWithTheRules) {

@@ -1,6 +1,7 @@
 // Surface plots and tooth labels on the head scene.
 #include "tests/scene/HeadScene.h"
 #include "tests/support/Frames.h"
+#include "tests/support/LogCapture.h"
 
 #include "engine/assets/Mesh.h"
 #include "viewer/LookAtCamera.h"
@@ -265,6 +266,28 @@ TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
         for (int x = 0; x < 9; ++x)
             ASSERT_EQ(tex->GetPixel32(2 + x, y), atlas->GetPixel32(400 + x, y)) << x << "," << y;
     itf().ShowText("27", "");
+}
+
+TEST_F(ToothLabels, CharactersWithoutGlyphAreLoggedOncePerLabelInOneShortLine) {
+    // A label from the practice server may be long and mostly without glyphs: one warning for the
+    // label, not one per character (each repeating the label).
+    const std::string text = "Ab" + std::string(3000, '@') + "\xC3\xA9";
+    test::LogCapture log;
+    itf().ShowText("16", text);
+    size_t warnings = 0;
+    for (const auto& l : log.lines) {
+        warnings += l.find("no glyph") != std::string::npos;
+        EXPECT_LE(l.size(), engine::Log::kMaxLine + 64) << "a log line is cut";
+    }
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_TRUE(log.Contains("no glyph for 3001 characters"));
+    EXPECT_TRUE(log.Contains("[cut: "));
+    // What has glyphs is still set: 'A' and 'b' at the start.
+    GameObject* label = GameObject::Find("16_ShowText");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->GetComponent<MeshRenderer>()->sharedMaterials()[0]->mainTextureScale.x,
+                    (2 + 13 + 2 + 9 + 2) / 100.0f);
+    itf().ShowText("16", "");
 }
 
 TEST_F(ToothLabels, AnEmptyTextMarksTheLabelAndTheCollectorRemovesIt) {

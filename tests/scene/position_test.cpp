@@ -32,6 +32,9 @@ TEST_F(ToothPositions, TipTiltsMirroredPerSide) {
         {"17|36|12|0||", "36", 12, 0},
         {"17|26|-7|3||", "26", -7, 3},
         {"17|16|15|0||17|16|0|0||", "16", 0, 0},
+        // The extremes of an int: the mirror of the most negative one is taken without overflow.
+        {"17|25|3|-2147483648||", "25", 3, -2147483648.0f},
+        {"17|45|-2147483648|2147483647||", "45", -2147483648.0f, 2147483647.0f},
     };
     for (const Case& c : cases) {
         test::ShowFindings(itf(), c.findings);
