@@ -11,6 +11,27 @@ const ParseStringConverter ParseStringConverter::Singleton{};
 
 namespace Converter {
 
+namespace {
+// "line L, column C" of the first occurrence of the text quoted in a message ('…'), else "top level".
+std::string PositionOfQuoted(std::string_view text, const std::string& message) {
+    const size_t open = message.find('\'');
+    const size_t close = open == std::string::npos ? open : message.find('\'', open + 1);
+    if (close == std::string::npos || close == open + 1) return "top level";
+    const size_t at = text.find(std::string_view(message).substr(open + 1, close - open - 1));
+    if (at == std::string_view::npos) return "top level";
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+} // namespace
+
 Json ParseDocument(std::string_view text, const ReaderSettings&) {
     try {
         return Json::parse(text.begin(), text.end());
@@ -31,6 +52,13 @@ Json ParseDocument(std::string_view text, const ReaderSettings&) {
             where = "byte " + std::to_string(e.byte);
         }
         throw CatalogError(what, where);
+    } catch (const Json::exception& e) {
+        // Not a syntax error but a value JSON allows and a double does not hold ("1e999"), reported
+        // without a position: the position is that of the number the message quotes.
+        std::string what = e.what();
+        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            what.erase(0, close + 2);
+        throw CatalogError(what, PositionOfQuoted(text, what));
     }
 }
 

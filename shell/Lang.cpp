@@ -44,6 +44,13 @@ bool Lang::ParseTable(std::string_view json, Table& out, std::string& error,
         if (auto at = what.find("parse error at "); at != std::string::npos) what.erase(0, at + 15);
         error = what;
         return false;
+    } catch (const Json::exception& e) {
+        // A number too large for a double ("1e999") is no syntax error and has no position.
+        std::string what = e.what();
+        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            what.erase(0, close + 2);
+        error = what;
+        return false;
     }
     if (duplicates) *duplicates = repeated;
     if (!doc.is_object()) {

@@ -94,6 +94,51 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     return true;
 }
 
+namespace {
+// The installed JPEG decoder takes the code counts of a Huffman table as they stand: a table that
+// claims more than 256 codes writes past the table's arrays. Such files are refused before it sees
+// them. The walk follows the decoder: segments by their length, tables within a DHT segment while its
+// length lasts (the counts read even where the length or the file says otherwise), markers found in
+// scan data.
+bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
+    const size_t n = b.size();
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return true; // not a JPEG file
+    size_t i = 2;
+    while (i + 1 < n) {
+        if (b[i] != 0xFF) {
+            ++i; // scan data
+            continue;
+        }
+        const uint8_t m = b[i + 1];
+        if (m == 0xFF) {
+            ++i; // fill byte
+            continue;
+        }
+        if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2; // a stuffed 0xFF, or a marker without a length
+            continue;
+        }
+        if (m == 0xD9) return true; // end of image
+        if (i + 3 >= n) return true;
+        const size_t len = static_cast<size_t>(b[i + 2]) << 8 | b[i + 3];
+        if (m == 0xC4) {
+            long left = static_cast<long>(len) - 2;
+            size_t p = i + 4;
+            while (left > 0 && p < n) {
+                size_t codes = 0;
+                for (size_t k = 1; k <= 16 && p + k < n; ++k)
+                    codes += b[p + k]; // past the end the decoder reads zeros
+                if (codes > 256) return false;
+                left -= static_cast<long>(17 + codes);
+                p += 17 + codes;
+            }
+        }
+        i += 2 + len;
+    }
+    return true;
+}
+} // namespace
+
 std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::string* error, int maxSide) {
     auto fail = [&](std::string why) -> std::shared_ptr<Texture2D> {
         if (error) *error = std::move(why);
@@ -101,6 +146,9 @@ std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::stri
     };
     if (bytes.empty()) return fail("no image data");
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("image data too large");
+    // Before any look at the header: reading the header already builds the tables.
+    if (!JpegHuffmanTablesFit(bytes))
+        return fail("not a usable JPEG image (a Huffman table has more than 256 codes)");
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(bytes.size());
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp))

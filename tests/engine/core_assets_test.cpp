@@ -148,3 +148,32 @@ TEST(Textures, BlocksAndDecoding) {
     EXPECT_LT(jpg->GetPixel32(8, 0).r, 60);
     EXPECT_GT(jpg->GetPixel32(8, 15).r, 160);
 }
+
+TEST(Textures, AJpegHuffmanTableWithMoreCodesThanItHoldsIsRefusedUnread) {
+    // A photo from the practice server is outside input: a table claiming more than 256 codes would
+    // make the decoder write past its tables. Refused whole, also when the file ends inside the table.
+    Texture2D photo(8, 8, false);
+    photo.Fill({120, 60, 30, 255});
+    const std::vector<uint8_t> good = photo.EncodeToJPG(90);
+    size_t dht = 0;
+    for (size_t i = 2; i + 1 < good.size() && !dht; ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xC4) dht = i;
+    ASSERT_GT(dht, 0u);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> tooMany = good;
+    for (size_t k = 0; k < 16; ++k)
+        tooMany[dht + 5 + k] = 30; // 480 codes, 360 of them in the first twelve counts
+    std::vector<uint8_t> truncated(tooMany.begin(), tooMany.begin() + static_cast<long>(dht + 5 + 12));
+    const Case cases[] = {{"480 codes", tooMany},
+                          {"360 codes before the file ends inside the counts", truncated}};
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(DecodeImage(c.bytes, &why), nullptr) << c.what;
+        EXPECT_NE(why.find("Huffman table"), std::string::npos) << c.what << ": " << why;
+    }
+    std::string why;
+    EXPECT_NE(DecodeImage(good, &why), nullptr) << why;
+}

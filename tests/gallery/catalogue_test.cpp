@@ -117,6 +117,10 @@ TEST(DataFromTexts, ErrorsNameTheFileAndThePosition) {
         {"{}", R"({"01": {"Galleries": {"2": "x"}}})",
          "gallery catalogue cat.json, \"01\".Galleries.\"2\": a gallery must be"},
         {"", "{}", "gallery catalogue img.json, line 1, column 1: "},
+        // Valid JSON whose number no double holds.
+        {"{}", "{\n  \"01\": {\"Name\": 2e999}}",
+         "gallery catalogue cat.json, line 2, column 18: number overflow parsing '2e999'"},
+        {"[203e0602]", "{}", "gallery catalogue img.json, line 1, column 2: number overflow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -143,6 +143,13 @@ TEST(LangLoad, BrokenTableIsReportedAndTheRestLoads) {
     EXPECT_EQ(lang.languageMainEN.size(), 2u);
 }
 
+TEST(LangParse, ANumberNoDoubleHoldsIsAnErrorNotACrash) {
+    Lang::Table t;
+    std::string error;
+    EXPECT_FALSE(Lang::ParseTable(R"({"a": "1", "b": 1e999})", t, error));
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+}
+
 TEST(LangParse, ReportsRepeatedKeys) {
     Lang::Table t;
     std::string error;
