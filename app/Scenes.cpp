@@ -4,7 +4,9 @@
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -165,6 +167,32 @@ bool UseAppAssets(const std::string& given, std::string* why) {
         *why += ". Build the assets, reinstall the package, or pass --assets DIR.";
     }
     return false;
+}
+
+bool LoadHeadSceneForTool(std::string* why) {
+    RegisterScenes();
+    struct Line {
+        engine::LogLevel level;
+        std::string text;
+    };
+    std::vector<Line> held;
+    const bool echo = engine::Log::Echo();
+    engine::Log::SetEcho(false);
+    engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        held.push_back({level, std::string(text)});
+    });
+    engine::SceneManager::LoadScene(HeadScene());
+    engine::Engine::Frame(1.0f / 60.0f); // Awake and Start of the scene's components
+    engine::Log::SetSink(std::move(previous));
+    engine::Log::SetEcho(echo);
+    const engine::Scene* scene = engine::Scene::active();
+    if (scene && !scene->loadError().empty()) {
+        if (why) *why = scene->loadError();
+        return false;
+    }
+    for (const Line& l : held)
+        engine::Log::Write(l.level, l.text);
+    return true;
 }
 
 std::string HeadScene() {

@@ -26,4 +26,10 @@ bool HeadSceneAvailable(std::string* why);
 // looked in, when the assets are missing or half removed.
 bool UseAppAssets(const std::string& given, std::string* why);
 
+// Loads the head scene and runs its first frame (the tools' start). False, with why ("<file>: <reason>",
+// one line), when the scene's file does not load: the tool then stops instead of reporting an empty
+// scene. The log lines of a failed load are dropped (why says it all); after a good load they are
+// written as usual.
+bool LoadHeadSceneForTool(std::string* why);
+
 } // namespace sarnevo::app

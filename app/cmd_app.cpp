@@ -131,7 +131,16 @@ int RunApp(const Args& args) {
             engine::Log::Warning("--patient-photo " + cl.Get("--patient-photo") + ": " + why + "; no photo");
     }
     bool handedOver = false;
+    // A head scene that does not load is told once, and the run counts as failed.
+    std::string headError;
+    auto noteHeadScene = [&] {
+        if (!headError.empty()) return;
+        headError = sarnevo::Global::HeadSceneLoadError();
+        if (!headError.empty())
+            std::fprintf(stderr, "sarnevo: the head scene does not load: %s\n", headError.c_str());
+    };
     auto beforeFrame = [&](int frame) {
+        noteHeadScene();
         if (waitNetwork) sarnevo::app::DemoPractice::WaitForNetwork();
         if (frame == 1) engine::SceneManager::LoadScene(first);
         // --fhir opens a bundle as a patient from the practice link opens, once a page is up.
@@ -187,6 +196,7 @@ int RunApp(const Args& args) {
                 error = "cannot write the scene dump " + sceneDump;
             }
         }
+        noteHeadScene();
         engine::SceneManager::UnloadAll();
         engine::Headless::Close();
     } else {
@@ -198,6 +208,7 @@ int RunApp(const Args& args) {
         o.script = script ? &*script : nullptr;
         o.beforeFrame = beforeFrame;
         ok = engine::Window::Run(o, &error);
+        noteHeadScene();
         engine::SceneManager::UnloadAll();
     }
     if (dumpOut.is_open()) {
@@ -211,7 +222,7 @@ int RunApp(const Args& args) {
         std::fprintf(stderr, "sarnevo: %s\n", error.c_str());
         return 1;
     }
-    return 0;
+    return headError.empty() ? 0 : 1;
 }
 } // namespace
 

@@ -15,7 +15,11 @@
 #include "shell/Lang.h"
 #include "viewer/TransferParams.h"
 
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <termios.h>
@@ -24,6 +28,54 @@
 namespace {
 
 using namespace sarnevo;
+
+// The throwaway preference file of a check: made here, owner-only and under a name nobody can guess
+// (a planted file or link in the temporary folder is never used), and removed on every way out, the
+// signals that end a waiting check included.
+char gPrefsFile[PATH_MAX] = {};
+void RemovePrefsAndDie(int sig) {
+    if (gPrefsFile[0]) ::unlink(gPrefsFile);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+class ThrowawayPrefs {
+public:
+    bool Create(std::string* why) {
+        const std::string name =
+            (std::filesystem::temp_directory_path() / "sarnevo-practice-check-XXXXXX.json").string();
+        if (name.size() >= sizeof gPrefsFile) {
+            *why = "temporary folder name too long";
+            return false;
+        }
+        // The name is made in place, so that a signal at any moment finds the file it has to remove.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+            std::signal(sig, RemovePrefsAndDie);
+        std::memcpy(gPrefsFile, name.c_str(), name.size() + 1);
+        const int fd = ::mkstemps(gPrefsFile, 5);
+        if (fd < 0) {
+            gPrefsFile[0] = 0;
+            *why = "cannot create a temporary preference file in " +
+                   std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno);
+            return false;
+        }
+        path_ = gPrefsFile;
+        const bool written = ::write(fd, "{}\n", 3) == 3;
+        ::close(fd);
+        if (!written) {
+            *why = "cannot write the temporary preference file " + path_.string();
+            return false;
+        }
+        return true;
+    }
+    const std::filesystem::path& path() const { return path_; }
+    ~ThrowawayPrefs() {
+        if (gPrefsFile[0]) ::unlink(gPrefsFile);
+        gPrefsFile[0] = 0;
+    }
+
+private:
+    std::filesystem::path path_;
+};
 
 constexpr const char* kInstallations[] = {"production", "development", "demo", "test"};
 std::string TrimSlash(std::string s) {
@@ -77,6 +129,16 @@ int Run(const app::Args& args) {
             return 2;
         }
     }
+    long timeoutMs = 0;
+    if (const std::string t = app::Option(args, "--timeout"); !t.empty()) {
+        char* end = nullptr;
+        const long seconds = std::strtol(t.c_str(), &end, 10);
+        if (!end || *end || seconds < 1 || seconds > 600) {
+            std::fprintf(stderr, "practice-check: --timeout must be 1 to 600 seconds\n");
+            return 2;
+        }
+        timeoutMs = seconds * 1000;
+    }
     SecureString pw = ReadPassword(app::Flag(args, "--password-stdin"));
 
     engine::Resources::SetRoot(engine::FindAssetRoot(app::ExecutablePath(), app::Option(args, "--assets")));
@@ -86,9 +148,16 @@ int Run(const app::Args& args) {
     for (int i = 0; i < 4; ++i)
         hosts[i] = Global::GetRelayHost(kInstallations[i]);
     std::string trust = anchor.empty() ? Global::GetRelayTrustAnchor() : anchor;
-    const auto prefs = std::filesystem::temp_directory_path() /
-                       ("sarnevo-practice-check-" + std::to_string(::getpid()) + ".json");
-    engine::PlayerPrefs::SetPath(prefs);
+    ThrowawayPrefs prefs;
+    if (std::string why; !prefs.Create(&why)) {
+        std::fprintf(stderr, "practice-check: %s\n", why.c_str());
+        return 1;
+    }
+    engine::PlayerPrefs::SetPath(prefs.path());
+    if (timeoutMs > 0) {
+        ESConnect::totalTimeoutMs = timeoutMs;
+        ESConnect::connectTimeoutMs = std::min(ESConnect::connectTimeoutMs, timeoutMs);
+    }
     for (int i = 0; i < 4; ++i)
         Global::SetRelayHost(kInstallations[i], relayUrl.empty() ? hosts[i] : TrimSlash(relayUrl.substr(8)));
     Global::SetRelayTrustAnchor(trust);
@@ -118,9 +187,17 @@ int Run(const app::Args& args) {
     }
     const bool ok = report.ok;
     engine::SceneManager::UnloadAll();
-    std::error_code ec;
-    std::filesystem::remove(prefs, ec);
     return ok ? 0 : 1;
+}
+
+int RunGuarded(const app::Args& args) {
+    try {
+        return Run(args);
+    } catch (const std::exception& e) {
+        // The throwaway preference file goes with the unwinding.
+        std::fprintf(stderr, "practice-check: %s\n", e.what());
+        return 1;
+    }
 }
 
 } // namespace
@@ -128,5 +205,5 @@ int Run(const app::Args& args) {
 SARNEVO_COMMAND(
     {"practice-check",
      "--relay-number N --user U [--password-stdin] [--relay-url https://HOST:PORT] [--trust-anchor CA.pem] "
-     "[--search TEXT] [--patient ID] [--photo-out FILE.png] [--assets DIR]",
-     Run});
+     "[--search TEXT] [--patient ID] [--photo-out FILE.png] [--timeout SECONDS] [--assets DIR]",
+     RunGuarded});

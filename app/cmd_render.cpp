@@ -74,9 +74,12 @@ int RunRender(const Args& args) {
         std::fprintf(stderr, "sarnevo render: headless rendering unavailable: %s\n", error.c_str());
         return 1;
     }
-    sarnevo::app::RegisterScenes();
-    engine::SceneManager::LoadScene(sarnevo::app::HeadScene());
-    engine::Engine::Frame(kFrame); // Awake and Start of the scene's components
+    if (std::string why; !sarnevo::app::LoadHeadSceneForTool(&why)) {
+        std::fprintf(stderr, "sarnevo render: the head scene does not load: %s\n", why.c_str());
+        engine::SceneManager::UnloadAll();
+        engine::Headless::Close();
+        return 1;
+    }
     if (!ApplyFindingsToScene(findings, mode, 600))
         std::fprintf(stderr,
                      "sarnevo render: the scene '%s' has no scene model; rendering it without findings\n",

@@ -49,9 +49,11 @@ int RunDump(const Args& args) {
         return 1;
     }
 
-    sarnevo::app::RegisterScenes();
-    engine::SceneManager::LoadScene(sarnevo::app::HeadScene());
-    engine::Engine::Frame(kFrame); // Awake and Start of the scene's components
+    if (std::string why; !sarnevo::app::LoadHeadSceneForTool(&why)) {
+        std::fprintf(stderr, "sarnevo scene-dump: the head scene does not load: %s\n", why.c_str());
+        engine::SceneManager::UnloadAll();
+        return 1;
+    }
     auto* itf = engine::FindObjectOfType<sarnevo::Interface>();
     if (!itf) {
         std::fprintf(stderr, "sarnevo scene-dump: the scene '%s' has no scene model\n",

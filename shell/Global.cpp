@@ -145,6 +145,11 @@ void Global::Load3DHead(DentureControl* dc) {
         engine::Log::Error("Load3DHead: the head scene has no 3D screen controller");
 }
 
+std::string Global::HeadSceneLoadError() {
+    const engine::Scene* active = engine::SceneManager::GetActiveScene();
+    return active && active->name() == LvlHead ? active->loadError() : std::string();
+}
+
 void Global::SetOff3DMode() {
     bBackTo2D = true;
     b3dMode = false;

@@ -136,6 +136,10 @@ public:
     // Switches to the 3D screen for what TransferParams holds: sets b3dMode and loads the head scene
     // unless it is the active one. dc is the 3D screen controller of the caller's object, or none.
     static void Load3DHead(class DentureControl* dc);
+    // Why the head scene did not load ("<file>: <reason>", one line) while it is the active scene;
+    // empty when it loaded or another scene is active. The 3D screen shows it instead of an empty
+    // denture, and the app's headless runs end with it as a failure.
+    static std::string HeadSceneLoadError();
     // Back to the 2D pages: bBackTo2D = true, b3dMode = false.
     static void SetOff3DMode();
 };

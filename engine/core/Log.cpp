@@ -52,5 +52,8 @@ Sink SetSink(Sink s) {
 void SetEcho(bool e) {
     echo() = e;
 }
+bool Echo() {
+    return echo();
+}
 
 } // namespace engine::Log

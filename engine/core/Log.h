@@ -25,6 +25,7 @@ using Sink = std::function<void(LogLevel, std::string_view)>;
 Sink SetSink(Sink sink);
 // When false, lines only go to the sink (tests keep their output quiet).
 void SetEcho(bool echo);
+bool Echo();
 } // namespace Log
 
 } // namespace engine

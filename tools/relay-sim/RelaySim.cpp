@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -766,6 +768,118 @@ Observed RelaySim::observed() const {
 void RelaySim::ClearObserved() {
     std::lock_guard lock(impl_->mu);
     impl_->observed = {};
+}
+
+namespace {
+// "35s", "1500ms", "1500": milliseconds, or nothing for anything else.
+std::optional<int> DurationMs(std::string_view v) {
+    long scale = 1;
+    if (v.ends_with("ms")) {
+        v.remove_suffix(2);
+    } else if (v.ends_with("s")) {
+        v.remove_suffix(1);
+        scale = 1000;
+    }
+    long n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < 0 || n > 3600L * 1000 / scale)
+        return std::nullopt;
+    return static_cast<int>(n * scale);
+}
+} // namespace
+
+const std::vector<std::string>& FaultNames() {
+    static const std::vector<std::string> names = {
+        "delay=DURATION",
+        "photo-delay=DURATION",
+        "drop",
+        "http500",
+        "malformed",
+        "auth-required",
+        "insecure-handoff",
+        "command-error=N",
+        "relay-error=participant-not-found|push-timeout|other|other-silent",
+        "photo=not-an-image|too-large|not-base64",
+        "expire-sessions",
+        "redirect=same|http",
+        "certificate=unknown-authority|wrong-host"};
+    return names;
+}
+
+bool SetFault(std::string_view spec, Options& options, Faults& faults, std::string* error) {
+    const size_t eq = spec.find('=');
+    const std::string_view name = spec.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : spec.substr(eq + 1);
+    const bool hasValue = eq != std::string_view::npos;
+    auto bad = [&](const std::string& why) {
+        if (error) *error = "fault '" + std::string(spec) + "': " + why;
+        return false;
+    };
+    auto flag = [&](std::atomic<bool>& f) {
+        if (hasValue) return bad("takes no value");
+        f = true;
+        return true;
+    };
+    if (name == "delay" || name == "photo-delay") {
+        const auto ms = DurationMs(value);
+        if (!ms) return bad("needs a duration such as 35s or 1500ms");
+        (name == "delay" ? faults.delayMs : faults.photoDelayMs) = *ms;
+        return true;
+    }
+    if (name == "drop") return flag(faults.dropConnection);
+    if (name == "http500") return flag(faults.http500);
+    if (name == "malformed") return flag(faults.malformedBody);
+    if (name == "auth-required") return flag(faults.authRequired);
+    if (name == "insecure-handoff") return flag(faults.insecureHandoff);
+    if (name == "expire-sessions") return flag(faults.expireSessions);
+    if (name == "command-error") {
+        int n = -1;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 0)
+            return bad("needs an error number");
+        faults.nextCommandError = n;
+        return true;
+    }
+    if (name == "relay-error") {
+        static const std::pair<std::string_view, RelayError> kinds[] = {
+            {"participant-not-found", RelayError::ParticipantNotFound},
+            {"push-timeout", RelayError::PushTimeout},
+            {"other", RelayError::OtherWithMessage},
+            {"other-silent", RelayError::OtherWithoutMessage}};
+        for (const auto& [k, e] : kinds)
+            if (value == k) {
+                faults.relayError = e;
+                return true;
+            }
+        return bad("unknown relay error");
+    }
+    if (name == "photo") {
+        static const std::pair<std::string_view, PhotoMode> kinds[] = {
+            {"not-an-image", PhotoMode::NotAnImage},
+            {"too-large", PhotoMode::TooLarge},
+            {"not-base64", PhotoMode::NotBase64}};
+        for (const auto& [k, m] : kinds)
+            if (value == k) {
+                faults.photo = m;
+                return true;
+            }
+        return bad("unknown photo fault");
+    }
+    if (name == "redirect") {
+        if (value != "same" && value != "http") return bad("needs same or http");
+        faults.redirect = value == "same" ? 1 : 2;
+        return true;
+    }
+    if (name == "certificate") {
+        if (value == "unknown-authority")
+            options.certificate = CertificateMode::UnknownAuthority;
+        else if (value == "wrong-host")
+            options.certificate = CertificateMode::WrongHostName;
+        else
+            return bad("needs unknown-authority or wrong-host");
+        return true;
+    }
+    return bad("unknown fault");
 }
 
 } // namespace relaysim

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace relaysim {
@@ -63,6 +64,26 @@ struct Observed {
 struct DemoAccount {
     std::string relayNumber, user, password;
 };
+
+// The fault switches by name, for the relay-sim command line and for tests outside the process:
+//   delay=DURATION          every answer waits (35s, 1500ms; a bare number is milliseconds)
+//   photo-delay=DURATION    photo answers wait
+//   drop                    connections are closed without an answer
+//   http500                 HTTP 500 with a plain-text body
+//   malformed               answers that do not open (broken JSON, not Base64)
+//   auth-required           the first request gets the authentication hand-off
+//   insecure-handoff        the hand-off names an http:// address (with auth-required)
+//   command-error=N         the first command answers {"error": N}
+//   relay-error=KIND        the first command gets a relay error object: participant-not-found,
+//                           push-timeout, other, other-silent
+//   photo=KIND              not-an-image, too-large, not-base64
+//   expire-sessions         every session counts as timed out
+//   redirect=same|http      the first request is answered with 307 to https://… or to http://…
+//   certificate=KIND        unknown-authority, wrong-host (decided at start)
+// Returns false with error set for an unknown name or value; options get the start-up switches.
+bool SetFault(std::string_view spec, Options& options, Faults& faults, std::string* error);
+// One line per switch name, for usage texts.
+const std::vector<std::string>& FaultNames();
 
 class RelaySim {
 public:
