@@ -102,8 +102,13 @@ namespace {
 // scan data.
 bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
     const size_t n = b.size();
-    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return true; // not a JPEG file
-    size_t i = 2;
+    // The decoder takes a file for JPEG when it starts with 0xFF, any number of fill bytes 0xFF, 0xD8.
+    size_t i = 0;
+    if (n < 2 || b[0] != 0xFF) return true;
+    while (i < n && b[i] == 0xFF)
+        ++i;
+    if (i == n || b[i] != 0xD8) return true; // not a JPEG file
+    ++i;
     while (i + 1 < n) {
         if (b[i] != 0xFF) {
             ++i; // scan data

@@ -167,8 +167,11 @@ TEST(Textures, AJpegHuffmanTableWithMoreCodesThanItHoldsIsRefusedUnread) {
     for (size_t k = 0; k < 16; ++k)
         tooMany[dht + 5 + k] = 30; // 480 codes, 360 of them in the first twelve counts
     std::vector<uint8_t> truncated(tooMany.begin(), tooMany.begin() + static_cast<long>(dht + 5 + 12));
+    std::vector<uint8_t> filled(6, 0xFF); // fill bytes before the start marker are allowed
+    filled.insert(filled.end(), tooMany.begin(), tooMany.end());
     const Case cases[] = {{"480 codes", tooMany},
-                          {"360 codes before the file ends inside the counts", truncated}};
+                          {"360 codes before the file ends inside the counts", truncated},
+                          {"480 codes after fill bytes", filled}};
     for (const Case& c : cases) {
         std::string why;
         EXPECT_EQ(DecodeImage(c.bytes, &why), nullptr) << c.what;
