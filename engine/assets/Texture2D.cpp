@@ -142,6 +142,23 @@ bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
     }
     return true;
 }
+
+// The installed PNG decoder reserves room for a data chunk as long as the chunk's length field says,
+// before it reads it: 141 bytes that claim a 2 GB chunk make it ask for 2 GB. Every chunk of a file
+// in memory must fit in the file.
+bool PngChunksFit(std::span<const uint8_t> b) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const size_t n = b.size();
+    if (n < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return true; // not a PNG file
+    for (size_t i = 8; i + 8 <= n;) {
+        const size_t len = static_cast<size_t>(b[i]) << 24 | static_cast<size_t>(b[i + 1]) << 16 |
+                           static_cast<size_t>(b[i + 2]) << 8 | b[i + 3];
+        if (len > n - i - 8 || n - i - 8 - len < 4) return false; // data and check sum past the end
+        if (std::memcmp(&b[i + 4], "IEND", 4) == 0) return true;
+        i += 12 + len;
+    }
+    return true;
+}
 } // namespace
 
 std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::string* error, int maxSide) {
@@ -154,6 +171,8 @@ std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::stri
     // Before any look at the header: reading the header already builds the tables.
     if (!JpegHuffmanTablesFit(bytes))
         return fail("not a usable JPEG image (a Huffman table has more than 256 codes)");
+    if (!PngChunksFit(bytes))
+        return fail("not a usable PNG image (a chunk reaches past the end of the file)");
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(bytes.size());
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp))

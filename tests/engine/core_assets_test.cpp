@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -147,6 +148,33 @@ TEST(Textures, BlocksAndDecoding) {
     ASSERT_TRUE(jpg) << why;
     EXPECT_LT(jpg->GetPixel32(8, 0).r, 60);
     EXPECT_GT(jpg->GetPixel32(8, 15).r, 160);
+}
+
+TEST(Textures, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsReserved) {
+    // The length of a data chunk decides how much the decoder reserves: a small photo could ask for
+    // gigabytes. Every chunk must fit in the file.
+    Texture2D small(4, 4, false);
+    const std::vector<uint8_t> good = small.EncodeToPNG();
+    size_t idat = 0;
+    for (size_t i = 8; i + 8 <= good.size() && !idat; ++i)
+        if (std::memcmp(&good[i + 4], "IDAT", 4) == 0) idat = i;
+    ASSERT_GT(idat, 0u);
+    struct Case {
+        const char* what;
+        uint32_t length;
+    };
+    const Case cases[] = {{"2 GB", 0x7FFFFF00u}, {"one byte more than the file", 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        const uint32_t len = c.length ? c.length : static_cast<uint32_t>(good.size() - idat - 12 + 1);
+        for (int k = 0; k < 4; ++k)
+            bad[idat + static_cast<size_t>(k)] = static_cast<uint8_t>(len >> (24 - 8 * k));
+        std::string why;
+        EXPECT_EQ(DecodeImage(bad, &why), nullptr) << c.what;
+        EXPECT_NE(why.find("chunk reaches past the end"), std::string::npos) << c.what << ": " << why;
+    }
+    std::string why;
+    EXPECT_NE(DecodeImage(good, &why), nullptr) << why;
 }
 
 TEST(Textures, AJpegHuffmanTableWithMoreCodesThanItHoldsIsRefusedUnread) {
