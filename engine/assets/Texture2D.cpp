@@ -95,6 +95,18 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
 }
 
 namespace {
+// The signatures the decoder itself goes by: PNG's eight bytes; for JPEG 0xFF, any number of fill
+// bytes 0xFF, then 0xD8.
+bool IsPngOrJpeg(std::span<const uint8_t> b) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b.size() >= 8 && std::memcmp(b.data(), kPng, 8) == 0) return true;
+    size_t i = 0;
+    if (b.size() < 2 || b[0] != 0xFF) return false;
+    while (i < b.size() && b[i] == 0xFF)
+        ++i;
+    return i < b.size() && b[i] == 0xD8;
+}
+
 // The installed JPEG decoder takes the code counts of a Huffman table as they stand: a table that
 // claims more than 256 codes writes past the table's arrays. Such files are refused before it sees
 // them. The walk follows the decoder: segments by their length, tables within a DHT segment while its
@@ -168,6 +180,10 @@ std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::stri
     };
     if (bytes.empty()) return fail("no image data");
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("image data too large");
+    // Only the two formats there are: the installed decoder reads a dozen more, whose readers nobody
+    // here needs and whose faults (integer overflows in the PNM header, to begin with) outside input
+    // would otherwise reach.
+    if (!IsPngOrJpeg(bytes)) return fail("not a PNG or JPEG image");
     // Before any look at the header: reading the header already builds the tables.
     if (!JpegHuffmanTablesFit(bytes))
         return fail("not a usable JPEG image (a Huffman table has more than 256 codes)");

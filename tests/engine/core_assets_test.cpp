@@ -150,6 +150,21 @@ TEST(Textures, BlocksAndDecoding) {
     EXPECT_GT(jpg->GetPixel32(8, 15).r, 160);
 }
 
+TEST(Textures, OnlyPngAndJpegReachTheDecoder) {
+    // Formats the decoder could read but nothing here uses are refused unread: a PGM header whose
+    // width overflows an int, a BMP, a GIF, a TGA-like header.
+    const std::vector<std::string> others = {"P5\n99999999999999999999 1\n255\n\x01",
+                                             std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00", 14),
+                                             "GIF89a\x01\x00\x01\x00\x00\x00\x00;",
+                                             std::string("\x00\x00\x02\x00\x00\x00\x00\x00", 8)};
+    for (const std::string& o : others) {
+        std::string why;
+        EXPECT_EQ(DecodeImage(std::span(reinterpret_cast<const uint8_t*>(o.data()), o.size()), &why),
+                  nullptr);
+        EXPECT_EQ(why, "not a PNG or JPEG image") << o.substr(0, 2);
+    }
+}
+
 TEST(Textures, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsReserved) {
     // The length of a data chunk decides how much the decoder reserves: a small photo could ask for
     // gigabytes. Every chunk must fit in the file.
