@@ -107,20 +107,23 @@ bool IsPngOrJpeg(std::span<const uint8_t> b) {
     return i < b.size() && b[i] == 0xD8;
 }
 
-// The installed JPEG decoder takes the code counts of a Huffman table as they stand: a table that
-// claims more than 256 codes writes past the table's arrays. Such files are refused before it sees
-// them. The walk follows the decoder: segments by their length, tables within a DHT segment while its
-// length lasts (the counts read even where the length or the file says otherwise), markers found in
-// scan data.
-bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
+// The installed JPEG decoder trusts the tables a file brings: a Huffman table that claims more than
+// 256 codes writes past the table's arrays, and a scan that uses a Huffman or quantisation table the
+// file never defined reads memory nobody wrote (table indices far outside the table). Such files are
+// refused before the decoder sees them. The walk follows the decoder: segments by their length,
+// tables within a segment while its length lasts (the counts read even where the length or the file
+// says otherwise), markers found in scan data, tables defined in file order. Returns why, or nothing.
+std::string JpegTableProblem(std::span<const uint8_t> b) {
     const size_t n = b.size();
-    // The decoder takes a file for JPEG when it starts with 0xFF, any number of fill bytes 0xFF, 0xD8.
     size_t i = 0;
-    if (n < 2 || b[0] != 0xFF) return true;
     while (i < n && b[i] == 0xFF)
         ++i;
-    if (i == n || b[i] != 0xD8) return true; // not a JPEG file
+    if (i == 0 || i == n || b[i] != 0xD8) return {}; // not a JPEG file
     ++i;
+    auto at = [&](size_t k) -> unsigned { return k < n ? b[k] : 0; }; // past the end: zeros
+    bool huffman[2][4] = {}, quant[4] = {}, progressive = false;
+    unsigned compId[4] = {}, compQuant[4] = {};
+    size_t comps = 0;
     while (i + 1 < n) {
         if (b[i] != 0xFF) {
             ++i; // scan data
@@ -135,24 +138,53 @@ bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
             i += 2; // a stuffed 0xFF, or a marker without a length
             continue;
         }
-        if (m == 0xD9) return true; // end of image
-        if (i + 3 >= n) return true;
+        if (m == 0xD9 || i + 3 >= n) return {}; // end of image
         const size_t len = static_cast<size_t>(b[i + 2]) << 8 | b[i + 3];
-        if (m == 0xC4) {
+        const size_t p0 = i + 4;
+        if (m == 0xC4) { // Huffman tables
             long left = static_cast<long>(len) - 2;
-            size_t p = i + 4;
-            while (left > 0 && p < n) {
+            for (size_t p = p0; left > 0 && p < n;) {
                 size_t codes = 0;
-                for (size_t k = 1; k <= 16 && p + k < n; ++k)
-                    codes += b[p + k]; // past the end the decoder reads zeros
-                if (codes > 256) return false;
+                for (size_t k = 1; k <= 16; ++k)
+                    codes += at(p + k);
+                if (codes > 256) return "a Huffman table has more than 256 codes";
+                if ((b[p] >> 4) <= 1 && (b[p] & 15) <= 3) huffman[b[p] >> 4][b[p] & 15] = true;
                 left -= static_cast<long>(17 + codes);
                 p += 17 + codes;
+            }
+        } else if (m == 0xDB) { // quantisation tables
+            long left = static_cast<long>(len) - 2;
+            for (size_t p = p0; left > 0 && p < n;) {
+                if ((b[p] & 15) <= 3) quant[b[p] & 15] = true;
+                const size_t size = (b[p] >> 4) ? 129 : 65;
+                left -= static_cast<long>(size);
+                p += size;
+            }
+        } else if (m >= 0xC0 && m <= 0xC2) { // frame: components and their quantisation tables
+            progressive = m == 0xC2;
+            comps = std::min<size_t>(at(p0 + 5), 4);
+            for (size_t c = 0; c < comps; ++c) {
+                compId[c] = at(p0 + 6 + 3 * c);
+                compQuant[c] = at(p0 + 8 + 3 * c);
+            }
+        } else if (m == 0xDA) { // scan: the tables it decodes with must exist
+            const size_t count = at(p0);
+            const unsigned start = at(p0 + 1 + 2 * count), high = at(p0 + 3 + 2 * count) >> 4;
+            const bool needDc = !progressive || (start == 0 && high == 0),
+                       needAc = !progressive || start != 0;
+            for (size_t k = 0; k < count && k < 4; ++k) {
+                const unsigned id = at(p0 + 1 + 2 * k), tables = at(p0 + 2 + 2 * k);
+                for (size_t c = 0; c < comps; ++c)
+                    if (compId[c] == id && compQuant[c] <= 3 && !quant[compQuant[c]])
+                        return "a scan uses a quantisation table the file does not define";
+                if (((tables >> 4) <= 3 && needDc && !huffman[0][tables >> 4]) ||
+                    ((tables & 15) <= 3 && needAc && !huffman[1][tables & 15]))
+                    return "a scan uses a Huffman table the file does not define";
             }
         }
         i += 2 + len;
     }
-    return true;
+    return {};
 }
 
 // The installed PNG decoder reserves room for a data chunk as long as the chunk's length field says,
@@ -185,8 +217,8 @@ std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::stri
     // would otherwise reach.
     if (!IsPngOrJpeg(bytes)) return fail("not a PNG or JPEG image");
     // Before any look at the header: reading the header already builds the tables.
-    if (!JpegHuffmanTablesFit(bytes))
-        return fail("not a usable JPEG image (a Huffman table has more than 256 codes)");
+    if (const std::string why = JpegTableProblem(bytes); !why.empty())
+        return fail("not a usable JPEG image (" + why + ")");
     if (!PngChunksFit(bytes))
         return fail("not a usable PNG image (a chunk reaches past the end of the file)");
     int w = 0, h = 0, comp = 0;

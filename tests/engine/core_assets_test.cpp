@@ -220,6 +220,23 @@ TEST(Textures, AJpegHuffmanTableWithMoreCodesThanItHoldsIsRefusedUnread) {
         EXPECT_EQ(DecodeImage(c.bytes, &why), nullptr) << c.what;
         EXPECT_NE(why.find("Huffman table"), std::string::npos) << c.what << ": " << why;
     }
+    // A scan that names tables the file never defined: the decoder would index with what happens to
+    // be in its memory.
+    size_t sos = 0;
+    for (size_t i = 2; i + 1 < good.size() && !sos; ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xDA) sos = i;
+    ASSERT_GT(sos, 0u);
+    std::vector<uint8_t> undefinedAc = good;
+    undefinedAc[sos + 6] = static_cast<uint8_t>((undefinedAc[sos + 6] & 0xF0) | 3); // AC table 3
+    std::vector<uint8_t> undefinedDc = good;
+    undefinedDc[sos + 6] = static_cast<uint8_t>((undefinedDc[sos + 6] & 0x0F) | 0x20); // DC table 2
+    for (const auto& [what, bytes] :
+         {std::pair{"AC table", undefinedAc}, std::pair{"DC table", undefinedDc}}) {
+        std::string why;
+        EXPECT_EQ(DecodeImage(bytes, &why), nullptr) << what;
+        EXPECT_NE(why.find("a Huffman table the file does not define"), std::string::npos)
+            << what << ": " << why;
+    }
     std::string why;
     EXPECT_NE(DecodeImage(good, &why), nullptr) << why;
 }
