@@ -20,8 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,12 +32,30 @@ namespace {
 
 using namespace sarnevo;
 
-// The throwaway preference file of a check: made here, owner-only and under a name nobody can guess
-// (a planted file or link in the temporary folder is never used), and removed on every way out, the
-// signals that end a waiting check included.
-char gPrefsFile[PATH_MAX] = {};
+// The throwaway preferences of a check live in a folder of their own, made here, owner-only and under
+// a name nobody can guess (nothing planted in the temporary folder is ever used), and removed with
+// everything in it on every way out: the signals that end a waiting check included, and a save that
+// a signal interrupts (its temporary file is in the folder too). The signal handler uses system calls
+// only.
+char gPrefsDir[PATH_MAX] = {};
+void RemovePrefsDir() {
+    if (!gPrefsDir[0]) return;
+    const int dir = ::open(gPrefsDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (dir >= 0) {
+        alignas(8) char buf[4096];
+        for (long n; (n = ::syscall(SYS_getdents64, dir, buf, sizeof buf)) > 0;)
+            for (long at = 0; at < n;) {
+                const auto* d = reinterpret_cast<const dirent64*>(buf + at);
+                if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+                    ::unlinkat(dir, d->d_name, 0);
+                at += d->d_reclen;
+            }
+        ::close(dir);
+    }
+    ::rmdir(gPrefsDir);
+}
 void RemovePrefsAndDie(int sig) {
-    if (gPrefsFile[0]) ::unlink(gPrefsFile);
+    RemovePrefsDir();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -42,25 +63,25 @@ class ThrowawayPrefs {
 public:
     bool Create(std::string* why) {
         const std::string name =
-            (std::filesystem::temp_directory_path() / "sarnevo-practice-check-XXXXXX.json").string();
-        if (name.size() >= sizeof gPrefsFile) {
+            (std::filesystem::temp_directory_path() / "sarnevo-practice-check-XXXXXX").string();
+        if (name.size() + 16 >= sizeof gPrefsDir) {
             *why = "temporary folder name too long";
             return false;
         }
-        // The name is made in place, so that a signal at any moment finds the file it has to remove.
+        // The name is made in place, so that a signal at any moment finds what it has to remove.
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
             std::signal(sig, RemovePrefsAndDie);
-        std::memcpy(gPrefsFile, name.c_str(), name.size() + 1);
-        const int fd = ::mkstemps(gPrefsFile, 5);
-        if (fd < 0) {
-            gPrefsFile[0] = 0;
-            *why = "cannot create a temporary preference file in " +
+        std::memcpy(gPrefsDir, name.c_str(), name.size() + 1);
+        if (!::mkdtemp(gPrefsDir)) {
+            gPrefsDir[0] = 0;
+            *why = "cannot create a temporary preference folder in " +
                    std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno);
             return false;
         }
-        path_ = gPrefsFile;
-        const bool written = ::write(fd, "{}\n", 3) == 3;
-        ::close(fd);
+        path_ = std::filesystem::path(gPrefsDir) / "prefs.json";
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 && ::write(fd, "{}\n", 3) == 3;
+        if (fd >= 0) ::close(fd);
         if (!written) {
             *why = "cannot write the temporary preference file " + path_.string();
             return false;
@@ -69,8 +90,8 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
     ~ThrowawayPrefs() {
-        if (gPrefsFile[0]) ::unlink(gPrefsFile);
-        gPrefsFile[0] = 0;
+        RemovePrefsDir();
+        gPrefsDir[0] = 0;
     }
 
 private:

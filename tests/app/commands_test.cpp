@@ -290,7 +290,8 @@ TEST(PracticeCheckCommand, ItsThrowawayPreferencesAreOwnerOnlyAndGoOnEveryWayOut
                         if (name.rfind("sarnevo-practice-check-", 0) == 0) {
                             made = true;
                             const auto perms = fs::status(tmp.path / name).permissions() & fs::perms::all;
-                            EXPECT_EQ(perms, fs::perms::owner_read | fs::perms::owner_write) << name;
+                            EXPECT_EQ(perms, fs::perms::owner_all)
+                                << name << ": a folder of the owner's only";
                         }
                         e += sizeof(inotify_event) + ev->len;
                     }
