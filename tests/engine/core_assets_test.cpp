@@ -154,7 +154,7 @@ TEST(Textures, OnlyPngAndJpegReachTheDecoder) {
     // Formats the decoder could read but nothing here uses are refused unread: a PGM header whose
     // width overflows an int, a BMP, a GIF, a TGA-like header.
     const std::vector<std::string> others = {"P5\n99999999999999999999 1\n255\n\x01",
-                                             std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00", 14),
+                                             std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00", 12),
                                              "GIF89a\x01\x00\x01\x00\x00\x00\x00;",
                                              std::string("\x00\x00\x02\x00\x00\x00\x00\x00", 8)};
     for (const std::string& o : others) {
