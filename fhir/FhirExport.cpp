@@ -334,9 +334,7 @@ ExportResult ExportBundle(const ExportInput& in) {
                 stop = "field " + std::to_string(fail->field) + " " + fail->reason;
             } else {
                 const auto& c = std::get<FindingsCommand>(rec);
-                stop = StaticCheck(c);
-                if (!stop && c.number == 14 && (c.Int(2) < 0 || c.Int(2) >= BOI_NumberOfEntries))
-                    stop = "tooth object kind " + std::to_string(c.Int(2)) + " does not exist";
+                stop = StaticCheck(c); // object kinds included
             }
             if (stop) {
                 r.warnings.push_back(name + " record " + std::to_string(i) + " stops the string (" + *stop +

@@ -92,8 +92,9 @@ TEST_F(FhirRoundTrip, WhatABundleCannotCarryIsWarnedAbout) {
         {"6|0||99|1||-1||14|11|0|4|9|-1|-1|-1||",
          "findings record 1 (99) is not in the bundle: command 99 has no effect", true},
         {"6|0||14|11|0|4|9|-1|-1|-1||14|12|0|x||6|1||", "findings record 2 stops the string (field 3", true},
-        {"6|0||14|11|0|4|9|-1|-1|-1||14|12|0|99|9|-1|-1|-1||6|1||", "tooth object kind 99 does not exist",
-         true},
+        // The scene model stops at a kind it does not know, and so does the check the export goes by.
+        {"6|0||14|11|0|4|9|-1|-1|-1||14|12|0|99|9|-1|-1|-1||6|1||",
+         "findings record 2 stops the string (field 3: 99 is not a tooth object kind)", true},
         {"6|0||14|11|0|4|9|-1|-1|-1||14|12", "the text after the last record separator", true},
         {"6|0||14|11|0|4|9|-1|-1|-1||||9|2||", "an empty record ends the string", true},
         {"6|0||14|11|0|4|77|-1|-1|-1||", "material 77 has no code", false},
