@@ -15,8 +15,8 @@
 namespace sarnevo {
 
 class Gui;
-class Cat;
-class Img;
+struct Cat;
+struct Img;
 template <class T> class OrderedDict;
 
 class TolmiraDialog : public engine::Component {
