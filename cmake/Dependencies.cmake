@@ -15,6 +15,8 @@ pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+# The patient handout: PDF and PNG through cairo, its text laid out by pango.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 if(SARNEVO_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -10,7 +10,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev curl nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglm-dev
   libtinygltf-dev libstb-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core libicu-dev
-  libcpp-httplib-dev librsvg2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev librsvg2-dev libcairo2-dev libpango1.0-dev poppler-utils googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format xvfb xauth
 )
 # The FHIR schema check runs on Node.js with npm. Machines that bring their own Node.js (which ships npm

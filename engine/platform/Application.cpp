@@ -70,6 +70,10 @@ std::string numberLocale() {
     return CleanLocale(EnvLocale({"LC_ALL", "LC_NUMERIC", "LANG"}));
 }
 
+std::string paperLocale() {
+    return CleanLocale(EnvLocale({"LC_ALL", "LC_PAPER", "LC_NUMERIC", "LANG"}));
+}
+
 NumberFormat NumberFormatFor(std::string_view name) {
     NumberFormat f;
     UErrorCode status = U_ZERO_ERROR;

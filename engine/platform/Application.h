@@ -24,6 +24,8 @@ std::string systemLanguage();
 void SetSystemLanguage(std::string iso639);
 // The locale name the number format comes from ("de_DE"); from LC_ALL, LC_NUMERIC or LANG.
 std::string numberLocale();
+// The locale name that decides the paper size ("en_US"); from LC_ALL, LC_PAPER, LC_NUMERIC or LANG.
+std::string paperLocale();
 const NumberFormat& numberFormat();
 void SetNumberFormat(NumberFormat f);
 // The number format of a named locale, from ICU's data.

@@ -692,6 +692,9 @@ bool Renderer::ready() {
 void Renderer::SetTargetFramebuffer(unsigned fbo) {
     st().target = fbo;
 }
+unsigned Renderer::targetFramebuffer() {
+    return st().target;
+}
 
 void Renderer::RenderScene() {
     State& s = st();

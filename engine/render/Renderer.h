@@ -38,6 +38,7 @@ bool ready();
 
 // Where frames go: 0 is the window's framebuffer, headless passes its offscreen one.
 void SetTargetFramebuffer(unsigned fbo);
+unsigned targetFramebuffer();
 
 // Render stage: cameras and overlay images.
 void RenderScene();

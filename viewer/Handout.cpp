@@ -1,0 +1,385 @@
+#include "viewer/Handout.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/PlayerPrefs.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace sarnevo::handout {
+
+namespace fs = std::filesystem;
+
+// --- paper and layout --------------------------------------------------------------------------
+
+PaperSize SizeOf(Paper p) {
+    return p == Paper::Letter ? PaperSize{612, 792} : PaperSize{595.28, 841.89};
+}
+
+Paper PaperForLocale(std::string_view name) {
+    // The region is the part after '_' up to the codeset or modifier: "en_US.UTF-8" -> "US".
+    const auto us = name.find('_');
+    if (us == std::string_view::npos) return Paper::A4;
+    std::string_view region = name.substr(us + 1);
+    region = region.substr(0, region.find_first_of(".@"));
+    static constexpr std::array<std::string_view, 13> kLetter{"US", "CA", "MX", "PR", "CL", "CO", "CR",
+                                                              "GT", "PA", "PH", "SV", "VE", "DO"};
+    return std::find(kLetter.begin(), kLetter.end(), region) != kLetter.end() ? Paper::Letter : Paper::A4;
+}
+
+namespace {
+constexpr double kMargin = 42.5;        // 15 mm
+constexpr double kHeader = 74;          // title (two lines at most), date line and the rule below
+constexpr double kCaption = 150;        // a gallery image's title and description
+constexpr double kLabel = 20;           // a view's label above its picture
+constexpr double kGap = 12;
+} // namespace
+
+Layout LayOut(Paper paper, int views, double aspect) {
+    const PaperSize ps = SizeOf(paper);
+    const double cw = ps.width - 2 * kMargin;
+    const double top = kMargin + kHeader;
+    Layout l;
+    if (aspect <= 0) aspect = 1.6;
+    if (views <= 1) {
+        const double avail = ps.height - kMargin - top - kCaption;
+        double w = cw, h = w / aspect;
+        if (h > avail) h = avail, w = h * aspect;
+        l.pictures.push_back({kMargin + (cw - w) / 2, top, w, h});
+        return l;
+    }
+    const double availH = ps.height - kMargin - top;
+    const double n = views;
+    // Stacked: each view a row with its label above.
+    double sh = (availH - (n - 1) * kGap) / n - kLabel, sw = sh * aspect;
+    if (sw > cw) sw = cw, sh = sw / aspect;
+    // Side by side: each view a column.
+    double cwEach = (cw - (n - 1) * kGap) / n, ch = cwEach / aspect;
+    if (ch > availH - kLabel) ch = availH - kLabel, cwEach = ch * aspect;
+    l.stacked = sw * sh >= cwEach * ch;
+    for (int i = 0; i < views; ++i) {
+        if (l.stacked)
+            l.pictures.push_back({kMargin + (cw - sw) / 2, top + i * (sh + kLabel + kGap) + kLabel, sw, sh});
+        else
+            l.pictures.push_back({kMargin + i * (cwEach + kGap), top + kLabel, cwEach, ch});
+    }
+    return l;
+}
+
+void PixelsFor(const Box& box, double dpi, int& width, int& height) {
+    width = static_cast<int>(std::ceil(box.width / 72.0 * dpi));
+    height = static_cast<int>(std::ceil(box.height / 72.0 * dpi));
+}
+
+void PrintPixels(Paper paper, int views, double aspect, int& width, int& height) {
+    const Layout l = LayOut(paper, views, aspect);
+    PixelsFor(l.pictures.front(), kPrintDpi, width, height);
+    // The picture keeps the screen's aspect exactly, so that it shows what the screen showed.
+    height = std::max(1, static_cast<int>(std::lround(width / (aspect > 0 ? aspect : 1.6))));
+}
+
+// --- texts and names ---------------------------------------------------------------------------
+
+namespace {
+// Length of the valid UTF-8 sequence at s[i], or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    if (n == 2 && c < 0xC2) return 0; // overlong
+    if (n == 3) {
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return 0; // overlong, surrogates
+    }
+    if (n == 4) {
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if ((c == 0xF0 && c1 < 0x90) || c > 0xF4 || (c == 0xF4 && c1 >= 0x90)) return 0;
+    }
+    return n;
+}
+// C1 controls (U+0080..U+009F) are two bytes C2 80..C2 9F.
+bool IsC1(std::string_view s, size_t i, size_t n) {
+    return n == 2 && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+}
+} // namespace
+
+std::string CleanText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = Utf8Length(s, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((n == 1 && (c < 0x20 || c == 0x7F)) || IsC1(s, i, n))
+            out += ' ';
+        else
+            out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string DateLine(const std::tm& t, bool german, std::string_view label) {
+    char date[48];
+    if (german)
+        std::snprintf(date, sizeof date, "%02d.%02d.%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+    else
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return std::string(label) + ": " + date;
+}
+
+std::string FileName(const std::tm& t, std::string_view title, std::string_view extension) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    std::string clean;
+    const std::string text = CleanText(title);
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = std::max<size_t>(1, Utf8Length(text, i));
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool keep = n > 1 ? !IsC1(text, i, n) && text.compare(i, n, "\xEF\xBF\xBD") != 0
+                                : std::isalnum(c) || c == '-' || c == '.';
+        if (keep && clean.size() + n <= 80)
+            clean.append(text, i, n);
+        else if (!keep && !clean.empty() && clean.back() != '_')
+            clean += '_';
+        if (keep && clean.size() + n > 80) break;
+        i += n;
+    }
+    // No dots or underscores at the ends: no hidden file, no "..", no doubled separator.
+    while (!clean.empty() && (clean.back() == '_' || clean.back() == '.'))
+        clean.pop_back();
+    size_t lead = 0;
+    while (lead < clean.size() && (clean[lead] == '_' || clean[lead] == '.'))
+        ++lead;
+    clean.erase(0, lead);
+    if (clean.empty()) clean = "Handout";
+    return std::string(stamp) + "_" + clean + "." + std::string(extension);
+}
+
+fs::path FreePath(const fs::path& folder, const std::string& name) {
+    fs::path p = folder / name;
+    std::error_code ec;
+    const std::string stem = p.stem().string(), ext = p.extension().string();
+    for (int i = 2; fs::exists(p, ec) && i < 1000; ++i)
+        p = folder / (stem + "-" + std::to_string(i) + ext);
+    return p;
+}
+
+fs::path DefaultFolder() {
+    if (const char* docs = std::getenv("XDG_DOCUMENTS_DIR"); docs && *docs) return fs::path(docs) / "Sarnevo";
+    const char* home = std::getenv("HOME");
+    const fs::path h = home && *home ? fs::path(home) : fs::current_path();
+    std::error_code ec;
+    if (fs::is_directory(h / "Documents", ec)) return h / "Documents" / "Sarnevo";
+    return h / "Sarnevo";
+}
+
+fs::path Folder() {
+    const std::string pref = engine::PlayerPrefs::GetString(kFolderKey);
+    return pref.empty() ? DefaultFolder() : fs::path(pref);
+}
+
+// --- writing -----------------------------------------------------------------------------------
+
+namespace {
+struct Sink {
+    FILE* f = nullptr;
+    int err = 0; // errno of the first failed write
+};
+
+cairo_status_t WriteTo(void* closure, const unsigned char* data, unsigned int length) {
+    auto* s = static_cast<Sink*>(closure);
+    if (s->err) return CAIRO_STATUS_WRITE_ERROR;
+    if (std::fwrite(data, 1, length, s->f) != length) {
+        s->err = errno ? errno : EIO;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    engine::Log::Error("handout: " + why);
+    return false;
+}
+
+// Opens a fresh temporary file beside path, lets write fill it and renames it over path only when
+// every byte reached the disk. write returns an empty text or why it failed.
+bool WriteAtomically(const fs::path& path, const std::function<std::string(Sink&)>& write, std::string* error) {
+    static int counter = 0;
+    const fs::path tmp = path.parent_path() / ("." + path.filename().string() + ".tmp-" +
+                                               std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail(error, "cannot write in " + path.parent_path().string() + ": " + std::strerror(errno));
+    Sink sink;
+    sink.f = ::fdopen(fd, "wb");
+    if (!sink.f) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return Fail(error, "cannot write " + tmp.string() + ": " + std::strerror(e));
+    }
+    std::string why = write(sink);
+    if (why.empty() && sink.err) why = std::strerror(sink.err);
+    if (std::fflush(sink.f) != 0 && why.empty()) why = std::strerror(errno);
+    if (why.empty() && ::fsync(::fileno(sink.f)) != 0) why = std::strerror(errno);
+    if (std::fclose(sink.f) != 0 && why.empty()) why = std::strerror(errno);
+    if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+        ::unlink(tmp.c_str());
+        return Fail(error, "cannot write " + path.string() + ": " + why);
+    }
+    return true;
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+using Layout_ = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
+
+// The picture as an opaque cairo image, top row first.
+Surface ToSurface(const engine::Image& img) {
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height), cairo_surface_destroy);
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return s;
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < img.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const engine::Color32* src = img.pixels.data() + static_cast<size_t>(img.height - 1 - y) * img.width;
+        for (int x = 0; x < img.width; ++x)
+            row[x] = 0xFF000000u | (uint32_t(src[x].r) << 16) | (uint32_t(src[x].g) << 8) | src[x].b;
+    }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+// A block of text at (x, y), width w, at most maxHeight high (the end ellipsised); returns its height.
+double Text(cairo_t* cr, const std::string& text, const char* font, double x, double y, double w,
+            double maxHeight, double grey) {
+    if (text.empty()) return 0;
+    Layout_ layout(pango_cairo_create_layout(cr), g_object_unref);
+    // Points are the page's units.
+    pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 72);
+    pango_layout_context_changed(layout.get());
+    PangoFontDescription* fd = pango_font_description_from_string(font);
+    pango_layout_set_font_description(layout.get(), fd);
+    pango_font_description_free(fd);
+    pango_layout_set_width(layout.get(), static_cast<int>(w * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_height(layout.get(), static_cast<int>(maxHeight * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    const std::string clean = CleanText(text);
+    pango_layout_set_text(layout.get(), clean.c_str(), static_cast<int>(clean.size()));
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.get());
+    int pw = 0, ph = 0;
+    pango_layout_get_size(layout.get(), &pw, &ph);
+    return static_cast<double>(ph) / PANGO_SCALE;
+}
+
+void Picture(cairo_t* cr, const engine::Image& img, const Box& b) {
+    if (img.empty()) return;
+    Surface s = ToSurface(img);
+    cairo_save(cr);
+    cairo_translate(cr, b.x, b.y);
+    cairo_scale(cr, b.width / img.width, b.height / img.height);
+    cairo_set_source_surface(cr, s.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+    cairo_set_line_width(cr, 0.5);
+    cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+    cairo_stroke(cr);
+}
+
+std::string DrawPage(const Page& page, Sink& sink) {
+    const PaperSize ps = SizeOf(page.paper);
+    Surface surface(cairo_pdf_surface_create_for_stream(WriteTo, &sink, ps.width, ps.height),
+                    cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(cairo_surface_status(surface.get()));
+    const std::string title = CleanText(page.title);
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Sarnevo 3D");
+    Context cr(cairo_create(surface.get()), cairo_destroy);
+    const double cw = ps.width - 2 * kMargin;
+
+    // Header: title (two lines at most), date, a thin rule.
+    double y = kMargin;
+    y += Text(cr.get(), page.title, "DejaVu Sans Bold 15", kMargin, y, cw, 40, 0.1);
+    y += 4;
+    Text(cr.get(), page.dateLine, "DejaVu Sans 10", kMargin, y, cw, 14, 0.35);
+    cairo_set_source_rgb(cr.get(), 0.2, 0.5, 0.92);
+    cairo_set_line_width(cr.get(), 1);
+    cairo_move_to(cr.get(), kMargin, kMargin + kHeader - 8);
+    cairo_line_to(cr.get(), ps.width - kMargin, kMargin + kHeader - 8);
+    cairo_stroke(cr.get());
+
+    const engine::Image* first = page.views.empty() ? nullptr : &page.views.front().image;
+    const double aspect =
+        first && !first->empty() ? static_cast<double>(first->width) / first->height : 1.6;
+    const Layout l = LayOut(page.paper, static_cast<int>(page.views.size()), aspect);
+    for (size_t i = 0; i < page.views.size() && i < l.pictures.size(); ++i) {
+        const Box& b = l.pictures[i];
+        Text(cr.get(), page.views[i].label, "DejaVu Sans Bold 11", b.x, b.y - kLabel + 3, b.width, kLabel, 0.1);
+        Picture(cr.get(), page.views[i].image, b);
+    }
+    if (!l.pictures.empty() && (!page.captionTitle.empty() || !page.captionText.empty())) {
+        const Box& b = l.pictures.back();
+        double cy = b.y + b.height + kGap;
+        const double bottom = ps.height - kMargin;
+        cy += Text(cr.get(), page.captionTitle, "DejaVu Sans Bold 12", kMargin, cy, cw, 34, 0.1) + 4;
+        Text(cr.get(), page.captionText, "DejaVu Sans 10.5", kMargin, cy, cw, bottom - cy, 0.15);
+    }
+    cairo_show_page(cr.get());
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t st = cairo_surface_status(surface.get());
+    if (st != CAIRO_STATUS_SUCCESS) return sink.err ? std::strerror(sink.err) : cairo_status_to_string(st);
+    return "";
+}
+} // namespace
+
+bool WritePdf(const Page& page, const fs::path& path, std::string* error) {
+    for (const View& v : page.views)
+        if (v.image.empty()) return Fail(error, "a view of the handout has no picture");
+    return WriteAtomically(path, [&](Sink& s) { return DrawPage(page, s); }, error);
+}
+
+bool WritePng(const engine::Image& image, const fs::path& path, std::string* error) {
+    if (image.empty()) return Fail(error, "the view has no picture");
+    return WriteAtomically(
+        path,
+        [&](Sink& s) -> std::string {
+            Surface surface = ToSurface(image);
+            const cairo_status_t st = cairo_surface_write_to_png_stream(surface.get(), WriteTo, &s);
+            if (st != CAIRO_STATUS_SUCCESS) return s.err ? std::strerror(s.err) : cairo_status_to_string(st);
+            return "";
+        },
+        error);
+}
+
+} // namespace sarnevo::handout

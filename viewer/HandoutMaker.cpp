@@ -1,0 +1,264 @@
+#include "viewer/HandoutMaker.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Offscreen.h"
+#include "engine/render/OverlayImage.h"
+#include "scene/FindingsCheck.h"
+#include "scene/Interface.h"
+#include "shell/GUISizer.h"
+#include "shell/Global.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace sarnevo {
+
+namespace {
+// Frames a findings string may take to be applied; its routines normally end within a few.
+constexpr int kMaxFramesPerString = 600;
+constexpr float kMessageSeconds = 8;
+
+std::string Localised(std::string_view key, std::string_view fallback) {
+    try {
+        return Global::GetLMStr(key);
+    } catch (const std::exception&) {
+        return std::string(fallback);
+    }
+}
+} // namespace
+
+HandoutMaker* HandoutMaker::On(engine::GameObject& go) {
+    if (auto* m = go.GetComponent<HandoutMaker>()) return m;
+    return go.AddComponent<HandoutMaker>();
+}
+
+void HandoutMaker::Finish(Failure f, std::string why) {
+    failure_ = f;
+    error_ = std::move(why);
+    state_ = f == Failure::None ? State::Done : State::Failed;
+    if (f != Failure::None) engine::Log::Error("handout: " + error_);
+    if (!bShowMessages) return;
+    if (f == Failure::None) {
+        const std::string name = written_.empty() ? std::string() : written_.front().filename().string();
+        sMessage = Localised("handoutSaved", "Handout saved:") + " " + name;
+    } else if (f == Failure::Findings) {
+        sMessage = Localised("handoutFindingsFailed", "No handout: a findings string is empty or cannot be read.");
+    } else if (f == Failure::Folder) {
+        sMessage = Localised("handoutFolderFailed", "No handout: the handout folder cannot be written.");
+    } else {
+        sMessage = Localised("handoutWriteFailed", "No handout: the file could not be written.");
+    }
+    msgAlpha = 1;
+}
+
+bool HandoutMaker::Begin(Request r) {
+    if (busy()) {
+        failure_ = Failure::Busy;
+        error_ = "a handout is still being made";
+        return false;
+    }
+    written_.clear();
+    failedString_ = -1;
+    failure_ = Failure::None;
+    error_.clear();
+    const int n = r.views <= 1 ? 1 : 3;
+    r.views = n;
+    for (int i = 0; i < n; ++i) {
+        // A gallery image shows one string: the one on screen (or the first when none is yet).
+        const int s = n == 1 ? (r.shown >= 0 ? r.shown : 0) : i;
+        const std::string& f = r.findings[static_cast<size_t>(s)];
+        std::string why;
+        if (f.empty()) {
+            why = "findings string " + std::to_string(s + 1) + " is empty";
+        } else if (const auto check = CheckFindings(f); !check.ok) {
+            why = "findings string " + std::to_string(s + 1) + " stops at record " +
+                  std::to_string(check.stopRecord) + ": " + check.reason;
+        }
+        if (!why.empty()) {
+            failedString_ = s;
+            Finish(Failure::Findings, why);
+            return false;
+        }
+    }
+    interface_ = engine::FindObjectOfType<Interface>();
+    if (!interface_) {
+        Finish(Failure::Render, "the scene has no scene model");
+        return false;
+    }
+    request_ = std::move(r);
+    state_ = State::Rendering;
+    StartRoutine(Capture());
+    return true;
+}
+
+bool HandoutMaker::BeginInFolder(Request r, const std::filesystem::path& folder, const std::tm& now) {
+    if (busy()) return Begin(std::move(r));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        written_.clear();
+        Finish(Failure::Folder, "cannot make the handout folder " + folder.string() +
+                                    (ec ? ": " + ec.message() : ": not a folder"));
+        return false;
+    }
+    r.pdfPath = handout::FreePath(folder, handout::FileName(now, r.page.title, "pdf"));
+    r.pngPath = handout::FreePath(folder, r.pdfPath.stem().string() + ".png");
+    return Begin(std::move(r));
+}
+
+std::vector<HandoutMaker::Pose> HandoutMaker::SaveCameras() const {
+    std::vector<Pose> poses;
+    for (engine::Camera* c : engine::Camera::allCameras())
+        poses.push_back({c->transform()->position(), c->transform()->rotation(), c->fieldOfView});
+    return poses;
+}
+
+void HandoutMaker::RestoreCameras(const std::vector<Pose>& poses) {
+    const auto cams = engine::Camera::allCameras();
+    for (size_t i = 0; i < cams.size() && i < poses.size(); ++i) {
+        cams[i]->transform()->SetPosition(poses[i].position);
+        cams[i]->transform()->SetRotation(poses[i].rotation);
+        cams[i]->fieldOfView = poses[i].fov;
+    }
+}
+
+void HandoutMaker::SetBusyIndicator(bool on) {
+    if (auto* w = engine::GameObject::Find("warten"))
+        if (auto* o = w->GetComponent<engine::OverlayImage>()) o->enabled = on;
+}
+
+engine::Routine HandoutMaker::Capture() {
+    Request& r = request_;
+    const int sw = r.screenWidth > 0 ? r.screenWidth : engine::Screen::width();
+    const int sh = r.screenHeight > 0 ? r.screenHeight : engine::Screen::height();
+    int pw = 0, ph = 0;
+    handout::PrintPixels(r.page.paper, r.views, static_cast<double>(sw) / sh, pw, ph);
+    // The view the others follow: the screen's as it stands, or, when nothing was shown yet, the one
+    // the first string leaves (its camera and head mode).
+    std::vector<Pose> poses;
+    int headMode = r.headMode;
+    if (r.shown >= 0) poses = SaveCameras();
+    const bool wantPng = !r.pngPath.empty(), wantPdf = !r.pdfPath.empty();
+    std::array<engine::Image, 3> views;
+    std::string why;
+    // One picture per frame: each costs a full render at its size.
+    auto shoot = [&](int w, int h, engine::Image& out) {
+        if (poses.empty()) poses = SaveCameras();
+        if (headMode < 0) headMode = interface_->GetMode();
+        RestoreCameras(poses);
+        SetBusyIndicator(false);
+        out = engine::Offscreen::Render(w, h, &why);
+        return !out.empty();
+    };
+    auto settle = [&] {
+        interface_->SetShowToothRoots(r.showRoots);
+        if (headMode >= 0) interface_->SetMode(headMode);
+    };
+
+    screenPicture_ = {};
+    const int first = r.views == 1 ? (r.shown >= 0 ? r.shown : 0) : 0;
+    int applied = r.shown;
+    for (int i = 0; i < r.views; ++i) {
+        const int s = r.views == 1 ? first : i;
+        if (s != applied) {
+            interface_->ShowBefund(s);
+            applied = s;
+            int frames = 0;
+            while (interface_->runningRoutines() > 0 && frames++ < kMaxFramesPerString)
+                co_await engine::NextFrame{};
+            if (interface_->runningRoutines() > 0) {
+                why = "findings string " + std::to_string(s + 1) + " did not finish";
+                break;
+            }
+            settle();
+            // Morphs started by the last commands switch their updaters off in the next frame; the
+            // first string's camera focus glides in over the settling frames.
+            for (int k = 0; k < (poses.empty() ? std::max(1, r.settleFrames) : 1); ++k)
+                co_await engine::NextFrame{};
+        }
+        if (wantPng && s == first && screenPicture_.empty()) {
+            if (!shoot(sw, sh, screenPicture_)) break;
+            co_await engine::NextFrame{};
+        }
+        if (wantPdf) {
+            if (!shoot(pw, ph, views[static_cast<size_t>(i)])) break;
+            co_await engine::NextFrame{};
+        }
+    }
+    // Back to what the screen showed.
+    if (r.shown >= 0 && applied != r.shown) {
+        interface_->ShowBefund(r.shown);
+        int frames = 0;
+        while (interface_->runningRoutines() > 0 && frames++ < kMaxFramesPerString)
+            co_await engine::NextFrame{};
+        settle();
+    }
+    RestoreCameras(poses);
+    SetBusyIndicator(false);
+    if (!why.empty()) {
+        Finish(Failure::Render, why);
+        co_return;
+    }
+
+    handout::Page page = std::move(r.page);
+    page.views.clear();
+    for (int i = 0; i < r.views && wantPdf; ++i)
+        page.views.push_back({r.views == 1 ? std::string() : r.labels[static_cast<size_t>(i)],
+                              std::move(views[static_cast<size_t>(i)])});
+    // Encoding and compressing take longer than a frame may: a worker does it from the copies.
+    state_ = State::Writing;
+    writer_ = std::async(std::launch::async,
+                         [page = std::move(page), png = screenPicture_, pdfPath = r.pdfPath,
+                          pngPath = r.pngPath]() -> std::string {
+                             std::string error;
+                             if (!pngPath.empty() && !handout::WritePng(png, pngPath, &error)) return error;
+                             if (!pdfPath.empty() && !handout::WritePdf(page, pdfPath, &error)) {
+                                 // Both or neither: the picture alone is not the handout.
+                                 if (!pngPath.empty()) std::filesystem::remove(pngPath);
+                                 return error;
+                             }
+                             return "";
+                         });
+}
+
+void HandoutMaker::Update() {
+    if (state_ == State::Writing && writer_.valid() &&
+        writer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        std::string why = writer_.get();
+        if (why.empty()) {
+            if (!request_.pdfPath.empty()) written_.push_back(request_.pdfPath);
+            if (!request_.pngPath.empty()) written_.push_back(request_.pngPath);
+            Finish(Failure::None, "");
+        } else {
+            Finish(Failure::Write, why);
+        }
+    }
+    if (msgAlpha > 0) msgAlpha = std::max(0.0f, msgAlpha - engine::Time::deltaTime() / kMessageSeconds);
+}
+
+void HandoutMaker::LateUpdate() {
+    // The scene model's rebuild hides the busy indicator when it ends; while the other plans are
+    // being rendered the screen keeps it, so the dentist does not see the denture flicker.
+    if (state_ == State::Rendering) SetBusyIndicator(true);
+}
+
+void HandoutMaker::OnGUI() {
+    if (!bShowMessages || msgAlpha <= 0 || sMessage.empty() || !Global::b3dMode) return;
+    GUISizer::BeginGUI();
+    engine::GUIStyle st = engine::GUI::CurrentSkin().box;
+    st.wordWrap = true;
+    st.alignment = engine::TextAnchor::MiddleCenter;
+    const engine::Color keep = engine::GUI::color;
+    engine::GUI::color.a = msgAlpha;
+    const float w = std::min(600.0f, Global::fWidth - 20);
+    engine::GUI::Label(engine::Rect((Global::fWidth - w) / 2, Global::fHeight - 110, w, 50), sMessage, st);
+    engine::GUI::color = keep;
+    GUISizer::EndGUI();
+}
+
+} // namespace sarnevo
