@@ -1,0 +1,353 @@
+// The patient handout: file names and paper, the page layout at print resolution, the PDF and PNG made
+// from the head scene (read back with poppler's tools), putting back the string that was showing, and
+// bad input that must leave no file behind.
+#include "tests/scene/HeadScene.h"
+#include "tests/support/Frames.h"
+
+#include "engine/assets/Texture2D.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/headless/Headless.h"
+#include "engine/render/Offscreen.h"
+#include "scene/SceneDump.h"
+#include "shell/Global.h"
+#include "shell/Lang.h"
+#include "viewer/Handout.h"
+#include "viewer/HandoutMaker.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace sarnevo {
+namespace {
+
+namespace fs = std::filesystem;
+using handout::Paper;
+
+// A fresh folder per test, removed afterwards.
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        char tmpl[] = "/tmp/sarnevo-handout-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(path))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+const std::tm kNoon = [] {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 24;
+    t.tm_hour = 14;
+    t.tm_min = 3;
+    t.tm_sec = 9;
+    return t;
+}();
+
+TEST(HandoutNames, TitlesBecomeNamesInsideTheFolder) {
+    const struct {
+        std::string title, name;
+    } cases[] = {
+        {"Parodontologie - Gingivitis", "2026-12-24_14-03-09_Parodontologie_-_Gingivitis.pdf"},
+        {"Hans Müller, *01.02.1960, #1001", "2026-12-24_14-03-09_Hans_Müller_01.02.1960_1001.pdf"},
+        {"../../etc/passwd", "2026-12-24_14-03-09_etc_passwd.pdf"},
+        {"a/b\\c:d", "2026-12-24_14-03-09_a_b_c_d.pdf"},
+        {"\x1b[31mrot\nneu\x7f", "2026-12-24_14-03-09_31mrot_neu.pdf"},
+        {"Stra\xC3\x9F" "e \xFF\xFE", "2026-12-24_14-03-09_Straße.pdf"}, // broken UTF-8 is dropped
+        {"", "2026-12-24_14-03-09_Handout.pdf"},
+        {"...", "2026-12-24_14-03-09_Handout.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(handout::FileName(kNoon, c.title, "pdf"), c.name) << c.title;
+
+    // A long title is cut at a character boundary and the name stays a single path component.
+    std::string longTitle;
+    for (int i = 0; i < 60; ++i)
+        longTitle += "ä";
+    const std::string n = handout::FileName(kNoon, longTitle, "png");
+    EXPECT_LE(n.size(), 20u + 80u + 4u);
+    EXPECT_EQ(handout::CleanText(n), n) << "still valid UTF-8";
+    EXPECT_EQ(fs::path(n).filename().string(), n);
+
+    TempFolder dir;
+    const std::string name = handout::FileName(kNoon, "Titel", "pdf");
+    EXPECT_EQ(handout::FreePath(dir.path, name), dir.path / name);
+    std::ofstream(dir.path / name) << "x";
+    EXPECT_EQ(handout::FreePath(dir.path, name), dir.path / "2026-12-24_14-03-09_Titel-2.pdf");
+}
+
+TEST(HandoutNames, PaperFollowsTheLocaleAndTheFolderThePreference) {
+    const struct {
+        const char* locale;
+        Paper paper;
+    } cases[] = {{"en_US", Paper::Letter}, {"fr_CA.UTF-8", Paper::Letter}, {"es_MX@euro", Paper::Letter},
+                 {"de_DE.UTF-8", Paper::A4}, {"en_GB", Paper::A4},        {"de", Paper::A4},
+                 {"", Paper::A4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(handout::PaperForLocale(c.locale), c.paper) << c.locale;
+
+    TempFolder dir;
+    const char* oldDocs = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string keepDocs = oldDocs ? oldDocs : "";
+    ::setenv("XDG_DOCUMENTS_DIR", dir.path.c_str(), 1);
+    engine::PlayerPrefs::SetPath(dir.path / "prefs.json");
+    EXPECT_EQ(handout::Folder(), dir.path / "Sarnevo");
+    engine::PlayerPrefs::SetString(handout::kFolderKey, (dir.path / "Praxis").string());
+    EXPECT_EQ(handout::Folder(), dir.path / "Praxis");
+    engine::PlayerPrefs::DeleteAll();
+    if (oldDocs)
+        ::setenv("XDG_DOCUMENTS_DIR", keepDocs.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST(HandoutLayout, PicturesStayOnThePageApartAndPrintAtTwoHundredDpi) {
+    for (Paper paper : {Paper::A4, Paper::Letter})
+        for (int views : {1, 3})
+            for (double aspect : {1.6, 0.62, 2.4}) {
+                SCOPED_TRACE(::testing::Message() << "paper " << static_cast<int>(paper) << ", " << views
+                                                  << " views, aspect " << aspect);
+                const auto ps = handout::SizeOf(paper);
+                const auto l = handout::LayOut(paper, views, aspect);
+                ASSERT_EQ(l.pictures.size(), static_cast<size_t>(views));
+                for (size_t i = 0; i < l.pictures.size(); ++i) {
+                    const auto& b = l.pictures[i];
+                    EXPECT_GE(b.x, 40);
+                    EXPECT_GE(b.y, 40);
+                    EXPECT_LE(b.x + b.width, ps.width - 40);
+                    EXPECT_LE(b.y + b.height, ps.height - 40);
+                    EXPECT_NEAR(b.width / b.height, aspect, 1e-6);
+                    if (i > 0) {
+                        const auto& a = l.pictures[i - 1];
+                        EXPECT_TRUE(a.y + a.height <= b.y || a.x + a.width <= b.x) << "views overlap";
+                    }
+                }
+                int w = 0, h = 0;
+                handout::PrintPixels(paper, views, aspect, w, h);
+                EXPECT_GE(w / (l.pictures[0].width / 72), 200.0);
+                EXPECT_GE(h / (l.pictures[0].height / 72), 199.0);
+            }
+}
+
+TEST(HandoutFiles, AFullDiskLeavesNoFileBehind) {
+    TempFolder dir;
+    engine::Image img;
+    img.width = 400;
+    img.height = 300;
+    img.pixels.resize(400 * 300);
+    // Noise, so that compression cannot squeeze the files below the limit.
+    uint32_t seed = 12345;
+    for (auto& p : img.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8), 255};
+    }
+    handout::Page page;
+    page.title = "Voll";
+    page.views.push_back({"", img});
+
+    // The file size limit stands in for a full disk: writes beyond it fail as they would there.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit keep{};
+    ::getrlimit(RLIMIT_FSIZE, &keep);
+    rlimit small = keep;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string pdfError, pngError;
+    const bool pdf = handout::WritePdf(page, dir.path / "a.pdf", &pdfError);
+    const bool png = handout::WritePng(img, dir.path / "a.png", &pngError);
+    ::setrlimit(RLIMIT_FSIZE, &keep);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(pdf);
+    EXPECT_FALSE(png);
+    EXPECT_NE(pdfError.find("a.pdf"), std::string::npos) << pdfError;
+    EXPECT_NE(pngError.find("a.png"), std::string::npos) << pngError;
+    EXPECT_TRUE(dir.Names().empty()) << dir.Names().front();
+
+    // And with room, both are written.
+    EXPECT_TRUE(handout::WritePdf(page, dir.path / "a.pdf", &pdfError)) << pdfError;
+    EXPECT_TRUE(handout::WritePng(img, dir.path / "a.png", &pngError)) << pngError;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.pdf", "a.png"}));
+}
+
+// --- from the head scene ---------------------------------------------------------------------
+
+// Three plans of one patient: caries on 36, then fillings, then a crown; the alternative also opens
+// the mouth so that its picture differs from the others.
+const std::string kNow = "6|0||16|36|Karies||";
+const std::string kPlan = "6|0||14|36|0|1|0|-1|-1|-1||16|36|Fuellung||";
+const std::string kAlt = "6|0||14|36|0|3|0|-1|-1|-1||14|46|0|3|0|-1|-1|-1||";
+
+class HandoutScene : public test::HeadSceneTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(engine::Headless::Open(320, 200, 160)); }
+    static void TearDownTestSuite() {
+        engine::SceneManager::UnloadAll();
+        itf_ = nullptr;
+        engine::Headless::Close();
+    }
+    void SetUp() override {
+        test::HeadSceneTest::SetUp();
+        engine::Application::SetSystemLanguage("en");
+        Global::setLang(Lang());
+    }
+    HandoutMaker& Maker() { return *HandoutMaker::On(*itf().gameObject()); }
+    HandoutMaker::Request Patient(int shown) {
+        HandoutMaker::Request r;
+        r.findings = {kNow, kPlan, kAlt};
+        r.views = 3;
+        r.shown = shown;
+        r.labels = {"Befund anzeigen", "Regelversorgung", "Alter. versorgung"};
+        r.page.title = "Hans Müller, *01.02.1960, #1001";
+        r.page.dateLine = "Datum: 24.12.2026";
+        return r;
+    }
+    // Runs frames while the maker works; the longest frame in seconds of wall time is not measured here.
+    bool Finish() { return test::RunUntil([&] { return !Maker().busy(); }, 2000); }
+};
+
+TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolution) {
+    TempFolder dir;
+    Interface::SetBefund(kNow, kPlan, kAlt);
+    itf().ShowBefund(0);
+    test::RunUntil([&] { return itf().runningRoutines() == 0; });
+    auto r = Patient(0);
+    r.pdfPath = dir.path / "p.pdf";
+    ASSERT_TRUE(Maker().Begin(r)) << Maker().error();
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
+
+    const std::string text = Output("pdftotext -enc UTF-8 '" + r.pdfPath.string() + "' -");
+    for (const char* s : {"Hans Müller, *01.02.1960, #1001", "Datum: 24.12.2026", "Befund anzeigen",
+                          "Regelversorgung", "Alter. versorgung"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+
+    // pdfimages -list: one line per picture with its pixel size and its resolution at the printed size.
+    const std::string list = Output("pdfimages -list '" + r.pdfPath.string() + "'");
+    const std::regex line(R"(^\s*1\s+\d+\s+image\s+(\d+)\s+(\d+)\s+rgb.*\s(\d+)\s+(\d+)\s+\S+\s+\S+\s*$)");
+    int pictures = 0;
+    std::istringstream in(list);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        if (!std::regex_match(l, m, line)) continue;
+        ++pictures;
+        EXPECT_GE(std::stoi(m[3]), 200) << l;
+        EXPECT_GE(std::stoi(m[4]), 200) << l;
+    }
+    EXPECT_EQ(pictures, 3) << list;
+    EXPECT_TRUE(dir.Names() == std::vector<std::string>{"p.pdf"}) << "no temporary file left";
+}
+
+TEST_F(HandoutScene, ThePngIsTheViewAsRenderedAndTheShownStringComesBack) {
+    TempFolder dir;
+    Interface::SetBefund(kNow, kPlan, kAlt);
+    itf().ShowBefund(1);
+    test::RunUntil([&] { return itf().runningRoutines() == 0; });
+    itf().SetShowToothRoots(true); // as the 3D screen leaves it after showing a plan
+    test::RunFrames(2);
+    const nlohmann::json before = DumpScene(itf());
+    const engine::Image view = engine::Offscreen::Render(320, 200);
+
+    auto r = Patient(1);
+    r.screenWidth = 320;
+    r.screenHeight = 200;
+    ASSERT_TRUE(Maker().BeginInFolder(r, dir.path / "neu" / "Handzettel", kNoon)) << Maker().error();
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
+    test::RunFrames(2);
+    const auto diff = nlohmann::json::diff(before, DumpScene(itf()));
+    EXPECT_TRUE(diff.empty()) << "the plan that was showing is not showing again: " << diff.dump().substr(0, 600);
+
+    const fs::path folder = dir.path / "neu" / "Handzettel";
+    const std::string stem = "2026-12-24_14-03-09_Hans_Müller_01.02.1960_1001";
+    ASSERT_EQ(Maker().written().size(), 2u);
+    EXPECT_EQ(Maker().written()[0], folder / (stem + ".pdf"));
+    EXPECT_EQ(Maker().written()[1], folder / (stem + ".png"));
+
+    std::ifstream f(folder / (stem + ".png"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Texture2D png(1, 1, false);
+    ASSERT_TRUE(png.LoadImage(bytes));
+    ASSERT_EQ(png.width(), view.width);
+    ASSERT_EQ(png.height(), view.height);
+    int differ = 0;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const auto a = png.GetPixel32(x, y), b = view.At(x, y);
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differ, 0) << "pixels differ from a render of the same view";
+}
+
+TEST_F(HandoutScene, BadInputSaysWhyKeepsRunningAndLeavesNoFile) {
+    TempFolder dir;
+    std::ofstream(dir.path / "eine Datei") << "x";
+    Interface::SetBefund(kNow, kPlan, kAlt);
+    itf().ShowBefund(0);
+    test::RunUntil([&] { return itf().runningRoutines() == 0; });
+    const struct {
+        const char* what;
+        std::array<std::string, 3> findings;
+        fs::path folder;
+        HandoutMaker::Failure failure;
+        const char* messageKey;
+    } cases[] = {
+        {"empty plan", {kNow, "", kAlt}, dir.path, HandoutMaker::Failure::Findings, "handoutFindingsFailed"},
+        {"unreadable alternative", {kNow, kPlan, "6|0||14|99|x||"}, dir.path, HandoutMaker::Failure::Findings,
+         "handoutFindingsFailed"},
+        {"folder below a file", {kNow, kPlan, kAlt}, dir.path / "eine Datei" / "Handouts",
+         HandoutMaker::Failure::Folder, "handoutFolderFailed"},
+    };
+    for (const char* lang : {"de", "en"}) {
+        engine::Application::SetSystemLanguage(lang);
+        Global::setLang(Lang());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + lang);
+            auto r = Patient(0);
+            r.findings = c.findings;
+            Maker().bShowMessages = true;
+            EXPECT_FALSE(Maker().BeginInFolder(r, c.folder, kNoon));
+            EXPECT_EQ(Maker().failure(), c.failure);
+            EXPECT_FALSE(Maker().error().empty());
+            EXPECT_EQ(Maker().sMessage, Global::GetLMStr(c.messageKey));
+            EXPECT_EQ(Maker().msgAlpha, 1.0f);
+            EXPECT_FALSE(Maker().busy());
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{"eine Datei"});
+        }
+    }
+    // The maker and the scene go on: a good request afterwards is made.
+    Maker().bShowMessages = false;
+    ASSERT_TRUE(Maker().BeginInFolder(Patient(0), dir.path, kNoon)) << Maker().error();
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
+    EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+} // namespace
+} // namespace sarnevo
