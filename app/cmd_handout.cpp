@@ -9,6 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/headless/Headless.h"
@@ -26,11 +27,9 @@ using sarnevo::app::CommandLine;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// Integrators read one line saying why; the usage is in `sarnevo --help`.
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "sarnevo handout: %s\n", why.c_str());
-    std::fprintf(stderr, "usage: sarnevo handout --findings S1 [--plan S2] [--alt S3] [--title T] [--image KEY]\n"
-                         "                       [--mode 0-3] [--lang de|en] [--size WxH] [--paper a4|letter]\n"
-                         "                       [--assets DIR] -o out.pdf|out.png\n");
+    std::fprintf(stderr, "sarnevo handout: %s (see sarnevo --help)\n", why.c_str());
     return 2;
 }
 
@@ -40,6 +39,8 @@ int Fail(const std::string& why) {
 }
 
 int RunHandout(const Args& args) {
+    // The scene's diagnostics stay out of the integrator's console: a failure is one line below.
+    engine::Log::SetEcho(false);
     CommandLine cl(args,
                    {"--findings", "--plan", "--alt", "--title", "--image", "--mode", "--lang", "--size", "--paper",
                     "--assets", "-o"},
