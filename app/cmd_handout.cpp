@@ -42,8 +42,8 @@ int RunHandout(const Args& args) {
     // The scene's diagnostics stay out of the integrator's console: a failure is one line below.
     engine::Log::SetEcho(false);
     CommandLine cl(args,
-                   {"--findings", "--plan", "--alt", "--title", "--image", "--mode", "--lang", "--size", "--paper",
-                    "--assets", "-o"},
+                   {"--findings", "--plan", "--alt", "--title", "--image", "--mode", "--lang", "--size",
+                    "--paper", "--assets", "-o"},
                    {});
     if (!cl.ok()) return Usage(cl.error());
     int width = 1248, height = 780;
@@ -62,7 +62,8 @@ int RunHandout(const Args& args) {
 
     // Findings numbers are read in the device's number format: German writes "0,5".
     engine::Application::SetSystemLanguage(lang);
-    engine::Application::SetNumberFormat(engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
+    engine::Application::SetNumberFormat(
+        engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) return Fail(why);
     sarnevo::Global::setLang(sarnevo::Lang());
@@ -78,7 +79,7 @@ int RunHandout(const Args& args) {
     r.settleFrames = 90; // the touch camera's focus animation settles in about a second
     r.screenWidth = width;
     r.screenHeight = height;
-    r.page.paper = paper.empty() ? sarnevo::handout::PaperForLocale(engine::Application::paperLocale())
+    r.page.paper = paper.empty()       ? sarnevo::handout::PaperForLocale(engine::Application::paperLocale())
                    : paper == "letter" ? sarnevo::handout::Paper::Letter
                                        : sarnevo::handout::Paper::A4;
     const std::string image = cl.Get("--image");
@@ -95,7 +96,8 @@ int RunHandout(const Args& args) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    r.page.dateLine = sarnevo::handout::DateLine(local, lang == "de", sarnevo::Global::GetLStr("handoutDate"));
+    r.page.dateLine =
+        sarnevo::handout::DateLine(local, lang == "de", sarnevo::Global::GetLStr("handoutDate"));
     (ext == ".pdf" ? r.pdfPath : r.pngPath) = out;
 
     std::string error;

@@ -42,10 +42,10 @@ Paper PaperForLocale(std::string_view name) {
 }
 
 namespace {
-constexpr double kMargin = 42.5;        // 15 mm
-constexpr double kHeader = 74;          // title (two lines at most), date line and the rule below
-constexpr double kCaption = 150;        // a gallery image's title and description
-constexpr double kLabel = 20;           // a view's label above its picture
+constexpr double kMargin = 42.5; // 15 mm
+constexpr double kHeader = 74;   // title (two lines at most), date line and the rule below
+constexpr double kCaption = 150; // a gallery image's title and description
+constexpr double kLabel = 20;    // a view's label above its picture
 constexpr double kGap = 12;
 } // namespace
 
@@ -226,12 +226,14 @@ bool Fail(std::string* error, const std::string& why) {
 
 // Opens a fresh temporary file beside path, lets write fill it and renames it over path only when
 // every byte reached the disk. write returns an empty text or why it failed.
-bool WriteAtomically(const fs::path& path, const std::function<std::string(Sink&)>& write, std::string* error) {
+bool WriteAtomically(const fs::path& path, const std::function<std::string(Sink&)>& write,
+                     std::string* error) {
     static int counter = 0;
     const fs::path tmp = path.parent_path() / ("." + path.filename().string() + ".tmp-" +
                                                std::to_string(::getpid()) + "-" + std::to_string(++counter));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail(error, "cannot write in " + path.parent_path().string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        return Fail(error, "cannot write in " + path.parent_path().string() + ": " + std::strerror(errno));
     Sink sink;
     sink.f = ::fdopen(fd, "wb");
     if (!sink.f) {
@@ -339,12 +341,12 @@ std::string DrawPage(const Page& page, Sink& sink) {
     cairo_stroke(cr.get());
 
     const engine::Image* first = page.views.empty() ? nullptr : &page.views.front().image;
-    const double aspect =
-        first && !first->empty() ? static_cast<double>(first->width) / first->height : 1.6;
+    const double aspect = first && !first->empty() ? static_cast<double>(first->width) / first->height : 1.6;
     const Layout l = LayOut(page.paper, static_cast<int>(page.views.size()), aspect);
     for (size_t i = 0; i < page.views.size() && i < l.pictures.size(); ++i) {
         const Box& b = l.pictures[i];
-        Text(cr.get(), page.views[i].label, "DejaVu Sans Bold 11", b.x, b.y - kLabel + 3, b.width, kLabel, 0.1);
+        Text(cr.get(), page.views[i].label, "DejaVu Sans Bold 11", b.x, b.y - kLabel + 3, b.width, kLabel,
+             0.1);
         Picture(cr.get(), page.views[i].image, b);
     }
     if (!l.pictures.empty() && (!page.captionTitle.empty() || !page.captionText.empty())) {
@@ -366,7 +368,8 @@ std::string DrawPage(const Page& page, Sink& sink) {
 bool WritePdf(const Page& page, const fs::path& path, std::string* error) {
     for (const View& v : page.views)
         if (v.image.empty()) return Fail(error, "a view of the handout has no picture");
-    return WriteAtomically(path, [&](Sink& s) { return DrawPage(page, s); }, error);
+    return WriteAtomically(
+        path, [&](Sink& s) { return DrawPage(page, s); }, error);
 }
 
 bool WritePng(const engine::Image& image, const fs::path& path, std::string* error) {

@@ -31,9 +31,9 @@ struct View {
 
 struct Page {
     Paper paper = Paper::A4;
-    std::string title;     // the 3D screen's title bar text
-    std::string dateLine;  // "Datum: 25.12.2026"
-    std::vector<View> views; // one for a gallery image, three for a patient
+    std::string title;                     // the 3D screen's title bar text
+    std::string dateLine;                  // "Datum: 25.12.2026"
+    std::vector<View> views;               // one for a gallery image, three for a patient
     std::string captionTitle, captionText; // a gallery image's title and description, below the picture
 };
 

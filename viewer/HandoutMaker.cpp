@@ -47,7 +47,8 @@ void HandoutMaker::Finish(Failure f, std::string why) {
         const std::string name = written_.empty() ? std::string() : written_.front().filename().string();
         sMessage = Localised("handoutSaved", "Handout saved:") + " " + name;
     } else if (f == Failure::Findings) {
-        sMessage = Localised("handoutFindingsFailed", "No handout: a findings string is empty or cannot be read.");
+        sMessage =
+            Localised("handoutFindingsFailed", "No handout: a findings string is empty or cannot be read.");
     } else if (f == Failure::Folder) {
         sMessage = Localised("handoutFolderFailed", "No handout: the handout folder cannot be written.");
     } else {

@@ -38,7 +38,7 @@ public:
         int settleFrames = 0;
         std::array<std::string, 3> labels;
         handout::Page page; // title, date line, paper and caption; the views are filled in here
-        int screenWidth = 0, screenHeight = 0; // the PNG's size; 0: the screen's
+        int screenWidth = 0, screenHeight = 0;  // the PNG's size; 0: the screen's
         std::filesystem::path pdfPath, pngPath; // empty: not written
     };
     enum class State { Idle, Rendering, Writing, Done, Failed };

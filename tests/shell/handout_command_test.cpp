@@ -60,8 +60,9 @@ TEST_F(HandoutCommand, AGalleryPageCarriesTheImageTextsInTheChosenLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         const fs::path pdf = dir / (std::string(c.lang) + ".pdf");
-        const Result r = Handout("--findings " + Quote(kGallery) + " --image t037WurzelstiftkappeGold --title " +
-                                 Quote(c.title) + " --lang " + c.lang + " --size 320x200 -o " + Quote(pdf));
+        const Result r =
+            Handout("--findings " + Quote(kGallery) + " --image t037WurzelstiftkappeGold --title " +
+                    Quote(c.title) + " --lang " + c.lang + " --size 320x200 -o " + Quote(pdf));
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output, "") << "nothing on the console when it works";
         const Result text = Shell("pdftotext -enc UTF-8 " + Quote(pdf) + " -");

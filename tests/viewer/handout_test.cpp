@@ -79,7 +79,9 @@ TEST(HandoutNames, TitlesBecomeNamesInsideTheFolder) {
         {"../../etc/passwd", "2026-12-24_14-03-09_etc_passwd.pdf"},
         {"a/b\\c:d", "2026-12-24_14-03-09_a_b_c_d.pdf"},
         {"\x1b[31mrot\nneu\x7f", "2026-12-24_14-03-09_31mrot_neu.pdf"},
-        {"Stra\xC3\x9F" "e \xFF\xFE", "2026-12-24_14-03-09_Straße.pdf"}, // broken UTF-8 is dropped
+        {"Stra\xC3\x9F"
+         "e \xFF\xFE",
+         "2026-12-24_14-03-09_Straße.pdf"}, // broken UTF-8 is dropped
         {"", "2026-12-24_14-03-09_Handout.pdf"},
         {"...", "2026-12-24_14-03-09_Handout.pdf"},
     };
@@ -106,8 +108,12 @@ TEST(HandoutNames, PaperFollowsTheLocaleAndTheFolderThePreference) {
     const struct {
         const char* locale;
         Paper paper;
-    } cases[] = {{"en_US", Paper::Letter}, {"fr_CA.UTF-8", Paper::Letter}, {"es_MX@euro", Paper::Letter},
-                 {"de_DE.UTF-8", Paper::A4}, {"en_GB", Paper::A4},        {"de", Paper::A4},
+    } cases[] = {{"en_US", Paper::Letter},
+                 {"fr_CA.UTF-8", Paper::Letter},
+                 {"es_MX@euro", Paper::Letter},
+                 {"de_DE.UTF-8", Paper::A4},
+                 {"en_GB", Paper::A4},
+                 {"de", Paper::A4},
                  {"", Paper::A4}};
     for (const auto& c : cases)
         EXPECT_EQ(handout::PaperForLocale(c.locale), c.paper) << c.locale;
@@ -165,7 +171,8 @@ TEST(HandoutFiles, AFullDiskLeavesNoFileBehind) {
     uint32_t seed = 12345;
     for (auto& p : img.pixels) {
         seed = seed * 1664525u + 1013904223u;
-        p = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8), 255};
+        p = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
+             static_cast<uint8_t>(seed >> 8), 255};
     }
     handout::Page page;
     page.title = "Voll";
@@ -229,7 +236,9 @@ protected:
         return r;
     }
     // Runs frames while the maker works; the longest frame in seconds of wall time is not measured here.
-    bool Finish() { return test::RunUntil([&] { return !Maker().busy(); }, 2000); }
+    bool Finish() {
+        return test::RunUntil([&] { return !Maker().busy(); }, 2000);
+    }
 };
 
 TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolution) {
@@ -282,7 +291,8 @@ TEST_F(HandoutScene, ThePngIsTheViewAsRenderedAndTheShownStringComesBack) {
     ASSERT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
     test::RunFrames(2);
     const auto diff = nlohmann::json::diff(before, DumpScene(itf()));
-    EXPECT_TRUE(diff.empty()) << "the plan that was showing is not showing again: " << diff.dump().substr(0, 600);
+    EXPECT_TRUE(diff.empty()) << "the plan that was showing is not showing again: "
+                              << diff.dump().substr(0, 600);
 
     const fs::path folder = dir.path / "neu" / "Handzettel";
     const std::string stem = "2026-12-24_14-03-09_Hans_Müller_01.02.1960_1001";
@@ -319,10 +329,16 @@ TEST_F(HandoutScene, BadInputSaysWhyKeepsRunningAndLeavesNoFile) {
         const char* messageKey;
     } cases[] = {
         {"empty plan", {kNow, "", kAlt}, dir.path, HandoutMaker::Failure::Findings, "handoutFindingsFailed"},
-        {"unreadable alternative", {kNow, kPlan, "6|0||14|99|x||"}, dir.path, HandoutMaker::Failure::Findings,
+        {"unreadable alternative",
+         {kNow, kPlan, "6|0||14|99|x||"},
+         dir.path,
+         HandoutMaker::Failure::Findings,
          "handoutFindingsFailed"},
-        {"folder below a file", {kNow, kPlan, kAlt}, dir.path / "eine Datei" / "Handouts",
-         HandoutMaker::Failure::Folder, "handoutFolderFailed"},
+        {"folder below a file",
+         {kNow, kPlan, kAlt},
+         dir.path / "eine Datei" / "Handouts",
+         HandoutMaker::Failure::Folder,
+         "handoutFolderFailed"},
     };
     for (const char* lang : {"de", "en"}) {
         engine::Application::SetSystemLanguage(lang);

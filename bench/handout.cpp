@@ -1,0 +1,114 @@
+// The patient handout as the 3D screen makes it: a patient with three plans on the generated head scene,
+// rendered at print resolution and written as PDF and PNG, while the screen's own frames go on.
+#include "engine/assets/GltfLoader.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/headless/Headless.h"
+#include "scene/Interface.h"
+#include "shell/HeadScene.h"
+#include "viewer/HandoutMaker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+sarnevo::Interface* Scene() {
+    static sarnevo::Interface* itf = [] {
+        engine::Log::SetEcho(false);
+        engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
+        engine::Application::SetNumberFormat({".", ","});
+        if (!engine::Headless::Open(1248, 780, 160)) return static_cast<sarnevo::Interface*>(nullptr);
+        engine::RegisterGltfScene("brenvik", "Scenes/brenvik",
+                                  [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });
+        engine::SceneManager::LoadScene("brenvik");
+        engine::Engine::Frame(1.0f / 60.0f);
+        return engine::FindObjectOfType<sarnevo::Interface>();
+    }();
+    return itf;
+}
+
+// A plan touching every tooth: caries plots today, fillings in the standard plan, crowns in the
+// alternative.
+std::string Plan(int kind) {
+    std::string s = "6|0||";
+    for (int q = 1; q <= 4; ++q)
+        for (int p = 1; p <= 8; ++p) {
+            const std::string t = std::to_string(q) + std::to_string(p);
+            if (kind == 0) {
+                s += "4|" + t + "|111|0";
+                for (int i = 4; i < 260; ++i)
+                    s += (i % 7 == 0) ? "|3" : "|0";
+                s += "||";
+            } else if (kind == 1) {
+                s += "14|" + t + "|0|1|0|-1|-1|-1||";
+            } else {
+                s += "14|" + t + "|0|3|0|-1|-1|-1||14|" + t + "|0|4|9|-1|-1|-1||";
+            }
+        }
+    return s;
+}
+
+} // namespace
+
+// Budget: under 1.5 s from the press to both files written, and no frame of the screen over 100 ms
+// while it is made (max_frame_ms). frames: how many frames it spans (at 60 Hz, frames / 60 s more).
+static void BM_HandoutPatientThreePlans(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    if (!itf) {
+        state.SkipWithError("no head scene or no headless rendering");
+        return;
+    }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sarnevo-bench-handout";
+    std::filesystem::create_directories(dir);
+    sarnevo::Interface::SetBefund(Plan(0), Plan(1), Plan(2));
+    itf->ShowBefund(0);
+    for (int i = 0; i < 600 && itf->runningRoutines() > 0; ++i)
+        engine::Engine::Frame(1.0f / 60.0f);
+    auto* maker = sarnevo::HandoutMaker::On(*itf->gameObject());
+    double maxFrame = 0, frames = 0;
+    int n = 0;
+    for (auto _ : state) {
+        sarnevo::HandoutMaker::Request r;
+        r.findings = {Plan(0), Plan(1), Plan(2)};
+        r.views = 3;
+        r.shown = 0;
+        r.labels = {"Befund anzeigen", "Regelversorgung", "Alter. versorgung"};
+        r.page.title = "Hans Müller, *01.02.1960, #1001";
+        r.page.dateLine = "Datum: 24.12.2026";
+        r.pdfPath = dir / ("h" + std::to_string(n) + ".pdf");
+        r.pngPath = dir / ("h" + std::to_string(n) + ".png");
+        ++n;
+        if (!maker->Begin(r)) {
+            state.SkipWithError(maker->error().c_str());
+            break;
+        }
+        while (maker->busy()) {
+            const auto t0 = std::chrono::steady_clock::now();
+            engine::Engine::Frame(1.0f / 60.0f);
+            maxFrame = std::max(
+                maxFrame,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ++frames;
+        }
+        if (maker->state() != sarnevo::HandoutMaker::State::Done) {
+            state.SkipWithError(maker->error().c_str());
+            break;
+        }
+    }
+    state.counters["max_frame_ms"] = maxFrame;
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HandoutPatientThreePlans)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
