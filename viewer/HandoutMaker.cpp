@@ -4,14 +4,18 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/OverlayImage.h"
+#include "gallery/Data.h"
+#include "gallery/Img.h"
 #include "scene/FindingsCheck.h"
 #include "scene/Interface.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
+#include "viewer/TransferParams.h"
 
 #include <chrono>
 #include <system_error>
@@ -110,6 +114,53 @@ bool HandoutMaker::BeginInFolder(Request r, const std::filesystem::path& folder,
     r.pdfPath = handout::FreePath(folder, handout::FileName(now, r.page.title, "pdf"));
     r.pngPath = handout::FreePath(folder, r.pdfPath.stem().string() + ".png");
     return Begin(std::move(r));
+}
+
+namespace {
+// The gallery image the 3D screen shows: the catalogue image whose findings and title the record
+// carries (its title bar is the gallery's name, " - " and the image's title).
+const Img* ShownImage() {
+    for (const auto& [key, img] : Global::data().img) {
+        if (!img.Param3D || TransferParams::param1 != "6|0||" + *img.Param3D) continue;
+        std::string title;
+        try {
+            title = " - " + Global::GetLITitle(img.Text);
+        } catch (const std::exception&) {
+            continue;
+        }
+        const std::string& t = TransferParams::paramWindowTitle;
+        if (t.size() >= title.size() && t.compare(t.size() - title.size(), title.size(), title) == 0)
+            return &img;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool HandoutMaker::MakeForScreen(const ScreenState& screen) {
+    if (busy()) return false;
+    Request r;
+    r.findings = {TransferParams::param1, TransferParams::param2, TransferParams::param3};
+    r.views = TransferParams::bPatMode ? 3 : 1;
+    r.shown = TransferParams::bPatMode ? screen.shown : 0;
+    r.headMode = screen.headMode;
+    r.showRoots = screen.showRoots;
+    r.labels = screen.labels;
+    r.page.title = TransferParams::paramWindowTitle;
+    r.page.paper = handout::PaperForLocale(engine::Application::paperLocale());
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string lang = engine::Application::systemLanguage();
+    r.page.dateLine =
+        handout::DateLine(local, lang == "de" || lang == "German", Global::GetLStr("handoutDate"));
+    if (!TransferParams::bPatMode)
+        if (const Img* img = ShownImage()) {
+            r.page.captionTitle = Global::GetLITitle(img->Text);
+            const std::string both = Global::GetLIStr(img->Text);
+            r.page.captionText = both.substr(std::min(both.size(), r.page.captionTitle.size() + 3));
+        }
+    bShowMessages = true;
+    return BeginInFolder(std::move(r), handout::Folder(), local);
 }
 
 std::vector<HandoutMaker::Pose> HandoutMaker::SaveCameras() const {

@@ -50,6 +50,17 @@ public:
     // Starts; false (with failure() and error() set) when a handout is being made or a findings string
     // of the request is empty or stops early. Nothing is written then.
     bool Begin(Request r);
+    // What the 3D screen shows besides TransferParams.
+    struct ScreenState {
+        int shown = 0; // the findings string selected (patient mode)
+        int headMode = -1;
+        bool showRoots = true;
+        std::array<std::string, 3> labels; // the selection box's texts
+    };
+    // The 3D screen's handout button: the handout of what TransferParams holds, as the screen shows
+    // it, into the handout folder, with a fading message naming the file or saying why not. False when
+    // it did not start (also while a handout is still being made).
+    bool MakeForScreen(const ScreenState& screen);
     // Begin, with both files named by now and the page's title in folder (made when missing).
     bool BeginInFolder(Request r, const std::filesystem::path& folder, const std::tm& now);
     State state() const { return state_; }

@@ -8,11 +8,13 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/Offscreen.h"
+#include "gallery/Data.h"
 #include "scene/SceneDump.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
 #include "viewer/Handout.h"
 #include "viewer/HandoutMaker.h"
+#include "viewer/TransferParams.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -363,6 +365,45 @@ TEST_F(HandoutScene, BadInputSaysWhyKeepsRunningAndLeavesNoFile) {
     ASSERT_TRUE(Finish());
     EXPECT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
     EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+TEST_F(HandoutScene, TheScreenButtonWritesTheGalleryImageWithItsTextsIntoThePreferredFolder) {
+    TempFolder dir;
+    engine::PlayerPrefs::SetPath(dir.path / "prefs.json");
+    engine::PlayerPrefs::SetString(handout::kFolderKey, (dir.path / "Handzettel").string());
+    engine::Application::SetSystemLanguage("de");
+    Global::setLang(Lang());
+    // The record the gallery viewer hands over for one of the catalogue's images.
+    const Img* img = nullptr;
+    for (const auto& [key, i] : Global::data().img)
+        if (i.Param3D && !img) img = &i;
+    ASSERT_NE(img, nullptr);
+    TransferParams::Clear();
+    TransferParams::param1 = "6|0||" + *img->Param3D;
+    TransferParams::paramWindowTitle = "Galerie - " + Global::GetLITitle(img->Text);
+    Interface::SetBefund(TransferParams::param1, "", "");
+    itf().ShowBefund(0);
+    test::RunUntil([&] { return itf().runningRoutines() == 0; });
+
+    ASSERT_TRUE(Maker().MakeForScreen({0, -1, true, {}})) << Maker().error();
+    EXPECT_FALSE(Maker().MakeForScreen({0, -1, true, {}})) << "a second press while it works does nothing";
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
+    ASSERT_EQ(Maker().written().size(), 2u);
+    for (const auto& p : Maker().written())
+        EXPECT_EQ(p.parent_path(), dir.path / "Handzettel");
+    EXPECT_NE(Maker().sMessage.find(Global::GetLMStr("handoutSaved")), std::string::npos);
+    EXPECT_NE(Maker().sMessage.find(Maker().written()[0].filename().string()), std::string::npos)
+        << "the message names the file: " << Maker().sMessage;
+
+    const std::string text = Output("pdftotext -enc UTF-8 '" + Maker().written()[0].string() + "' -");
+    const std::string both = Global::GetLIStr(img->Text);
+    const std::string title = Global::GetLITitle(img->Text);
+    const std::string firstWords = both.substr(title.size() + 3, 30);
+    for (const std::string& s : {TransferParams::paramWindowTitle, title, firstWords, std::string("Datum:")})
+        EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+    TransferParams::Clear();
+    engine::PlayerPrefs::DeleteAll();
 }
 
 } // namespace
