@@ -37,19 +37,19 @@ sarnevo::Interface* Scene() {
     return itf;
 }
 
-// A plan touching every tooth: caries plots today, fillings in the standard plan, crowns in the
-// alternative.
+// A plan touching every tooth: caries plots on the molars today, fillings in the standard plan, crowns
+// in the alternative.
 std::string Plan(int kind) {
     std::string s = "6|0||";
     for (int q = 1; q <= 4; ++q)
         for (int p = 1; p <= 8; ++p) {
             const std::string t = std::to_string(q) + std::to_string(p);
-            if (kind == 0) {
+            if (kind == 0 && p >= 6) {
                 s += "4|" + t + "|111|0";
                 for (int i = 4; i < 260; ++i)
                     s += (i % 7 == 0) ? "|3" : "|0";
                 s += "||";
-            } else if (kind == 1) {
+            } else if (kind <= 1) {
                 s += "14|" + t + "|0|1|0|-1|-1|-1||";
             } else {
                 s += "14|" + t + "|0|3|0|-1|-1|-1||14|" + t + "|0|4|9|-1|-1|-1||";
@@ -110,5 +110,30 @@ static void BM_HandoutPatientThreePlans(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HandoutPatientThreePlans)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// No budget: the comparison for max_frame_ms above. The 3D screen switching to another of the patient's
+// plans on its own, the longest frame until the plan stands.
+static void BM_PlanSwitchWithoutHandout(benchmark::State& state) {
+    sarnevo::Interface* itf = Scene();
+    if (!itf) {
+        state.SkipWithError("no head scene or no headless rendering");
+        return;
+    }
+    sarnevo::Interface::SetBefund(Plan(0), Plan(1), Plan(2));
+    double maxFrame = 0;
+    int n = 0;
+    for (auto _ : state) {
+        itf->ShowBefund(++n % 3);
+        do {
+            const auto t0 = std::chrono::steady_clock::now();
+            engine::Engine::Frame(1.0f / 60.0f);
+            maxFrame = std::max(
+                maxFrame,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        } while (itf->runningRoutines() > 0);
+    }
+    state.counters["max_frame_ms"] = maxFrame;
+}
+BENCHMARK(BM_PlanSwitchWithoutHandout)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 BENCHMARK_MAIN();

@@ -26,7 +26,7 @@ add_library(sarnevo_system STATIC ${_sarnevo_srcs})
 target_include_directories(sarnevo_system PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_system PUBLIC sarnevo_findings sarnevo_fhir engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
                                             nlohmann_json::nlohmann_json ICU::uc ICU::i18n
-                                     PRIVATE PkgConfig::CAIRO sarnevo_warnings)
+                                     PRIVATE PkgConfig::CAIRO PkgConfig::STB sarnevo_warnings)
 target_compile_definitions(sarnevo_system PUBLIC SARNEVO_VERSION="${PROJECT_VERSION}")
 
 # The edition: one function in one object file. Everything links the main edition's from this archive;

@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <stb/stb_image_write.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -301,9 +302,39 @@ double Text(cairo_t* cr, const std::string& text, const char* font, double x, do
     return static_cast<double>(ph) / PANGO_SCALE;
 }
 
+void AppendBytes(void* ctx, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(ctx);
+    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
+
+// The page carries its pictures as JPEG (quality 92): a print of a rendered view looks the same, and
+// the file is written in a fraction of the time deflating the raw pixels takes.
+void AttachJpeg(cairo_surface_t* s, const engine::Image& img) {
+    std::vector<unsigned char> rows(static_cast<size_t>(img.width) * img.height * 3);
+    for (int y = 0; y < img.height; ++y) {
+        const engine::Color32* src = img.pixels.data() + static_cast<size_t>(img.height - 1 - y) * img.width;
+        unsigned char* dst = rows.data() + static_cast<size_t>(y) * img.width * 3;
+        for (int x = 0; x < img.width; ++x) {
+            dst[3 * x] = src[x].r;
+            dst[3 * x + 1] = src[x].g;
+            dst[3 * x + 2] = src[x].b;
+        }
+    }
+    auto* jpeg = new std::vector<unsigned char>();
+    if (!stbi_write_jpg_to_func(AppendBytes, jpeg, img.width, img.height, 3, rows.data(), 92) ||
+        jpeg->empty()) {
+        delete jpeg; // cairo deflates the pixels instead
+        return;
+    }
+    cairo_surface_set_mime_data(
+        s, CAIRO_MIME_TYPE_JPEG, jpeg->data(), jpeg->size(),
+        [](void* p) { delete static_cast<std::vector<unsigned char>*>(p); }, jpeg);
+}
+
 void Picture(cairo_t* cr, const engine::Image& img, const Box& b) {
     if (img.empty()) return;
     Surface s = ToSurface(img);
+    AttachJpeg(s.get(), img);
     cairo_save(cr);
     cairo_translate(cr, b.x, b.y);
     cairo_scale(cr, b.width / img.width, b.height / img.height);
