@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/headless/Headless.h"
+#include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
@@ -76,6 +77,9 @@ int RunHandout(const Args& args) {
     r.headMode = mode;
     // The texts of the 3D screen's selection box, which are not translated there either.
     r.labels = {"Befund anzeigen", "Regelversorgung", "Alter. versorgung"};
+    // Without --mode the page shows what the 3D screen opens with: the denture without the head, then
+    // whatever the first string sets.
+    r.handOverMode = mode < 0 ? sarnevo::BM_InvisibleHead : -1;
     r.settleFrames = 90; // the touch camera's focus animation settles in about a second
     r.screenWidth = width;
     r.screenHeight = height;

@@ -11,6 +11,7 @@
 #include "engine/render/OverlayImage.h"
 #include "gallery/Data.h"
 #include "gallery/Img.h"
+#include "scene/Definitions.h"
 #include "scene/FindingsCheck.h"
 #include "scene/Interface.h"
 #include "shell/GUISizer.h"
@@ -230,6 +231,10 @@ engine::Routine HandoutMaker::Capture() {
         if (headMode >= 0) interface_->SetMode(headMode);
     };
 
+    if (r.shown < 0 && r.handOverMode >= 0) {
+        interface_->SetParamsHead(r.handOverMode == BM_180Denture ? 90.0f : 0.0f, 0, 70, 0);
+        interface_->SetMode(r.handOverMode);
+    }
     screenPicture_ = {};
     const int first = r.views == 1 ? (r.shown >= 0 ? r.shown : 0) : 0;
     int applied = r.shown;

@@ -36,6 +36,9 @@ public:
         bool showRoots = true; // set after each string, as the 3D screen does
         // Frames the camera gets to come to rest on the first string's focus when nothing was shown.
         int settleFrames = 0;
+        // When nothing was shown yet: the head mode the 3D screen sets on a hand-over, posed as the
+        // screen poses it, before the first string, whose own commands then have the last word (-1: none).
+        int handOverMode = -1;
         std::array<std::string, 3> labels;
         handout::Page page; // title, date line, paper and caption; the views are filled in here
         int screenWidth = 0, screenHeight = 0;  // the PNG's size; 0: the screen's
