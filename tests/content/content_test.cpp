@@ -27,7 +27,7 @@ const char* const kMainKeys =
     "errObbDownload loginname logout save loginqorvel progTitle submit navHelp hidePatSearch chooseTopic "
     "serverConnect toApp gumOpacity back help helpText_tol index gumRecession password ok praxId waitMsg "
     "infoDownload qorveldentist nameOrId navInfo currPatient noExtStorage emptyKalteroVesmiraId navSettings "
-    "patient helpText version search progTitle_tol";
+    "patient helpText version search progTitle_tol handoutDate";
 const char* const kCategoryKeys =
     "001Prophylaxe 009Parodontologie 015Fuellungen 018Endodontie 023FestsitzenderZahnersatzKronen "
     "024FestsitzenderZahnersatzBruecken 025HerausnehmbarerZahnersatz 039Implantologie "
@@ -161,7 +161,7 @@ const char* const kImageKeys =
 const char* const kMessageKeys =
     "settingsSaved qorvelas_SessionsIDUnknown qorvelas_VXNumberUnknown sslCheckFailed "
     "qorvelas_SessionIDTimeout unknownError qorvelas_LoginWrong noConnection qorvelas_InputMissing timeOut "
-    "qorvelas_QueryEmpty";
+    "qorvelas_QueryEmpty handoutSaved handoutFindingsFailed handoutFolderFailed handoutWriteFailed";
 
 std::set<std::string> Words(const char* text) {
     std::istringstream in(text);
