@@ -15,6 +15,7 @@
 #include "shell/Global.h"
 #include "shell/Gui.h"
 #include "shell/Icons.h"
+#include "viewer/HandoutMaker.h"
 #include "viewer/TransferParams.h"
 
 #include <algorithm>
@@ -260,6 +261,9 @@ void DentureControl::DrawHeadButtons() {
             UpdateHead();
         }
     }
+    // The handout of what is shown, at the end of the row, clear of the other controls.
+    if (engine::GUI::Button(engine::Rect(260, y, 45, 45), engine::GUIContentRef(Icon("Controls/ic_handout"))))
+        HandoutMaker::On(*gameObject())->MakeForScreen({iLastResult, iHeadMode, bShowRoots, sLabelsAuswahl});
 }
 
 bool DentureControl::DrawRecession() {

@@ -1,5 +1,8 @@
 // `sarnevo handout` as an integrator runs it: a gallery page with the image's texts from the language
-// tables, and bad input that ends with a non-zero exit, one line saying why and no file.
+// tables, and bad input that ends with a non-zero exit, one line saying why and no file. And the 3D
+// screen's handout button, pressed in the app itself.
+#include "tests/support/AppRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -94,6 +98,43 @@ TEST_F(HandoutCommand, BadInputEndsWithOneLineAndNoFile) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
         EXPECT_TRUE(fs::is_empty(dir)) << "a file was left behind";
+    }
+}
+
+TEST_F(HandoutCommand, TheScreenButtonWritesIntoThePreferredFolderAndSaysSo) {
+    for (const char* lang : {"de", "en"}) {
+        SCOPED_TRACE(lang);
+        sarnevo::test::AppRun run;
+        run.lang = lang;
+        run.extraArgs = {"--findings", kGallery};
+        const fs::path folder = dir / lang / "Handzettel";
+        std::ofstream(run.prefsFile()) << "{\"handoutFolder\": \"" << folder.string() << "\"}";
+        const auto shown = run.Run(90);
+        ASSERT_EQ(shown.last().page, "3d");
+        const auto* button = shown.last().FindImage("Controls/ic_handout");
+        ASSERT_NE(button, nullptr) << "no handout button on the 3D screen";
+        for (const auto& c : shown.last().controls)
+            if (&c != button && c.kind == "button") {
+                const bool apart = c.rect.x + c.rect.width <= button->rect.x ||
+                                   button->rect.x + button->rect.width <= c.rect.x ||
+                                   c.rect.y + c.rect.height <= button->rect.y ||
+                                   button->rect.y + button->rect.height <= c.rect.y;
+                EXPECT_TRUE(apart) << "covers " << c.text << c.image;
+            }
+        run.script.Tap(100, button->tap);
+        const auto after = run.Run(160);
+        ASSERT_EQ(after.exitCode, 0) << after.output;
+        ASSERT_TRUE(fs::is_directory(folder)) << "the folder is made";
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().extension().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".pdf", ".png"}));
+        const std::string saved = std::string(lang) == "de" ? "Handzettel gespeichert: " : "Handout saved: ";
+        bool said = false;
+        for (const auto& c : after.last().controls)
+            said |= c.text.rfind(saved, 0) == 0 && c.text.find(".pdf") != std::string::npos;
+        EXPECT_TRUE(said) << "a message names the file";
     }
 }
 
