@@ -238,6 +238,8 @@ engine::Routine HandoutMaker::Capture() {
     screenPicture_ = {};
     const int first = r.views == 1 ? (r.shown >= 0 ? r.shown : 0) : 0;
     int applied = r.shown;
+    // The PNG is the screen's view: the string showing, or the first when none was.
+    const int onScreen = r.shown >= 0 ? r.shown : first;
     for (int i = 0; i < r.views; ++i) {
         const int s = r.views == 1 ? first : i;
         if (s != applied) {
@@ -256,7 +258,7 @@ engine::Routine HandoutMaker::Capture() {
             for (int k = 0; k < (poses.empty() ? std::max(1, r.settleFrames) : 1); ++k)
                 co_await engine::NextFrame{};
         }
-        if (wantPng && s == first && screenPicture_.empty()) {
+        if (wantPng && s == onScreen && screenPicture_.empty()) {
             if (!shoot(sw, sh, screenPicture_)) break;
             co_await engine::NextFrame{};
         }
@@ -320,7 +322,8 @@ void HandoutMaker::OnGUI() {
     st.alignment = engine::TextAnchor::MiddleCenter;
     const engine::Color keep = engine::GUI::color;
     engine::GUI::color.a = msgAlpha;
-    const float w = std::min(600.0f, Global::fWidth - 20);
+    // Wide enough for a file name on one line, and clear of the patient's photo in the corner.
+    const float w = std::min(900.0f, Global::fWidth - 240);
     engine::GUI::Label(engine::Rect((Global::fWidth - w) / 2, Global::fHeight - 110, w, 50), sMessage, st);
     engine::GUI::color = keep;
     GUISizer::EndGUI();

@@ -207,11 +207,11 @@ TEST(HandoutFiles, AFullDiskLeavesNoFileBehind) {
 
 // --- from the head scene ---------------------------------------------------------------------
 
-// Three plans of one patient: caries on 36, then fillings, then a crown; the alternative also opens
-// the mouth so that its picture differs from the others.
+// Three plans of one patient that look different from the front: all teeth today, the two upper
+// front teeth missing in the standard plan, all four upper incisors missing in the alternative.
 const std::string kNow = "6|0||16|36|Karies||";
-const std::string kPlan = "6|0||14|36|0|1|0|-1|-1|-1||16|36|Fuellung||";
-const std::string kAlt = "6|0||14|36|0|3|0|-1|-1|-1||14|46|0|3|0|-1|-1|-1||";
+const std::string kPlan = "6|0||21|11||21|21||16|36|Fuellung||";
+const std::string kAlt = "6|0||21|11||21|12||21|21||21|22||";
 
 class HandoutScene : public test::HeadSceneTest {
 protected:
@@ -277,15 +277,22 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
 
 TEST_F(HandoutScene, ThePngIsTheViewAsRenderedAndTheShownStringComesBack) {
     TempFolder dir;
+    itf().SetMode(BM_InvisibleHead); // the denture without the head, as the 3D screen opens
     Interface::SetBefund(kNow, kPlan, kAlt);
-    itf().ShowBefund(1);
-    test::RunUntil([&] { return itf().runningRoutines() == 0; });
-    itf().SetShowToothRoots(true); // as the 3D screen leaves it after showing a plan
-    test::RunFrames(2);
+    auto show = [&](int i) {
+        itf().ShowBefund(i);
+        test::RunUntil([&] { return itf().runningRoutines() == 0; });
+        itf().SetShowToothRoots(true); // as the 3D screen leaves it after showing a plan
+        test::RunFrames(2);
+        return engine::Offscreen::Render(320, 200);
+    };
+    const engine::Image today = show(0);
+    const engine::Image view = show(1);
+    ASSERT_NE(today.pixels, view.pixels) << "the plans must look different for this test to see anything";
     const nlohmann::json before = DumpScene(itf());
-    const engine::Image view = engine::Offscreen::Render(320, 200);
 
     auto r = Patient(1);
+    r.headMode = BM_InvisibleHead;
     r.screenWidth = 320;
     r.screenHeight = 200;
     ASSERT_TRUE(Maker().BeginInFolder(r, dir.path / "neu" / "Handzettel", kNoon)) << Maker().error();
