@@ -249,6 +249,7 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
     itf().ShowBefund(0);
     test::RunUntil([&] { return itf().runningRoutines() == 0; });
     auto r = Patient(0);
+    r.headMode = BM_InvisibleHead; // the teeth in sight, so that the plans' pictures differ
     r.pdfPath = dir.path / "p.pdf";
     ASSERT_TRUE(Maker().Begin(r)) << Maker().error();
     ASSERT_TRUE(Finish());
@@ -273,6 +274,19 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
     }
     EXPECT_EQ(pictures, 3) << list;
     EXPECT_TRUE(dir.Names() == std::vector<std::string>{"p.pdf"}) << "no temporary file left";
+
+    // Each plan has its own picture.
+    Output("pdfimages -all '" + r.pdfPath.string() + "' '" + (dir.path / "img").string() + "'");
+    std::vector<std::string> bytes;
+    for (const auto& name : dir.Names())
+        if (name.rfind("img-", 0) == 0) {
+            std::ifstream f(dir.path / name, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+    ASSERT_EQ(bytes.size(), 3u);
+    EXPECT_NE(bytes[0], bytes[1]);
+    EXPECT_NE(bytes[1], bytes[2]);
+    EXPECT_NE(bytes[0], bytes[2]);
 }
 
 TEST_F(HandoutScene, ThePngIsTheViewAsRenderedAndTheShownStringComesBack) {
