@@ -245,6 +245,7 @@ protected:
 
 TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolution) {
     TempFolder dir;
+    itf().SetMode(BM_InvisibleHead); // the screen's mode, which the request names below
     Interface::SetBefund(kNow, kPlan, kAlt);
     itf().ShowBefund(0);
     test::RunUntil([&] { return itf().runningRoutines() == 0; });
@@ -275,18 +276,29 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
     EXPECT_EQ(pictures, 3) << list;
     EXPECT_TRUE(dir.Names() == std::vector<std::string>{"p.pdf"}) << "no temporary file left";
 
-    // Each plan has its own picture.
-    Output("pdfimages -all '" + r.pdfPath.string() + "' '" + (dir.path / "img").string() + "'");
-    std::vector<std::string> bytes;
+    // Each plan has its own picture: two missing incisors are a few hundred of its pixels.
+    Output("pdfimages -png '" + r.pdfPath.string() + "' '" + (dir.path / "img").string() + "'");
+    std::vector<std::unique_ptr<engine::Texture2D>> shots;
     for (const auto& name : dir.Names())
         if (name.rfind("img-", 0) == 0) {
             std::ifstream f(dir.path / name, std::ios::binary);
-            bytes.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+            shots.push_back(std::make_unique<engine::Texture2D>(1, 1, false));
+            ASSERT_TRUE(shots.back()->LoadImage(bytes)) << name;
         }
-    ASSERT_EQ(bytes.size(), 3u);
-    EXPECT_NE(bytes[0], bytes[1]);
-    EXPECT_NE(bytes[1], bytes[2]);
-    EXPECT_NE(bytes[0], bytes[2]);
+    ASSERT_EQ(shots.size(), 3u);
+    auto differing = [](const engine::Texture2D& a, const engine::Texture2D& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const auto p = a.GetPixel32(x, y), q = b.GetPixel32(x, y);
+                n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+            }
+        return static_cast<double>(n) / (a.width() * a.height());
+    };
+    for (auto [i, j] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 2}})
+        EXPECT_GT(differing(*shots[i], *shots[j]), 0.0005)
+            << differing(*shots[i], *shots[j]) << "pictures " << i << " and " << j << " show the same";
 }
 
 TEST_F(HandoutScene, ThePngIsTheViewAsRenderedAndTheShownStringComesBack) {
