@@ -26,7 +26,9 @@ const json& GalleryScreen() {
 // The row of square buttons along the lower edge, left to right.
 std::vector<const json*> HeadRow(const json& frame) {
     auto row = Controls(frame, [](const json& c) {
-        return c["kind"] == "button" && c["text"] == "" && c["rect"][2] == c["rect"][3] && c["rect"][1] > 600;
+        // The handout button ends the row but is no head-mode button.
+        return c["kind"] == "button" && c["text"] == "" && c["rect"][2] == c["rect"][3] &&
+               c["rect"][1] > 600 && c["image"] != "Controls/ic_handout";
     });
     std::sort(row.begin(), row.end(),
               [](const json* a, const json* b) { return (*a)["rect"][0] < (*b)["rect"][0]; });
