@@ -22,6 +22,8 @@
 #include "shell/Global.h"
 #include "shell/Lang.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -31,25 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc and free pair up by design).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
