@@ -210,19 +210,38 @@ bool DrawsAlike(const Material& a, const Material& b) {
            a.mainTextureOffset == b.mainTextureOffset;
 }
 
+// Opaque items go out program by program, nearest first within each: the normal-mapped roots come
+// after the gums that hide them (their fragments fail the depth test early), and the program changes
+// a few times a pass instead of at every tooth.
+int ProgramOrder(const Shader* s) {
+    const Look l = LookOf(s);
+    return static_cast<int>(l == Look::VertexLit ? Look::Diffuse : l);
+}
+
+bool HasOwnDepthPass(const Material& m) {
+    return m.shader && m.shader->transparent && m.shader->writesDepth;
+}
+// A see-through look at alpha zero leaves the colour as it was: only its depth pass draws anything.
+bool OnlyDepth(const Material& m) {
+    return HasOwnDepthPass(m) && m.color.a <= 0;
+}
+
 // Neighbours in drawing order that are sub-meshes of one object, lie back to back in its index buffer
 // and draw alike become one draw call: the same triangles in the same order with the same state, at
-// one call's cost in the driver. Not for looks with a depth pass per item, whose passes interleave.
+// one call's cost in the driver. Not for looks with a depth pass per item, whose passes interleave,
+// unless both draw their depth only (hidden roots: every third of a root on its own slot): depth does
+// not depend on the material.
 void MergeRuns(std::vector<DrawItem>& items) {
     if (items.size() < 2) return;
     size_t out = 0;
     for (size_t i = 1; i < items.size(); ++i) {
         DrawItem& run = items[out];
         const DrawItem& next = items[i];
-        const Shader* sh = run.material->shader;
-        const bool ownDepthPass = sh && sh->transparent && sh->writesDepth;
-        bool joins = !ownDepthPass && next.obj == run.obj && next.queue == run.queue &&
-                     next.subMesh == run.subMesh + run.subCount && DrawsAlike(*run.material, *next.material);
+        const bool alike = HasOwnDepthPass(*run.material)
+                               ? OnlyDepth(*run.material) && OnlyDepth(*next.material)
+                               : DrawsAlike(*run.material, *next.material);
+        bool joins = alike && next.obj == run.obj && next.queue == run.queue &&
+                     next.subMesh == run.subMesh + run.subCount;
         if (joins) {
             const auto& subs = run.obj->mesh->subMeshes;
             const GpuSubMesh& last = subs[static_cast<size_t>(run.subMesh + run.subCount - 1)];
@@ -447,7 +466,9 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
         }
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        const int la = ProgramOrder(a.material->shader), lb = ProgramOrder(b.material->shader);
+        return la != lb ? la < lb : a.distance < b.distance;
     });
     std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
@@ -476,15 +497,17 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
             SetColorWrite(false);
             SetDepthWrite(true);
             DrawItemNow(it, vp, view, L, true);
-            SetColorWrite(true);
         }
         // Blending colour with alpha zero leaves every pixel as it was (and its depth pass already
-        // wrote the depth): only the depth pass counts then.
+        // wrote the depth): only the depth pass counts then. The colour mask stays off for the next
+        // such item, so that a row of them changes no state between their draws.
         if (it.material->color.a <= 0) continue;
+        SetColorWrite(true);
         SetBlend(true);
         SetDepthWrite(writesDepth);
         DrawItemNow(it, vp, view, L, false);
     }
+    SetColorWrite(true);
     SetDepthWrite(true);
 }
 

@@ -208,3 +208,51 @@ TEST_F(RenderTest, TextureOrientationAndMainTextureScale) {
 
 } // namespace
 } // namespace sarnevo::test
+
+namespace sarnevo::test {
+namespace {
+
+// A quad split into three sub-meshes (two triangles each side by side) with one material each.
+engine::GameObject* AddSplitQuad(const std::vector<std::shared_ptr<engine::Material>>& mats, float z) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    for (int i = 0; i < 4; ++i)
+        for (float y : {-1.5f, 1.5f})
+            mesh->vertices.push_back({-1.5f + static_cast<float>(i), y, 0});
+    mesh->normals.assign(mesh->vertices.size(), {0, 0, -1});
+    mesh->uv.assign(mesh->vertices.size(), {0, 0});
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t a = i * 2, b = a + 1, c = a + 2, d = a + 3;
+        mesh->subMeshes.push_back({a, b, d, a, d, c});
+    }
+    mesh->RecalculateBounds();
+    auto* go = engine::GameObject::Create("split");
+    go->transform()->localPosition = {0, 0, z};
+    go->AddComponent<engine::MeshFilter>()->mesh = mesh;
+    go->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(mats);
+    return go;
+}
+
+// Sub-meshes that only write depth (see-through with Z at alpha zero, each with its own material,
+// as hidden roots are) go out as one depth draw, and that depth still hides what is drawn behind later.
+TEST_F(RenderTest, DepthOnlySubMeshesOfOneObjectShareADrawAndStillHide) {
+    AddCamera("Camera", {0, 0, 0, 1});
+    AddFrontLight();
+    std::vector<std::shared_ptr<engine::Material>> mats;
+    for (int i = 0; i < 3; ++i)
+        mats.push_back(MakeMaterial("Transparent/VertexLit with Z", {1, 0, 0, 0}));
+    AddSplitQuad(mats, -1);
+    auto* farQuad = AddQuad("Transparent/Diffuse", {0, 0, 1, 1}, {0, 0, 1}, 8);
+    farQuad->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetRenderQueue(3001); // drawn last
+    const engine::Image img = Render();
+    EXPECT_EQ(engine::Renderer::lastFrame().drawCalls, 2) << "one depth draw for the three, one quad";
+    EXPECT_LT(Center(img).b, 10) << Str(Center(img));
+    EXPECT_GT(img.At(W / 2 + 60, H / 2).b, 200) << "outside the invisible quad the far one shows";
+
+    // One of them visible: it needs its own colour pass, and no longer joins the others.
+    mats[1]->color.a = 0.5f;
+    Render();
+    EXPECT_EQ(engine::Renderer::lastFrame().drawCalls, 5);
+}
+
+} // namespace
+} // namespace sarnevo::test
