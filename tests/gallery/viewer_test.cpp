@@ -99,6 +99,12 @@ TEST_F(ViewerInProcess, NeighboursAreDecodedAheadSoASwipeShowsItsPictureAtOnce) 
 }
 
 TEST_F(ViewerInProcess, ImagesOfOnePictureShareItsDecode) {
+    // Counted from a loader that has finished the first gallery's decodes and holds nothing, so that
+    // what the worker still had in hand does not land in the counts on a slow machine.
+    ASSERT_TRUE(gallery->loader().WaitIdle(std::chrono::seconds(10)));
+    driver_->Frame();
+    gallery->loader().Keep({});
+    const int main0 = gallery->loader().mainDecodes(), worker0 = gallery->loader().workerDecodes();
     Global::SetData(Data::FromTexts(
         R"({"1": {"Parent": "162", "Text": "t410LueckenhalterHerausnehmbar", "ImgImg": "a_pic.png"},
             "2": {"Parent": "162", "Text": "t418LueckenhalterFestsitzend", "ImgImg": "a_pic.png"},
@@ -116,8 +122,8 @@ TEST_F(ViewerInProcess, ImagesOfOnePictureShareItsDecode) {
     // The second image shows the very texture of the first: one decode on the main thread (the
     // first picture) and one ahead on the worker (the last image, the first one's neighbour).
     EXPECT_EQ(gallery->t.get(), first);
-    EXPECT_EQ(gallery->loader().mainDecodes(), 1);
-    EXPECT_EQ(gallery->loader().workerDecodes(), 1);
+    EXPECT_EQ(gallery->loader().mainDecodes() - main0, 1);
+    EXPECT_EQ(gallery->loader().workerDecodes() - worker0, 1);
 }
 
 TEST_F(ViewerInProcess, ThreeDButtonFillsTheHandOverAndCoversTheViewerWhileTheHeadSceneLoads) {
