@@ -85,6 +85,15 @@ Glyph GlyphOf(char c) {
     return {};
 }
 
+// The German letters sit in the digit row after the 0; their UTF-8 form is 0xC3 and one more byte.
+Glyph GermanGlyphOf(unsigned char second) {
+    static constexpr unsigned char kSecond[7] = {0xA4, 0xB6, 0xBC, 0x84, 0x96, 0x9C, 0x9F}; // ä ö ü Ä Ö Ü ß
+    static constexpr int kWidth[7] = {9, 9, 9, 13, 12, 11, 9};
+    for (int i = 0; i < 7; ++i)
+        if (kSecond[i] == second) return {200 + 20 * i, 20, kWidth[i], true};
+    return {};
+}
+
 float LabelDistance(const std::string& t) {
     if (t == "36" || t == "37" || t == "46" || t == "47") return 15;
     if (t == "35" || t == "45") return 12;
@@ -123,6 +132,10 @@ void Interface::ShowText(const std::string& sFDI, const std::string& sText) {
             continue;
         }
         Glyph g = c < 0x80 ? GlyphOf(static_cast<char>(c)) : Glyph{};
+        if (c == 0xC3 && i + 1 < sText.size()) {
+            g = GermanGlyphOf(static_cast<unsigned char>(sText[i + 1]));
+            if (g.found) ++i;
+        }
         if (!g.found) {
             // Skip a whole UTF-8 sequence as one character.
             if (c >= 0x80)

@@ -702,6 +702,10 @@ TEST(HeadSceneResources, GlyphAtlasHasInkInEveryGlyphCellAndTheBackgroundSample)
     for (int i = 0; i < 9; ++i)
         EXPECT_GT(inked(20 * i, 20, digits[i]), 2) << char('1' + i);
     EXPECT_GT(inked(180, 20, 8), 2) << '0';
+    // the German letters after the digits: ä ö ü Ä Ö Ü ß
+    const int german[7] = {9, 9, 9, 13, 12, 11, 9};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_GT(inked(200 + 20 * i, 20, german[i]), 2) << "German letter " << i;
     // punctuation: + at 400 (width 9), - at 340 (width 5)
     EXPECT_GT(inked(400, 0, 9), 2);
     EXPECT_GT(inked(340, 0, 5), 1);

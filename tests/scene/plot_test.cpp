@@ -235,7 +235,8 @@ TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
                  {"46", "Ab", 2 + 13 + 2 + 9 + 2, 15},
                  {"35", "0", 12, 12},
                  {"45", "x1", 2 + 11 + 2 + 5 + 2, 12},
-                 {"11", "WWWWWW", 100, 10}}; // clipped at 100 pixels
+                 {"11", "WWWWWW", 100, 10}, // clipped at 100 pixels
+                 {"21", "F\xC3\xBCll", 2 + 9 + 2 + 9 + 2 + 3 + 2 + 3 + 2, 10}};
     auto atlas = engine::Resources::Load<Texture2D>("Textures/ShowTextMap");
     ASSERT_NE(atlas, nullptr);
     for (const Case& c : cases) {
@@ -265,6 +266,14 @@ TEST_F(ToothLabels, PlacementSizeAndGlyphs) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 9; ++x)
             ASSERT_EQ(tex->GetPixel32(2 + x, y), atlas->GetPixel32(400 + x, y)) << x << "," << y;
+    itf().ShowText("27", "");
+    // German letters (UTF-8): "ß" (digit row, x 320, width 9) lands at x 2.
+    itf().ShowText("27", "\xC3\x9F");
+    const auto& sz =
+        GameObject::Find("27_ShowText")->GetComponent<MeshRenderer>()->sharedMaterials()[0]->mainTexture;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(sz->GetPixel32(2 + x, y), atlas->GetPixel32(320 + x, 20 + y)) << x << "," << y;
     itf().ShowText("27", "");
 }
 

@@ -269,8 +269,9 @@ Image PlotStamp(int m, int n) {
     return img;
 }
 
-// The label glyph atlas: rows at y = 60 (a-z), 40 (A-Z), 20 (digits 1-9, 0), 0 (punctuation); cells
-// 20 pixels apart, each glyph drawn within its own width; background colour at (580, 10).
+// The label glyph atlas: rows at y = 60 (a-z), 40 (A-Z), 20 (digits 1-9, 0, then the German letters),
+// 0 (punctuation); cells 20 pixels apart, each glyph drawn within its own width; background colour at
+// (580, 10).
 Image TextAtlas(const Font& font) {
     const vec4 bg(1.0f, 0.98f, 0.78f, 1), ink(0.08f, 0.08f, 0.1f, 1);
     Image img(600, 80, ToRgba(bg));
@@ -302,6 +303,11 @@ Image TextAtlas(const Font& font) {
     for (int i = 0; i < 9; ++i)
         glyph(static_cast<char>('1' + i), 20 * i, 20, digits[i]);
     glyph('0', 180, 20, digits[9]);
+    // German letters after the digits, from x = 200 (ä ö ü Ä Ö Ü ß, the font takes Latin-1 codes).
+    static const unsigned char german[7] = {0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF};
+    static const int germanW[7] = {9, 9, 9, 13, 12, 11, 9};
+    for (int i = 0; i < 7; ++i)
+        glyph(static_cast<char>(german[i]), 200 + 20 * i, 20, germanW[i]);
     for (int i = 0; i < 23; ++i)
         if (punct[i]) glyph(punct[i], 20 * i, 0, punctW[i]);
     img.FillRect(570, 0, 30, 20, ToRgba(bg)); // the background sample
