@@ -235,13 +235,14 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     glFinish();
     CollectBare();
     std::vector<double> ours, bare, render;
-    double draws = 0, guiBatches = 0;
+    double draws = 0, guiBatches = 0, triangles = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         engine::Engine::Frame(kFrame);
         glFinish();
         const auto t1 = Clock::now();
         draws = engine::Renderer::lastFrame().drawCalls;
+        triangles = static_cast<double>(engine::Renderer::lastFrame().triangles);
         guiBatches = engine::Renderer::lastFrame().guiBatches;
         BarePass();
         glFinish();
@@ -261,6 +262,7 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     state.counters["ratio"] = o / b;
     state.counters["draws"] = draws;
     state.counters["gui_batches"] = guiBatches;
+    state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_Screen3dFrameVersusBare)
     ->DenseRange(0, 4)
