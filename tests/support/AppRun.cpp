@@ -93,9 +93,25 @@ AppResult AppRun::Run(int frames, int every) {
         cmd += " " + Quote(a);
     cmd += " >" + Quote(out) + " 2>&1";
     AppResult r;
-    const int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.output = ReadFile(out);
+    // The leak checker's own tracer now and then crashes at exit (its "fatal error", never a leak
+    // report) while the sanitizer build runs many apps side by side. That says nothing about the app:
+    // such a run is made once more from the same preferences. A leak report still fails the run.
+    const bool hadPrefs = std::filesystem::exists(prefs_);
+    const std::string prefsBefore = hadPrefs ? ReadFile(prefs_) : "";
+    for (int attempt = 0;; ++attempt) {
+        const int status = std::system(cmd.c_str());
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.output = ReadFile(out);
+        if (attempt > 0 || r.output.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
+            break;
+        std::fprintf(stderr, "apprun: the leak checker crashed at the app's exit; running it once more\n");
+        if (hadPrefs)
+            std::ofstream(prefs_, std::ios::binary | std::ios::trunc) << prefsBefore;
+        else
+            std::filesystem::remove(prefs_, ec);
+        std::filesystem::remove(dump, ec);
+        std::filesystem::remove(scene, ec);
+    }
     std::istringstream lines(ReadFile(dump));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
