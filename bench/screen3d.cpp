@@ -263,6 +263,7 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     state.counters["draws"] = draws;
     state.counters["gui_batches"] = guiBatches;
     state.counters["triangles"] = triangles;
+    state.counters["bare_draws"] = static_cast<double>(gBare.size());
 }
 BENCHMARK(BM_Screen3dFrameVersusBare)
     ->DenseRange(0, 4)
