@@ -99,12 +99,6 @@ TEST_F(ViewerInProcess, NeighboursAreDecodedAheadSoASwipeShowsItsPictureAtOnce) 
 }
 
 TEST_F(ViewerInProcess, ImagesOfOnePictureShareItsDecode) {
-    // Counted from a loader that has finished the first gallery's decodes and holds nothing, so that
-    // what the worker still had in hand does not land in the counts on a slow machine.
-    ASSERT_TRUE(gallery->loader().WaitIdle(std::chrono::seconds(10)));
-    driver_->Frame();
-    gallery->loader().Keep({});
-    const int main0 = gallery->loader().mainDecodes(), worker0 = gallery->loader().workerDecodes();
     Global::SetData(Data::FromTexts(
         R"({"1": {"Parent": "162", "Text": "t410LueckenhalterHerausnehmbar", "ImgImg": "a_pic.png"},
             "2": {"Parent": "162", "Text": "t418LueckenhalterFestsitzend", "ImgImg": "a_pic.png"},
@@ -114,16 +108,19 @@ TEST_F(ViewerInProcess, ImagesOfOnePictureShareItsDecode) {
     driver_->Frame(2);
     ASSERT_EQ(Shown(), "Gallery/a_pic.png");
     const engine::Texture2D* first = gallery->t.get();
+    // Counted once everything queued so far is done: how many decodes the first gallery's pictures
+    // took depends on the worker's speed, the swipe below must add none either way.
     ASSERT_TRUE(gallery->loader().WaitIdle(std::chrono::seconds(10)));
     driver_->Frame();
+    const int main0 = gallery->loader().mainDecodes(), worker0 = gallery->loader().workerDecodes();
+    EXPECT_TRUE(gallery->loader().Ready("b_pic.png")) << "the last image, the first one's neighbour";
     const engine::Vector2 c(624, 390);
     driver_->Drag(c, c - engine::Vector2(300, 0));
     ASSERT_EQ(Gallery::pos, 1);
-    // The second image shows the very texture of the first: one decode on the main thread (the
-    // first picture) and one ahead on the worker (the last image, the first one's neighbour).
+    // The second image shows the very texture of the first, decoded nowhere again.
     EXPECT_EQ(gallery->t.get(), first);
-    EXPECT_EQ(gallery->loader().mainDecodes() - main0, 1);
-    EXPECT_EQ(gallery->loader().workerDecodes() - worker0, 1);
+    EXPECT_EQ(gallery->loader().mainDecodes(), main0);
+    EXPECT_EQ(gallery->loader().workerDecodes(), worker0);
 }
 
 TEST_F(ViewerInProcess, ThreeDButtonFillsTheHandOverAndCoversTheViewerWhileTheHeadSceneLoads) {
