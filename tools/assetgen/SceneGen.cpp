@@ -802,7 +802,10 @@ void AddConnections(Builder& b, const Jaws& jaws) {
             });
             int ml = b.Mesh("maryland_" + bearer, [&] {
                 MeshData m = One("metal");
-                AddBox(m, 0, {0, 0, -(A.type->depth + B.type->depth) / 4 - 0.2f}, {2.2f, 1.6f, 0.35f}, pose);
+                // bonded to the lingual faces of the two crowns at mid height
+                const float lingual =
+                    -(CrownSide(A, 1.5f * kPi, 0.5f).z + CrownSide(B, 1.5f * kPi, 0.5f).z) / 2 + 0.35f;
+                AddBox(m, 0, {0, 0, -lingual}, {2.2f, 1.6f, 0.35f}, pose);
                 m.ComputeNormals(false);
                 return m;
             });
