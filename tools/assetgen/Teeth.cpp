@@ -448,9 +448,12 @@ UvBox RootBox() {
 vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
     const ToothType& t = *tp.type;
     const float aMax = t.width / 2, bMax = t.depth / 2;
-    const float aCej = aMax * (t.cusps <= 1 ? 0.72f : 0.74f), bCej = bMax * 0.86f;
-    float a =
-        Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
+    // mesio-distal diameter at the cervix relative to the crown's (from the same reference table)
+    static const float kCervixUpper[8] = {0.82f, 0.77f, 0.73f, 0.71f, 0.71f, 0.8f, 0.78f, 0.76f};
+    static const float kCervixLower[8] = {0.7f, 0.73f, 0.79f, 0.71f, 0.71f, 0.82f, 0.76f, 0.75f};
+    const float aCej = aMax * (tp.upper ? kCervixUpper : kCervixLower)[tp.position - 1], bCej = bMax * 0.86f;
+    float a = Lerp(aCej, aMax, Smooth(0, t.cusps == 0 ? 0.5f : 0.65f, v)) *
+              (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
     float b;
     if (t.cusps == 0)
         b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
