@@ -756,7 +756,7 @@ TEST_F(Occlusion, BackTeethInterlockWithTheUpperBuccalCuspsOutside) {
 }
 
 TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
-    size_t total = 0;
+    size_t total = 0, teeth = 0, gums = 0;
     for (GameObject* g : scene->AllObjects()) {
         auto* mr = g->GetComponent<MeshRenderer>();
         auto* mf = g->GetComponent<MeshFilter>();
@@ -764,7 +764,10 @@ TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
         const bool head =
             g->name() == "woman_head" || g->name() == "Hair"; // the heavier head, for the worst case
         if (mr->enabled || head) total += mf->mesh->triangleCount();
+        if (mr->enabled && g->GetComponent<MeshFilter>()->mesh->subMeshCount() >= 10) teeth += mf->mesh->triangleCount();
+        if (g->name() == "UpperGum_" || g->name() == "LowerGum_") gums += mf->mesh->triangleCount();
     }
+    std::printf("triangles shown: %zu (healthy teeth %zu, gums %zu)\n", total, teeth, gums);
     EXPECT_LT(total, 300000u);
 }
 
