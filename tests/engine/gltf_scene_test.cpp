@@ -743,9 +743,10 @@ TEST_F(Occlusion, BackTeethInterlockWithTheUpperBuccalCuspsOutside) {
                 for (const Vector3& v : l.world)
                     if (glm::length(Vector2(v.x - ul.x, v.z - ul.z)) < 1.0f) surface = std::max(surface, v.y);
             const float gap = ul.y - surface;
-            std::printf("%s: buccal cusp %.2f mm outside the lower one; palatal cusp %.2f mm inside the lower "
-                        "buccal and %.2f mm outside the lower lingual cusp, %.2f mm above the lower crown\n",
-                        n.c_str(), buccalStep, fromBuccal, fromLingual, gap);
+            std::printf(
+                "%s: buccal cusp %.2f mm outside the lower one; palatal cusp %.2f mm inside the lower "
+                "buccal and %.2f mm outside the lower lingual cusp, %.2f mm above the lower crown\n",
+                n.c_str(), buccalStep, fromBuccal, fromLingual, gap);
             EXPECT_GT(buccalStep, 0.8f) << "upper buccal cusps outside the lower ones";
             EXPECT_GT(fromBuccal, 0.5f) << "palatal cusp inside the lower buccal cusps";
             EXPECT_GT(fromLingual, 0.5f) << "palatal cusp outside the lower lingual cusps: crossbite";
@@ -764,7 +765,8 @@ TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
         const bool head =
             g->name() == "woman_head" || g->name() == "Hair"; // the heavier head, for the worst case
         if (mr->enabled || head) total += mf->mesh->triangleCount();
-        if (mr->enabled && g->GetComponent<MeshFilter>()->mesh->subMeshCount() >= 10) teeth += mf->mesh->triangleCount();
+        if (mr->enabled && g->GetComponent<MeshFilter>()->mesh->subMeshCount() >= 10)
+            teeth += mf->mesh->triangleCount();
         if (g->name() == "UpperGum_" || g->name() == "LowerGum_") gums += mf->mesh->triangleCount();
     }
     std::printf("triangles shown: %zu (healthy teeth %zu, gums %zu)\n", total, teeth, gums);

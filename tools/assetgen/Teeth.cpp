@@ -317,7 +317,8 @@ const std::vector<ToothPlace>& Teeth() {
                 s += half(k, s);
                 // the clearance left between neighbours' contact areas (negative where the vertical step
                 // between the two crowns would leave a gap otherwise)
-                s += upper ? (k == 7 ? -0.1f : 0.05f) : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : 0.05f));
+                s +=
+                    upper ? (k == 7 ? -0.1f : 0.05f) : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : 0.05f));
                 s += half(k + 1, s);
             }
             return s;
@@ -325,7 +326,8 @@ const std::vector<ToothPlace>& Teeth() {
         // Curve of Spee: seen from the side, the back teeth of both jaws sink below the line from the
         // lower canine to the last lower molar, deepest half way, and the upper ones follow so that the
         // rows stay in contact.
-        const float zCanine = ArchPoint(false, arcOf(false, 3)).z, zLast = ArchPoint(false, arcOf(false, 8)).z;
+        const float zCanine = ArchPoint(false, arcOf(false, 3)).z,
+                    zLast = ArchPoint(false, arcOf(false, 8)).z;
         auto spee = [&](float z) {
             const float w = std::clamp((zCanine - z) / (zCanine - zLast), 0.0f, 1.0f);
             return kSpeeDepth * 4 * w * (1 - w);
@@ -473,14 +475,16 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
         const float cingulum = std::exp(-std::pow((v - 0.2f) / 0.13f, 2.f));
         if (t.cusps == 0) {
             const float fossa = 1 - Smooth(0.3f, 0.62f, side);
-            z *= 1 - lingual * (0.28f * fossaDepth * fossa - 0.1f * cingulum * (1 - Smooth(0.3f, 0.7f, side)));
+            z *=
+                1 - lingual * (0.28f * fossaDepth * fossa - 0.1f * cingulum * (1 - Smooth(0.3f, 0.7f, side)));
         } else {
             // canine: a lingual ridge down the middle from the tip to the cingulum, a shallow fossa on
             // either side of it; on the labial face the labial ridge
             const float fossae = std::exp(-std::pow((side - 0.4f) / 0.17f, 2.f));
             const float ridge = std::exp(-std::pow(c / 0.2f, 2.f));
-            z *= 1 - lingual * (0.22f * fossaDepth * fossae - 0.12f * cingulum * (1 - Smooth(0.3f, 0.7f, side)) -
-                                0.04f * ridge * Smooth(0.3f, 0.7f, v));
+            z *= 1 -
+                 lingual * (0.22f * fossaDepth * fossae - 0.12f * cingulum * (1 - Smooth(0.3f, 0.7f, side)) -
+                            0.04f * ridge * Smooth(0.3f, 0.7f, v));
             z *= 1 + (1 - lingual) * 0.06f * ridge * Smooth(0.15f, 0.7f, v);
         }
         // The biting edge sits a little lingual of the labial bulge.
@@ -493,7 +497,8 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
         x *= 1 - narrow * lingual * -std::sin(th);
         if (tp.upper && t.cusps == 4) x += tp.mesialSign * 0.1f * z;
         // the buccal ridge of the premolars, running down from the buccal cusp tip
-        if (t.cusps == 2) z *= 1 + (1 - lingual) * 0.04f * std::exp(-std::pow(c / 0.3f, 2.f)) * Smooth(0.3f, 0.8f, v);
+        if (t.cusps == 2)
+            z *= 1 + (1 - lingual) * 0.04f * std::exp(-std::pow(c / 0.3f, 2.f)) * Smooth(0.3f, 0.8f, v);
     }
     return vec3(x * scale, v * RimHeight(t), z * scale);
 }

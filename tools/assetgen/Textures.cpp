@@ -96,7 +96,8 @@ vec3 ToothColor(ToothLook look, bool back, int box, float lu, float lv, float u,
         // which runs mesio-distally on every back tooth (side branches differ by type and would not
         // match a shared map).
         float x = lu - 0.5f, y = lv - 0.5f;
-        float g = std::exp(-std::pow(y / 0.022f, 2.0f)) * Smooth(0.36f, 0.22f, std::fabs(x)) * (0.6f + 0.4f * n);
+        float g =
+            std::exp(-std::pow(y / 0.022f, 2.0f)) * Smooth(0.36f, 0.22f, std::fabs(x)) * (0.6f + 0.4f * n);
         c = glm::mix(c, vec3(0.62f, 0.52f, 0.4f), g * 0.45f);
         // cusp tips brighter
         c *= 1.0f + 0.05f * Smooth(0.2f, 0.45f, std::sqrt(x * x + y * y));
