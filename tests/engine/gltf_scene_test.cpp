@@ -707,7 +707,7 @@ TEST_F(Occlusion, MolarsLeanIntoACurveOfWilson) {
 }
 
 TEST_F(Occlusion, BackTeethInterlockWithTheUpperBuccalCuspsOutside) {
-    // In the closed mouth each upper premolar and molar stands half a cusp buccally of the lower row:
+    // In the closed mouth each upper premolar and molar stands buccally of the lower row:
     // its buccal cusp outside the lower buccal cusps, its palatal cusp between the lower buccal and
     // lingual cusps (in the lower fossae, no crossbite) and resting on the lower crowns there.
     for (const char* q : {"1", "2"}) {
@@ -715,7 +715,7 @@ TEST_F(Occlusion, BackTeethInterlockWithTheUpperBuccalCuspsOutside) {
         std::vector<Crown> lower;
         for (int p = 4; p <= 8; ++p)
             lower.push_back(CrownOf(lq + std::to_string(p)));
-        for (int p = 4; p <= 7; ++p) {
+        for (int p = 4; p <= 8; ++p) {
             const std::string n = q + std::to_string(p);
             SCOPED_TRACE(n);
             const Crown up = CrownOf(n);

@@ -27,11 +27,11 @@ float SgnPow(float v, float e) {
 const ToothType kUpper[8] = {{8.5f, 7.0f, 10.5f, 13.0f, 0, 20}, {6.5f, 6.0f, 9.0f, 13.0f, 0, 18},
                              {7.5f, 8.0f, 10.0f, 17.0f, 1, 8},  {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},
                              {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},   {10.0f, 11.0f, 7.5f, 13.0f, 4, 5},
-                             {9.0f, 11.0f, 7.0f, 12.0f, 4, 6},  {8.5f, 10.0f, 6.5f, 11.0f, 4, 7}};
-const ToothType kLower[8] = {{5.0f, 6.0f, 9.0f, 12.5f, 0, 6},     {5.5f, 6.5f, 9.5f, 14.0f, 0, 5},
-                             {7.0f, 7.5f, 11.0f, 16.0f, 1, 6},    {7.0f, 7.5f, 8.5f, 14.0f, 2, 0},
-                             {7.0f, 8.0f, 8.0f, 14.5f, 2, -3},    {11.0f, 10.5f, 7.5f, 14.0f, 5, -8},
-                             {10.5f, 10.0f, 7.0f, 13.0f, 5, -10}, {10.0f, 9.5f, 7.0f, 11.0f, 5, -12}};
+                             {9.0f, 11.0f, 7.0f, 12.0f, 4, 5},  {8.5f, 10.0f, 6.5f, 11.0f, 4, 4}};
+const ToothType kLower[8] = {{5.0f, 6.0f, 9.0f, 12.5f, 0, 6},    {5.5f, 6.5f, 9.5f, 14.0f, 0, 5},
+                             {7.0f, 7.5f, 11.0f, 16.0f, 1, 6},   {7.0f, 7.5f, 8.5f, 14.0f, 2, 0},
+                             {7.0f, 8.0f, 8.0f, 14.5f, 2, -3},   {11.0f, 10.5f, 7.5f, 14.0f, 5, -8},
+                             {10.5f, 10.0f, 7.0f, 13.0f, 5, -8}, {10.0f, 9.5f, 7.0f, 11.0f, 5, -7}};
 
 // Rise of the cemento-enamel junction towards the biting edge on the mesial and distal sides.
 const float kCejUpper[8][2] = {{3.5f, 2.5f}, {3.0f, 2.0f}, {2.5f, 1.5f}, {1.0f, 0.3f},
@@ -220,11 +220,11 @@ float CapHeight(const ToothPlace& tp, float x, float z, float rho, float aR, flo
         // lingual ridges that run from the tip down the middle of both faces.
         const float tip = 0.1f;
         const float along = X > tip ? (X - tip) / (1 - tip) : (tip - X) / (1 + tip);
-        const float end = X > tip ? 0.3f : 0.18f; // height left where the ridge meets the contact
-        float crest = 1 - (1 - end) * std::pow(along, 1.15f);
-        float ridge = std::exp(-std::pow((X - tip) / 0.3f, 2.f));
-        float fall = (Z > 0 ? 0.75f : 0.95f) * (1 - 0.45f * ridge);
-        return h * std::max(0.0f, crest - fall * Z * Z) * edge;
+        // the ridges run straight down to the contact areas at the rim
+        const float crest = 1 - std::pow(std::min(1.0f, along), X > tip ? 1.0f : 1.15f);
+        const float ridge = std::exp(-std::pow((X - tip) / 0.35f, 2.f));
+        const float across = std::pow(std::fabs(Z), 1.6f) * (Z > 0 ? 0.85f : 1.0f) * (1 - 0.35f * ridge);
+        return h * std::max(0.0f, crest * (1 - across)) * edge;
     }
     const OcclusalTable& tab = TableOf(tp.upper, tp.position);
     // in millimetres, with the along-arch distance shortened so that cusps are long mesio-distally
