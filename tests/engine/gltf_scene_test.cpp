@@ -610,16 +610,36 @@ protected:
     enum Half { Any, Mesial, Distal };
     struct Crown {
         std::vector<Vector3> local, world; // crown points (content frame above the neck, and world)
+        std::vector<Vector3> triangles;    // the whole model's triangles in world space, three points each
         Vector3 outward;                   // world, horizontal
         float distalX = 1;                 // sign of the content frame's x that points distally
     };
+    // Height of the highest surface of the crowns straight above or below (x, z).
+    static float SurfaceAt(const std::vector<Crown>& crowns, float x, float z) {
+        float best = -1e9f;
+        for (const Crown& c : crowns)
+            for (size_t k = 0; k + 2 < c.triangles.size(); k += 3) {
+                const Vector3 &a = c.triangles[k], &b = c.triangles[k + 1], &d = c.triangles[k + 2];
+                const float det = (b.z - d.z) * (a.x - d.x) + (d.x - b.x) * (a.z - d.z);
+                if (std::fabs(det) < 1e-9f) continue;
+                const float l0 = ((b.z - d.z) * (x - d.x) + (d.x - b.x) * (z - d.z)) / det;
+                const float l1 = ((d.z - a.z) * (x - d.x) + (a.x - d.x) * (z - d.z)) / det;
+                if (l0 < 0 || l1 < 0 || l0 + l1 > 1) continue;
+                best = std::max(best, l0 * a.y + l1 * b.y + (1 - l0 - l1) * d.y);
+            }
+        return best;
+    }
     Crown CrownOf(const std::string& tooth) const {
         Crown c;
         GameObject* g = Get(tooth + "_Master");
         if (!g) return c;
         const Transform* tr = g->transform();
-        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        for (const Vector3& v : m.vertices)
             if (v.y > 0.5f) c.local.push_back(v), c.world.push_back(tr->TransformPoint(v));
+        for (int s = 0; s < m.subMeshCount(); ++s)
+            for (uint32_t i : m.GetTriangles(s))
+                c.triangles.push_back(tr->TransformPoint(m.vertices[i]));
         const Vector3 o = tr->TransformDirection(Vector3(0, 0, 1));
         c.outward = glm::normalize(Vector3(o.x, 0, o.z));
         c.distalX = tr->TransformDirection(Vector3(1, 0, 0)).z > 0 ? 1.f : -1.f;
@@ -738,16 +758,15 @@ TEST_F(Occlusion, BackTeethInterlockWithTheUpperBuccalCuspsOutside) {
             const float buccalStep = glm::dot(ub - lb, o);
             const float fromBuccal = glm::dot(lb - ul, o), fromLingual = glm::dot(ul - ll, o);
             // the lower crown right under the palatal cusp tip
-            float surface = -1e9f;
-            for (const Crown& l : lower)
-                for (const Vector3& v : l.world)
-                    if (glm::length(Vector2(v.x - ul.x, v.z - ul.z)) < 1.0f) surface = std::max(surface, v.y);
-            const float gap = ul.y - surface;
+            const float gap = ul.y - SurfaceAt(lower, ul.x, ul.z);
+            const float overlap = lb.y - ub.y; // how far the upper buccal cusp hangs over the lower one
             std::printf(
-                "%s: buccal cusp %.2f mm outside the lower one; palatal cusp %.2f mm inside the lower "
-                "buccal and %.2f mm outside the lower lingual cusp, %.2f mm above the lower crown\n",
-                n.c_str(), buccalStep, fromBuccal, fromLingual, gap);
+                "%s: buccal cusp %.2f mm outside the lower one, hanging %.2f mm over it; palatal cusp "
+                "%.2f mm inside the lower buccal and %.2f mm outside the lower lingual cusp, %.2f mm above "
+                "the lower crown\n",
+                n.c_str(), buccalStep, overlap, fromBuccal, fromLingual, gap);
             EXPECT_GT(buccalStep, 0.8f) << "upper buccal cusps outside the lower ones";
+            EXPECT_GT(overlap, 0.3f) << "upper buccal cusps hang over the lower ones";
             EXPECT_GT(fromBuccal, 0.5f) << "palatal cusp inside the lower buccal cusps";
             EXPECT_GT(fromLingual, 0.5f) << "palatal cusp outside the lower lingual cusps: crossbite";
             EXPECT_GT(gap, -0.4f) << "sinks into the lower crown";

@@ -43,7 +43,7 @@ const float kCejLower[8][2] = {{3.0f, 3.0f}, {3.0f, 3.0f}, {2.5f, 1.0f}, {1.0f, 
 constexpr float kSpeeDepth = 2.0f;
 // The upper molars sit higher than the premolars: their long palatal cusps reach down into the lower
 // central fossae.
-constexpr float kBackLower = 0.9f, kBackUpper[5] = {0.2f, -0.15f, 0.3f, 0.6f, 0.6f};
+constexpr float kBackLower = 0.9f, kBackUpper[5] = {-0.77f, -1.08f, -0.79f, -0.37f, -0.57f};
 
 struct ArchCurve {
     float A, B, zF;
@@ -277,6 +277,9 @@ const ToothType& TypeOf(bool upper, int position) {
 vec3 ArchPoint(bool upper, float s) {
     vec3 p, t;
     Curve(upper).Eval(std::fabs(s), p, t);
+    // Behind the first molars the upper arch runs a little narrower than the ellipse, so that the last
+    // upper molars' palatal cusps still reach the lower central fossae.
+    if (upper) p.x -= 0.9f * Smooth(33.0f, 46.0f, std::fabs(s));
     if (s < 0) p.x = -p.x;
     return p;
 }
@@ -317,8 +320,8 @@ const std::vector<ToothPlace>& Teeth() {
                 s += half(k, s);
                 // the clearance left between neighbours' contact areas (negative where the vertical step
                 // between the two crowns would leave a gap otherwise)
-                s +=
-                    upper ? (k == 7 ? -0.1f : 0.05f) : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : 0.05f));
+                s += upper ? (k == 7 ? -0.1f : (k == 6 ? -0.2f : 0.05f))
+                           : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : 0.05f));
                 s += half(k + 1, s);
             }
             return s;
@@ -495,6 +498,22 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
         float narrow = 0.06f;
         if (!tp.upper) narrow = tp.position == 4 ? 0.2f : 0.09f;
         x *= 1 - narrow * lingual * -std::sin(th);
+        // Molars: the grooves between the cusps run on over the occlusal edge down the buccal and
+        // lingual faces (where the cusp tables of TableOf part their cusps).
+        if (t.cusps >= 4) {
+            static const float kBuccalUpper[1] = {0.0f}, kLingualUpper[1] = {-0.15f};
+            static const float kBuccalLower6[2] = {0.27f, -0.33f}, kLingualLower6[1] = {0.06f};
+            static const float kCentre[1] = {0.0f};
+            const bool six = !tp.upper && tp.position == 6;
+            const float* grooves = tp.upper
+                                       ? (lingual > 0 ? kLingualUpper : kBuccalUpper)
+                                       : (six ? (lingual > 0 ? kLingualLower6 : kBuccalLower6) : kCentre);
+            const int n = six && lingual == 0 ? 2 : 1;
+            const float along = SgnPow(c, e) * tp.mesialSign;
+            for (int k = 0; k < n; ++k)
+                z *= 1 -
+                     0.07f * std::exp(-std::pow((along - grooves[k]) / 0.15f, 2.f)) * Smooth(0.4f, 0.95f, v);
+        }
         if (tp.upper && t.cusps == 4) x += tp.mesialSign * 0.1f * z;
         // the buccal ridge of the premolars, running down from the buccal cusp tip
         if (t.cusps == 2)
