@@ -102,9 +102,9 @@ float Exponent(const ToothType& t) {
     case 1:
         return 2.1f;
     case 2:
-        return 2.4f;
+        return 2.15f; // premolars: ovoid seen from occlusal
     default:
-        return 3.0f;
+        return 2.7f;
     }
 }
 
