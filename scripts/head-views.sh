@@ -42,3 +42,8 @@ render transparent-roots "9|1||11|1||7|0|0.35||$(cam 0 20 40 0.3)"
 render receding-gum "9|2||${recession}$(cam 0 0 26 0)"
 render bridge "9|2||${bridge}$(cam 0 -60 30 0.6)"
 render full-denture "9|2||13|0|0||$(cam 10 20 34 0.6)"
+# close-ups: the crowns' occlusal anatomy of one side, the front with the gingival margin
+render close-occlusal-upper "9|2||$(cam -75 -30 20 1)"
+render close-occlusal-lower "9|2||$(cam 75 -30 20 1)"
+render close-front "9|2||$(cam 0 0 20 0)"
+render close-side "9|2||$(cam 0 -90 24 0)"

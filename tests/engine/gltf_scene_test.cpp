@@ -448,34 +448,51 @@ TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {
 
 TEST_F(HeadScene, ToothModelsHaveTheMeanAdultSizesOfTheirType) {
     // Measured on the healthy tooth model in its own frame (+X along the arch, +Y along the long axis,
-    // +Z outwards): mesio-distal and bucco-lingual extent of the crown and the length from apex to
-    // incisal edge or cusp tip. Targets are mean adult sizes of each type.
+    // +Z outwards): mesio-distal and bucco-lingual extent of the crown, crown length from the labial or
+    // buccal cemento-enamel junction (the lowest point of the outer face's enamel) to the incisal edge
+    // or buccal cusp tip, root length from there to the apex (the longest root), and the whole length.
+    // Targets: the mean adult measurements of the permanent teeth in the table of Wheeler's Dental
+    // Anatomy, Physiology and Occlusion (S. J. Nelson, 10th ed.); crown diameters there are taken at the
+    // contact areas and the height of contour, the upper molars' root length is the palatal root's.
     struct Case {
         const char* tooth;
-        float md, bl, length;
-    } cases[] = {{"11", 8.6f, 7.0f, 23.5f},  {"12", 6.6f, 6.1f, 22.0f},   {"13", 7.6f, 7.9f, 27.0f},
-                 {"14", 7.0f, 9.0f, 22.5f},  {"15", 6.8f, 9.0f, 21.8f},   {"16", 10.2f, 11.0f, 20.5f},
-                 {"17", 9.0f, 11.0f, 19.0f}, {"18", 8.4f, 10.0f, 17.6f},  {"31", 5.3f, 6.0f, 21.5f},
-                 {"32", 5.9f, 6.3f, 23.5f},  {"33", 6.9f, 7.7f, 27.0f},   {"34", 7.0f, 7.8f, 22.5f},
-                 {"35", 7.2f, 8.2f, 22.5f},  {"36", 11.2f, 10.5f, 21.5f}, {"37", 10.5f, 10.0f, 20.0f},
-                 {"38", 10.0f, 9.5f, 17.8f}};
+        float md, bl, crown, root;
+    } cases[] = {{"11", 8.5f, 7.0f, 10.5f, 13.0f},  {"12", 6.5f, 6.0f, 9.0f, 13.0f},
+                 {"13", 7.5f, 8.0f, 10.0f, 17.0f},  {"14", 7.0f, 9.0f, 8.5f, 14.0f},
+                 {"15", 7.0f, 9.0f, 8.5f, 14.0f},   {"16", 10.0f, 11.0f, 7.5f, 13.0f},
+                 {"17", 9.0f, 11.0f, 7.0f, 12.0f},  {"18", 8.5f, 10.0f, 6.5f, 11.0f},
+                 {"31", 5.0f, 6.0f, 9.0f, 12.5f},   {"32", 5.5f, 6.5f, 9.5f, 14.0f},
+                 {"33", 7.0f, 7.5f, 11.0f, 16.0f},  {"34", 7.0f, 7.5f, 8.5f, 14.0f},
+                 {"35", 7.0f, 8.0f, 8.0f, 14.5f},   {"36", 11.0f, 10.5f, 7.5f, 14.0f},
+                 {"37", 10.5f, 10.0f, 7.0f, 13.0f}, {"38", 10.0f, 9.5f, 7.0f, 11.0f}};
+    std::printf("| tooth | crown md | crown bl | crown length | root length | overall length |\n"
+                "| | target / generated mm | | | | |\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tooth);
+        const int q = c.tooth[0] - '0', p = c.tooth[1] - '0';
         GameObject* g = Get(std::string(c.tooth) + "_Master");
         ASSERT_TRUE(g);
         const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
         Vector3 lo(1e9f), hi(-1e9f), crownLo(1e9f), crownHi(-1e9f);
+        float tip = -1e9f;
         for (const Vector3& v : m.vertices) {
             lo = glm::min(lo, v), hi = glm::max(hi, v);
             if (v.y > 0) crownLo = glm::min(crownLo, v), crownHi = glm::max(crownHi, v);
+            if (p < 4 || v.z > 0) tip = std::max(tip, v.y); // back teeth: the buccal cusps
         }
+        float cej = 1e9f;
+        for (uint32_t i : m.GetTriangles(kSurface[q <= 2 ? 0 : 1][p - 1][3]))
+            cej = std::min(cej, m.vertices[i].y);
         const Vector3 crown = crownHi - crownLo;
-        const float length = hi.y - lo.y;
-        std::printf("tooth %s: %.1f x %.1f x %.1f mm (target %.1f x %.1f x %.1f)\n", c.tooth, crown.x,
-                    crown.z, length, c.md, c.bl, c.length);
+        const float crownLength = tip - cej, rootLength = cej - lo.y, length = hi.y - lo.y;
+        std::printf("| %s | %.1f / %.1f | %.1f / %.1f | %.1f / %.1f | %.1f / %.1f | %.1f / %.1f |\n", c.tooth,
+                    c.md, crown.x, c.bl, crown.z, c.crown, crownLength, c.root, rootLength, c.crown + c.root,
+                    length);
         EXPECT_NEAR(crown.x, c.md, 0.4f);
         EXPECT_NEAR(crown.z, c.bl, 0.5f);
-        EXPECT_NEAR(length, c.length, 0.8f);
+        EXPECT_NEAR(crownLength, c.crown, 0.5f);
+        EXPECT_NEAR(rootLength, c.root, 0.6f);
+        EXPECT_NEAR(length, c.crown + c.root, 0.8f);
     }
 }
 
@@ -585,8 +602,181 @@ TEST_F(HeadScene, CaninesAndFirstMolarsMeetInClassOne) {
     }
 }
 
+// Cusp tips of the back teeth in the closed mouth, in world space (the patient looks towards -Z, so
+// distal is +Z): the highest (lower jaw) or lowest (upper jaw) crown point of the buccal or lingual half,
+// optionally only of the mesial or distal half.
+class Occlusion : public HeadScene {
+protected:
+    enum Half { Any, Mesial, Distal };
+    struct Crown {
+        std::vector<Vector3> local, world; // crown points (content frame above the neck, and world)
+        std::vector<Vector3> triangles;    // the whole model's triangles in world space, three points each
+        Vector3 outward;                   // world, horizontal
+        float distalX = 1;                 // sign of the content frame's x that points distally
+    };
+    // Height of the highest surface of the crowns straight above or below (x, z).
+    static float SurfaceAt(const std::vector<Crown>& crowns, float x, float z) {
+        float best = -1e9f;
+        for (const Crown& c : crowns)
+            for (size_t k = 0; k + 2 < c.triangles.size(); k += 3) {
+                const Vector3 &a = c.triangles[k], &b = c.triangles[k + 1], &d = c.triangles[k + 2];
+                const float det = (b.z - d.z) * (a.x - d.x) + (d.x - b.x) * (a.z - d.z);
+                if (std::fabs(det) < 1e-9f) continue;
+                const float l0 = ((b.z - d.z) * (x - d.x) + (d.x - b.x) * (z - d.z)) / det;
+                const float l1 = ((d.z - a.z) * (x - d.x) + (a.x - d.x) * (z - d.z)) / det;
+                if (l0 < 0 || l1 < 0 || l0 + l1 > 1) continue;
+                best = std::max(best, l0 * a.y + l1 * b.y + (1 - l0 - l1) * d.y);
+            }
+        return best;
+    }
+    Crown CrownOf(const std::string& tooth) const {
+        Crown c;
+        GameObject* g = Get(tooth + "_Master");
+        if (!g) return c;
+        const Transform* tr = g->transform();
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        for (const Vector3& v : m.vertices)
+            if (v.y > 0.5f) c.local.push_back(v), c.world.push_back(tr->TransformPoint(v));
+        for (int s = 0; s < m.subMeshCount(); ++s)
+            for (uint32_t i : m.GetTriangles(s))
+                c.triangles.push_back(tr->TransformPoint(m.vertices[i]));
+        const Vector3 o = tr->TransformDirection(Vector3(0, 0, 1));
+        c.outward = glm::normalize(Vector3(o.x, 0, o.z));
+        c.distalX = tr->TransformDirection(Vector3(1, 0, 0)).z > 0 ? 1.f : -1.f;
+        return c;
+    }
+    // buccal: the outer third; the tip is the crown point furthest towards the other jaw
+    static Vector3 Tip(const Crown& c, bool upper, bool buccal, Half half = Any) {
+        float zMax = 0;
+        for (const Vector3& v : c.local)
+            zMax = std::max(zMax, std::fabs(v.z));
+        Vector3 best(0);
+        float far = -1e9f;
+        for (size_t i = 0; i < c.local.size(); ++i) {
+            const Vector3& v = c.local[i];
+            if (buccal ? v.z < 0.35f * zMax : v.z > -0.35f * zMax) continue;
+            if (half != Any && v.x * c.distalX * (half == Distal ? 1 : -1) < 0.15f) continue;
+            const float h = upper ? -c.world[i].y : c.world[i].y;
+            if (h > far) far = h, best = c.world[i];
+        }
+        return best;
+    }
+};
+
+TEST_F(Occlusion, LowerBuccalCuspTipsFollowACurveOfSpee) {
+    // Seen from the side, the lower canine tip and the buccal cusp tips of the premolars and molars lie
+    // on a curve concave upwards: every tip between the canine and the last molar's disto-buccal cusp
+    // stands below the line joining those two, by 1.5 to 2.5 mm at the deepest.
+    for (const char* q : {"3", "4"}) {
+        SCOPED_TRACE(q);
+        std::vector<Vector3> tips;
+        const Crown canine = CrownOf(std::string(q) + "3");
+        ASSERT_FALSE(canine.world.empty());
+        Vector3 top(0, -1e9f, 0);
+        for (const Vector3& v : canine.world)
+            if (v.y > top.y) top = v;
+        tips.push_back(top);
+        for (int p = 4; p <= 8; ++p) {
+            const Crown c = CrownOf(std::string(q) + std::to_string(p));
+            ASSERT_FALSE(c.world.empty());
+            if (p <= 5) {
+                tips.push_back(Tip(c, false, true));
+            } else {
+                tips.push_back(Tip(c, false, true, Mesial));
+                tips.push_back(Tip(c, false, true, Distal));
+            }
+        }
+        const Vector3 a = tips.front(), b = tips.back();
+        float depth = 0, highest = -1e9f;
+        for (size_t i = 1; i + 1 < tips.size(); ++i) {
+            const float f = (tips[i].z - a.z) / (b.z - a.z);
+            const float below = a.y + (b.y - a.y) * f - tips[i].y;
+            std::printf("quadrant %s tip %zu: %.2f mm back, %.2f mm below the line\n", q, i, tips[i].z - a.z,
+                        below);
+            depth = std::max(depth, below);
+            highest = std::max(highest, -below);
+        }
+        std::printf("quadrant %s: curve of Spee %.2f mm deep\n", q, depth);
+        EXPECT_GT(depth, 1.5f);
+        EXPECT_LT(depth, 2.5f);
+        EXPECT_LT(highest, 0.2f) << "a tip above the line: the curve is not concave upwards";
+    }
+}
+
+TEST_F(Occlusion, MolarsLeanIntoACurveOfWilson) {
+    // Seen from the front, the molars lean so that their occlusal surfaces lie on a curve concave
+    // upwards across the arch: the lower molars' lingual cusps stand lower than their buccal ones, the
+    // upper molars' palatal cusps hang lower than their buccal ones.
+    for (const char* q : {"1", "2", "3", "4"}) {
+        const bool upper = q[0] <= '2';
+        for (int p = 6; p <= 7; ++p) {
+            const std::string n = q + std::to_string(p);
+            SCOPED_TRACE(n);
+            const Crown c = CrownOf(n);
+            ASSERT_FALSE(c.world.empty());
+            const Vector3 buccal = Tip(c, upper, true), lingual = Tip(c, upper, false);
+            // how much lower (towards the floor of the mouth) the lingual cusp stands
+            const float drop = buccal.y - lingual.y;
+            const float across = glm::dot(buccal - lingual, c.outward);
+            std::printf("%s: lingual cusp %.2f mm lower than the buccal one, %.2f mm across (%.1f deg)\n",
+                        n.c_str(), drop, across, std::atan2(drop, across) / 3.14159265f * 180);
+            EXPECT_GT(drop, 0.3f);
+            EXPECT_LT(drop, 2.0f);
+        }
+    }
+}
+
+TEST_F(Occlusion, BackTeethInterlockWithTheUpperBuccalCuspsOutside) {
+    // In the closed mouth each upper premolar and molar stands buccally of the lower row:
+    // its buccal cusp outside the lower buccal cusps, its palatal cusp between the lower buccal and
+    // lingual cusps (in the lower fossae, no crossbite) and resting on the lower crowns there.
+    for (const char* q : {"1", "2"}) {
+        const std::string lq = q[0] == '1' ? "4" : "3";
+        std::vector<Crown> lower;
+        for (int p = 4; p <= 8; ++p)
+            lower.push_back(CrownOf(lq + std::to_string(p)));
+        for (int p = 4; p <= 8; ++p) {
+            const std::string n = q + std::to_string(p);
+            SCOPED_TRACE(n);
+            const Crown up = CrownOf(n);
+            ASSERT_FALSE(up.world.empty());
+            const Vector3 ub = Tip(up, true, true), ul = Tip(up, true, false);
+            // the lower tooth under the palatal cusp
+            const Crown* under = nullptr;
+            float bestD = 1e9f;
+            for (const Crown& l : lower) {
+                ASSERT_FALSE(l.world.empty());
+                Vector3 sum(0);
+                for (const Vector3& v : l.world)
+                    sum += v;
+                const Vector3 c = sum / float(l.world.size());
+                const float d = glm::length(Vector2(c.x - ul.x, c.z - ul.z));
+                if (d < bestD) bestD = d, under = &l;
+            }
+            const Vector3 lb = Tip(*under, false, true), ll = Tip(*under, false, false);
+            const Vector3 o = under->outward;
+            const float buccalStep = glm::dot(ub - lb, o);
+            const float fromBuccal = glm::dot(lb - ul, o), fromLingual = glm::dot(ul - ll, o);
+            // the lower crown right under the palatal cusp tip
+            const float gap = ul.y - SurfaceAt(lower, ul.x, ul.z);
+            const float overlap = lb.y - ub.y; // how far the upper buccal cusp hangs over the lower one
+            std::printf(
+                "%s: buccal cusp %.2f mm outside the lower one, hanging %.2f mm over it; palatal cusp "
+                "%.2f mm inside the lower buccal and %.2f mm outside the lower lingual cusp, %.2f mm above "
+                "the lower crown\n",
+                n.c_str(), buccalStep, overlap, fromBuccal, fromLingual, gap);
+            EXPECT_GT(buccalStep, 0.8f) << "upper buccal cusps outside the lower ones";
+            EXPECT_GT(overlap, 0.3f) << "upper buccal cusps hang over the lower ones";
+            EXPECT_GT(fromBuccal, 0.5f) << "palatal cusp inside the lower buccal cusps";
+            EXPECT_GT(fromLingual, 0.5f) << "palatal cusp outside the lower lingual cusps: crossbite";
+            EXPECT_GT(gap, -0.4f) << "sinks into the lower crown";
+            EXPECT_LT(gap, 0.4f) << "does not reach the lower crown";
+        }
+    }
+}
+
 TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
-    size_t total = 0;
+    size_t total = 0, teeth = 0, gums = 0;
     for (GameObject* g : scene->AllObjects()) {
         auto* mr = g->GetComponent<MeshRenderer>();
         auto* mf = g->GetComponent<MeshFilter>();
@@ -594,7 +784,11 @@ TEST_F(HeadScene, StaysWithinTheTriangleBudgetWithTheHeadShown) {
         const bool head =
             g->name() == "woman_head" || g->name() == "Hair"; // the heavier head, for the worst case
         if (mr->enabled || head) total += mf->mesh->triangleCount();
+        if (mr->enabled && g->GetComponent<MeshFilter>()->mesh->subMeshCount() >= 10)
+            teeth += mf->mesh->triangleCount();
+        if (g->name() == "UpperGum_" || g->name() == "LowerGum_") gums += mf->mesh->triangleCount();
     }
+    std::printf("triangles shown: %zu (healthy teeth %zu, gums %zu)\n", total, teeth, gums);
     EXPECT_LT(total, 300000u);
 }
 

@@ -321,6 +321,8 @@ GumSample GumAt(bool upper, float s) {
     return g;
 }
 
+// Where between two teeth a plain scallop of the margin would rise: 0 over a tooth's middle, 1 at the
+// contact.
 float Papilla(bool upper, float s) {
     float best = 1e9f, half = 4;
     for (auto& t : Teeth()) {
@@ -329,6 +331,30 @@ float Papilla(bool upper, float s) {
         if (d < best) best = d, half = t.type->width / 2;
     }
     return Smooth(0.45f, 1.0f, best / half);
+}
+
+// How far the gingival margin reaches from the neck line towards the biting edge at arch position s:
+// it follows the cemento-enamel junction of the nearest tooth, about a millimetre coronal of it, and
+// between the teeth the papilla rises higher still and fills the embrasure below the contact.
+float MarginReach(bool upper, float s) {
+    const ToothPlace* near = nullptr;
+    for (auto& t : Teeth())
+        if (t.upper == upper && (!near || std::fabs(s - t.archS) < std::fabs(s - near->archS))) near = &t;
+    const float d = s - near->archS;
+    const float u = std::min(1.0f, std::fabs(d) / (near->type->width / 2));
+    const bool mesial = std::fabs(s) < std::fabs(near->archS) || near->position == 1;
+    float rise = CejProximal(upper, near->position, mesial);
+    // towards the contact, meet the neighbour's own rise half way
+    const int np = near->position + (mesial ? -1 : 1);
+    if (np >= 1 && np <= 8 && !(near->position == 1 && mesial)) {
+        const float other = CejProximal(upper, np, !mesial);
+        rise = rise + ((rise + other) / 2 - rise) * Smooth(0.7f, 1.0f, u);
+    } else if (near->position == 1 && mesial) {
+        rise = CejProximal(upper, 1, true);
+    }
+    // level where the tooth is widest, rounded at the papilla's tip
+    // (the lower papillae stand lower: the lower incisors' crowns are short and narrow)
+    return 0.8f + (rise + 1.1f) * (upper ? 1.0f : 0.8f) * std::pow(Smooth(0.1f, 1.0f, u), 1.6f);
 }
 
 // Gum profile point: beta runs around the cross-section, h is the height above the neck line towards
@@ -359,7 +385,7 @@ GumPoint GumSurface(bool upper, float s, float t, float end) {
     const float hw = g.depth / 2 + 1.5f;         // full half width over the roots
     const float m = 0.86f * g.depth / 2 + 0.35f; // margin: hugging the tooth neck
     const float H = (upper ? 19.5f : 20.0f), R = 3.5f;
-    const float hm = -0.8f - 2.2f * Papilla(upper, s); // papillae reach between the teeth
+    const float hm = -MarginReach(upper, s); // papillae reach between the teeth
     auto wall = [&](float h) { return m + (hw - m) * Smooth(hm, hm + 4.5f, h); };
     float o, h;
     t = t - std::floor(t);
@@ -431,7 +457,24 @@ MeshData BuildGum(bool upper, const std::string& material) {
         GridSpec pg;
         pg.nu = NR;
         pg.nv = NP;
-        auto inner = [&](float s) { return GumSurface(upper, s, 0.62f, E).p; };
+        // The palate leaves the inner wall along a smooth line: at a height taken from the necks averaged
+        // over a wide window (single necks and papillae would ripple the rows across it), on the wall
+        // at that height (found along the wall's loop parameter).
+        auto edgeHeight = [&](float s) {
+            float y = 0;
+            for (int k = -5; k <= 5; ++k)
+                y += GumAt(upper, std::clamp(s + 3.0f * k, -E, E)).neckY / 11.0f;
+            return y + 9.6f;
+        };
+        auto inner = [&](float s) {
+            const float want = edgeHeight(s);
+            float lo = 0.5f, hi = 0.8f; // the wall's y falls from lo to hi
+            for (int it = 0; it < 24; ++it) {
+                const float mid = (lo + hi) / 2;
+                (GumSurface(upper, s, mid, E).p.y > want ? lo : hi) = mid;
+            }
+            return GumSurface(upper, s, (lo + hi) / 2, E).p;
+        };
         pg.position = [&](int i, int j) {
             float s = (E - 2.5f) * j / NP;
             vec3 a = inner(s), b = inner(-s);
@@ -459,7 +502,8 @@ MeshData BuildGum(bool upper, const std::string& material) {
             return p;
         };
         // The palate carries on from the inner wall where it leaves it, in the masticatory mucosa's colour.
-        pg.uv = [&](int i, int j, int) { return vec2(0.3f + 0.4f * i / NR, 0.62f + 0.04f * j / NP); };
+        // About as many texture units per millimetre along as across, within the mucosa's band.
+        pg.uv = [&](int i, int j, int) { return vec2(0.44f + 0.12f * i / NR, 0.72f - 0.12f * j / NP); };
         pg.slotOf = [](int, int) { return 0; };
         pg.outward = [](vec3) { return vec3(0, -1, 0); };
         AddGrid(m, pg);
@@ -467,6 +511,22 @@ MeshData BuildGum(bool upper, const std::string& material) {
     m.ComputeNormals(true);
     // Recession channels: the margin around one tooth moves towards the roots.
     const size_t gumVerts = m.pos.size();
+    std::vector<float> extra(gumVerts - first, 0.0f);
+    {
+        std::vector<vec3> arch;
+        for (int j = 0; j <= 4 * NS; ++j)
+            arch.push_back(ArchPoint(upper, -E + 2 * E * j / (4 * NS)));
+        for (size_t v = first; v < gumVerts; ++v) {
+            int best = 0;
+            float bestD = 1e9f;
+            for (int j = 0; j <= 4 * NS; ++j) {
+                const float dx = m.pos[v].x - arch[j].x, dz = m.pos[v].z - arch[j].z;
+                if (dx * dx + dz * dz < bestD) bestD = dx * dx + dz * dz, best = j;
+            }
+            const float sv = -E + 2 * E * best / (4 * NS);
+            extra[v - first] = std::max(0.0f, MarginReach(upper, sv) - 0.8f - 2.2f * Papilla(upper, sv));
+        }
+    }
     for (auto& t : Teeth()) {
         if (t.upper != upper) continue;
         std::string channel = t.fdi;
@@ -481,7 +541,9 @@ MeshData BuildGum(bool upper, const std::string& material) {
             float ws = std::exp(-(horiz / (0.62f * t.type->width)) * (horiz / (0.62f * t.type->width)));
             float h = upper ? p.y - t.neck.y : t.neck.y - p.y; // towards the roots
             float wh = 1 - Smooth(0.0f, 9.0f, h + 1.0f);
-            float amount = 4.8f * ws * wh;
+            // The papillae reach further than a plain scallop would; they recede by that much more, so
+            // that the same root surface comes free.
+            float amount = (4.8f + extra[v - first]) * ws * wh;
             if (amount > 1e-4f) mt.delta[v] = vec3(0, upper ? amount : -amount, 0);
         }
         m.targets.push_back(std::move(mt));
@@ -802,7 +864,10 @@ void AddConnections(Builder& b, const Jaws& jaws) {
             });
             int ml = b.Mesh("maryland_" + bearer, [&] {
                 MeshData m = One("metal");
-                AddBox(m, 0, {0, 0, -(A.type->depth + B.type->depth) / 4 - 0.2f}, {2.2f, 1.6f, 0.35f}, pose);
+                // bonded to the lingual faces of the two crowns at mid height
+                const float lingual =
+                    -(CrownSide(A, 1.5f * kPi, 0.5f).z + CrownSide(B, 1.5f * kPi, 0.5f).z) / 2 + 0.35f;
+                AddBox(m, 0, {0, 0, -lingual}, {2.2f, 1.6f, 0.35f}, pose);
                 m.ComputeNormals(false);
                 return m;
             });

@@ -20,15 +20,30 @@ float SgnPow(float v, float e) {
     return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e);
 }
 
-// Positions 1..8 of each jaw (typical adult sizes).
-const ToothType kUpper[8] = {{8.6f, 7.0f, 10.5f, 13.0f, 0, 20}, {6.6f, 6.1f, 9.0f, 13.0f, 0, 18},
-                             {7.6f, 8.0f, 10.0f, 17.0f, 1, 8},  {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},
-                             {6.8f, 9.0f, 7.8f, 14.0f, 2, 3},   {10.2f, 11.0f, 7.5f, 13.0f, 4, 2},
-                             {9.0f, 11.0f, 7.0f, 12.0f, 4, 2},  {8.4f, 10.0f, 6.6f, 11.0f, 4, 2}};
-const ToothType kLower[8] = {{5.3f, 6.0f, 9.0f, 12.5f, 0, 6},    {5.9f, 6.3f, 9.5f, 14.0f, 0, 5},
-                             {6.9f, 7.7f, 11.0f, 16.0f, 1, 6},   {7.0f, 7.8f, 8.5f, 14.0f, 2, 2},
-                             {7.2f, 8.2f, 8.0f, 14.5f, 2, 0},    {11.2f, 10.5f, 7.5f, 14.0f, 5, -2},
-                             {10.5f, 10.0f, 7.0f, 13.0f, 5, -3}, {10.0f, 9.5f, 6.8f, 11.0f, 5, -4}};
+// Positions 1..8 of each jaw: mean adult crown diameters at the contact points and at the height of
+// contour, crown length (labial cemento-enamel junction to incisal edge or buccal cusp tip) and root
+// length (the longest root of a multi-rooted tooth); the inclination puts the back teeth on the curve
+// of Wilson (upper crowns leaning buccally, lower ones lingually, more towards the back).
+const ToothType kUpper[8] = {{8.5f, 7.0f, 10.5f, 13.0f, 0, 20}, {6.5f, 6.0f, 9.0f, 13.0f, 0, 18},
+                             {7.5f, 8.0f, 10.0f, 17.0f, 1, 8},  {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},
+                             {7.0f, 9.0f, 8.5f, 14.0f, 2, 4},   {10.0f, 11.0f, 7.5f, 13.0f, 4, 5},
+                             {9.0f, 11.0f, 7.0f, 12.0f, 4, 5},  {8.5f, 10.0f, 6.5f, 11.0f, 4, 4}};
+const ToothType kLower[8] = {{5.0f, 6.0f, 9.0f, 12.5f, 0, 6},    {5.5f, 6.5f, 9.5f, 14.0f, 0, 5},
+                             {7.0f, 7.5f, 11.0f, 16.0f, 1, 6},   {7.0f, 7.5f, 8.5f, 14.0f, 2, 0},
+                             {7.0f, 8.0f, 8.0f, 14.5f, 2, -3},   {11.0f, 10.5f, 7.5f, 14.0f, 5, -8},
+                             {10.5f, 10.0f, 7.0f, 13.0f, 5, -8}, {10.0f, 9.5f, 7.0f, 11.0f, 5, -7}};
+
+// Rise of the cemento-enamel junction towards the biting edge on the mesial and distal sides.
+const float kCejUpper[8][2] = {{3.5f, 2.5f}, {3.0f, 2.0f}, {2.5f, 1.5f}, {1.0f, 0.3f},
+                               {1.0f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.3f}};
+const float kCejLower[8][2] = {{3.0f, 3.0f}, {3.0f, 3.0f}, {2.5f, 1.0f}, {1.0f, 0.3f},
+                               {1.0f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.3f}};
+
+// Depth of the curve of Spee, and the heights of the back teeth's highest cusp tips at its ends.
+constexpr float kSpeeDepth = 2.0f;
+// The upper molars sit higher than the premolars: their long palatal cusps reach down into the lower
+// central fossae.
+constexpr float kBackLower = 0.9f, kBackUpper[5] = {-0.77f, -1.08f, -0.79f, -0.37f, -0.57f};
 
 struct ArchCurve {
     float A, B, zF;
@@ -62,7 +77,7 @@ struct ArchCurve {
 };
 
 const ArchCurve& Curve(bool upper) {
-    static const ArchCurve up(27.6f, 54.0f, 25.0f);
+    static const ArchCurve up(27.0f, 54.0f, 25.0f);
     static const ArchCurve lo(25.5f, 51.9f, 25.0f);
     return upper ? up : lo;
 }
@@ -74,9 +89,9 @@ float CapRise(const ToothType& t) {
     case 1:
         return 2.6f;
     case 2:
-        return 2.0f;
+        return 2.4f;
     default:
-        return 1.9f;
+        return 2.3f;
     }
 }
 
@@ -87,35 +102,146 @@ float Exponent(const ToothType& t) {
     case 1:
         return 2.1f;
     case 2:
-        return 2.4f;
+        return 2.15f; // premolars: ovoid seen from occlusal
     default:
-        return 3.0f;
+        return 2.7f;
     }
 }
 
-// Height of the occlusal cap above the rim at angle th and relative radius rho (1 rim, 0 centre).
-float CapHeight(const ToothType& t, float th, float rho) {
+// The occlusal table as a height field over the rim: cusps are rounded cones (long along the arch),
+// ridges crests along a segment; where two of them meet, the smooth maximum leaves a groove, so the
+// central groove, the buccal and lingual grooves and the fossae fall out of where the cusps stand.
+// Coordinates are relative to the rim: x towards mesial, z towards buccal, both -1..1; heights relative
+// to the cap's rise.
+struct Cusp {
+    float x, z, h, slope;
+};
+struct Crest {
+    float x0, z0, x1, z1, h;
+};
+struct OcclusalTable {
+    std::vector<Cusp> cusps;
+    std::vector<Crest> crests;
+    float floor; // the deepest fossa, relative
+};
+
+const OcclusalTable& TableOf(bool upper, int position) {
+    // marginal ridges closing the table mesially and distally
+    auto marginal = [](float x, float h) { return Crest{x, -0.55f, x, 0.55f, h}; };
+    static const OcclusalTable kTables[2][8] = {
+        {// lower jaw
+         {},
+         {},
+         {},
+         // first premolar: a dominant buccal cusp near the middle, a small lingual one
+         {{{0.0f, 0.28f, 1.0f, 1.19f}, {0.1f, -0.6f, 0.35f, 1.26f}},
+          {marginal(0.72f, 0.45f), marginal(-0.72f, 0.4f)},
+          0.2f},
+         // second premolar: buccal cusp, mesio- and disto-lingual cusps
+         {{{0.0f, 0.38f, 1.0f, 1.12f}, {0.38f, -0.5f, 0.82f, 1.19f}, {-0.4f, -0.52f, 0.62f, 1.19f}},
+          {marginal(0.75f, 0.5f), marginal(-0.75f, 0.45f)},
+          0.18f},
+         // first molar: three buccal cusps, two lingual ones (the lingual ones higher and sharper)
+         {{{0.55f, 0.5f, 0.92f, 1.01f},
+           {-0.02f, 0.55f, 0.86f, 1.01f},
+           {-0.62f, 0.38f, 0.66f, 1.12f},
+           {0.5f, -0.5f, 1.0f, 1.09f},
+           {-0.38f, -0.52f, 0.95f, 1.09f}},
+          {marginal(0.82f, 0.5f), marginal(-0.84f, 0.42f)},
+          0.16f},
+         // second molar: four cusps in a cross
+         {{{0.45f, 0.5f, 0.92f, 1.01f},
+           {-0.45f, 0.5f, 0.84f, 1.01f},
+           {0.45f, -0.5f, 1.0f, 1.09f},
+           {-0.45f, -0.5f, 0.93f, 1.09f}},
+          {marginal(0.82f, 0.5f), marginal(-0.82f, 0.42f)},
+          0.16f},
+         // third molar: four smaller, more crowded cusps
+         {{{0.42f, 0.48f, 0.9f, 1.05f},
+           {-0.42f, 0.45f, 0.78f, 1.05f},
+           {0.42f, -0.48f, 1.0f, 1.12f},
+           {-0.4f, -0.45f, 0.86f, 1.12f}},
+          {marginal(0.8f, 0.5f), marginal(-0.8f, 0.4f)},
+          0.2f}},
+        {// upper jaw
+         {},
+         {},
+         {},
+         // first premolar: buccal and lingual cusp, the lingual tip a little mesial and lower
+         {{{0.06f, 0.48f, 1.0f, 1.12f}, {0.12f, -0.48f, 0.88f, 1.12f}},
+          {marginal(0.75f, 0.5f), marginal(-0.75f, 0.48f)},
+          0.18f},
+         // second premolar: two cusps of about the same height
+         {{{0.0f, 0.46f, 1.0f, 1.12f}, {0.04f, -0.46f, 0.96f, 1.12f}},
+          {marginal(0.75f, 0.5f), marginal(-0.75f, 0.48f)},
+          0.18f},
+         // first molar: mesio-buccal, disto-buccal, the large mesio-palatal and the small disto-palatal
+         // cusp; the oblique ridge runs from the mesio-palatal to the disto-buccal cusp
+         {{{0.45f, 0.52f, 0.95f, 1.01f},
+           {-0.45f, 0.52f, 0.88f, 1.01f},
+           {0.28f, -0.45f, 1.0f, 0.84f},
+           {-0.55f, -0.55f, 0.72f, 1.12f}},
+          {marginal(0.82f, 0.48f), marginal(-0.84f, 0.4f), {0.28f, -0.45f, -0.45f, 0.52f, 0.6f}},
+          0.16f},
+         // second molar: as the first, the disto-palatal cusp smaller
+         {{{0.45f, 0.52f, 0.95f, 1.01f},
+           {-0.42f, 0.5f, 0.82f, 1.05f},
+           {0.3f, -0.42f, 1.0f, 0.87f},
+           {-0.55f, -0.55f, 0.6f, 1.19f}},
+          {marginal(0.82f, 0.48f), marginal(-0.82f, 0.4f), {0.3f, -0.42f, -0.42f, 0.5f, 0.55f}},
+          0.16f},
+         // third molar: three cusps, the disto-palatal one gone
+         {{{0.42f, 0.5f, 0.92f, 1.05f}, {-0.4f, 0.45f, 0.78f, 1.09f}, {0.15f, -0.45f, 1.0f, 0.91f}},
+          {marginal(0.8f, 0.45f), marginal(-0.78f, 0.38f)},
+          0.2f}}};
+    return kTables[upper ? 1 : 0][position - 1];
+}
+
+float SmoothMax(float a, float b, float k) {
+    float h = std::clamp(0.5f + 0.5f * (b - a) / k, 0.0f, 1.0f);
+    return Lerp(a, b, h) + k * h * (1 - h);
+}
+
+// Height of the occlusal cap above the rim at the cap point (x, z) of the content frame; rho is the
+// relative radius (1 rim, 0 centre), (aR, bR) the rim's half extents.
+float CapHeight(const ToothPlace& tp, float x, float z, float rho, float aR, float bR) {
+    const ToothType& t = *tp.type;
     const float h = CapRise(t);
-    auto bump = [](float r, float c, float w) { return std::exp(-((r - c) / w) * ((r - c) / w)); };
-    switch (t.cusps) {
-    case 0:
-        return h * (1 - rho * rho);
-    case 1:
-        return h * std::pow(std::max(0.0f, 1 - rho), 0.9f);
-    case 2: {
-        float m = std::pow(0.5f - 0.5f * std::cos(2 * th), 1.3f) * (1 + 0.15f * std::sin(th));
-        float marginal = std::pow(std::cos(th), 2.0f) * bump(rho, 0.85f, 0.15f);
-        return h * (bump(rho, 0.5f, 0.28f) * m + 0.45f * marginal);
+    const float X = x * tp.mesialSign / aR, Z = z / bR; // mesial +, buccal +
+    // the last ring falls to the rim
+    const float edge = 1 - std::pow(Smooth(0.8f, 1.0f, rho), 1.5f);
+    if (t.cusps == 0) {
+        // the incisal edge: straight along the arch, rounded off at the corners
+        return h * (1 - Z * Z) * (1 - std::pow(std::fabs(X), 6.f)) * edge;
     }
-    case 4: {
-        float m = std::pow(0.5f + 0.5f * std::cos(4 * (th - kPi / 4)), 1.5f);
-        return h * (bump(rho, 0.5f, 0.3f) * m + 0.35f * bump(rho, 0.9f, 0.14f));
+    if (t.cusps == 1) {
+        // The cusp tip stands a little mesial; the mesial cusp ridge is the shorter and steeper one.
+        // Across the arch the crest falls off towards labial and lingual, slower along the labial and
+        // lingual ridges that run from the tip down the middle of both faces.
+        const float tip = 0.1f;
+        const float along = X > tip ? (X - tip) / (1 - tip) : (tip - X) / (1 + tip);
+        // the ridges run straight down to the contact areas at the rim
+        const float crest = 1 - std::pow(std::min(1.0f, along), X > tip ? 1.0f : 1.15f);
+        const float ridge = std::exp(-std::pow((X - tip) / 0.35f, 2.f));
+        const float across = std::pow(std::fabs(Z), 1.6f) * (Z > 0 ? 0.85f : 1.0f) * (1 - 0.35f * ridge);
+        return h * std::max(0.0f, crest * (1 - across)) * edge;
     }
-    default: {
-        float m = std::pow(0.5f + 0.5f * std::cos(5 * th - 0.6f), 1.5f);
-        return h * (bump(rho, 0.5f, 0.3f) * m + 0.35f * bump(rho, 0.9f, 0.14f));
+    const OcclusalTable& tab = TableOf(tp.upper, tp.position);
+    // in millimetres, with the along-arch distance shortened so that cusps are long mesio-distally
+    auto dist = [&](float dx, float dz) {
+        dx *= aR * 0.75f, dz *= bR;
+        return std::sqrt(dx * dx + dz * dz + 0.36f) - 0.6f;
+    };
+    float H = tab.floor * h;
+    for (const Cusp& c : tab.cusps)
+        H = SmoothMax(H, c.h * h - c.slope * dist(X - c.x, Z - c.z), 0.2f);
+    for (const Crest& c : tab.crests) {
+        const float dx = c.x1 - c.x0, dz = c.z1 - c.z0;
+        const float len2 = (dx * aR) * (dx * aR) + (dz * bR) * (dz * bR);
+        float f = std::clamp(((X - c.x0) * dx * aR * aR + (Z - c.z0) * dz * bR * bR) / len2, 0.0f, 1.0f);
+        H = SmoothMax(H, c.h * h - 1.3f * dist(X - c.x0 - f * dx, Z - c.z0 - f * dz), 0.2f);
     }
-    }
+    return std::max(0.0f, H) * edge;
 }
 
 float RimHeight(const ToothType& t) {
@@ -151,6 +277,9 @@ const ToothType& TypeOf(bool upper, int position) {
 vec3 ArchPoint(bool upper, float s) {
     vec3 p, t;
     Curve(upper).Eval(std::fabs(s), p, t);
+    // Behind the first molars the upper arch runs a little narrower than the ellipse, so that the last
+    // upper molars' palatal cusps still reach the lower central fossae.
+    if (upper) p.x -= 0.9f * Smooth(33.0f, 46.0f, std::fabs(s));
     if (s < 0) p.x = -p.x;
     return p;
 }
@@ -174,6 +303,38 @@ float ArchEnd(bool upper) {
 
 const std::vector<ToothPlace>& Teeth() {
     static const std::vector<ToothPlace> teeth = [] {
+        // Neighbours touch at their contact points, which lean outwards with the crown's inclination;
+        // where the arch bends, the arc there is longer than the neck line's, so each half width along
+        // the neck line shrinks by the ratio of the two radii.
+        auto arcOf = [](bool upper, int p) {
+            auto half = [&](int k, float at) {
+                const ToothType& ty = TypeOf(upper, k);
+                const float out = 0.6f * ty.crown * std::sin(ty.incl * kDeg);
+                const float ds = 0.5f;
+                const vec3 n0 = ArchOutward(upper, at), n1 = ArchOutward(upper, at + ds);
+                const float kappa = glm::length(n1 - n0) / ds;
+                return 0.5f * ty.width / (1 + out * kappa);
+            };
+            float s = half(1, 0);
+            for (int k = 1; k < p; ++k) {
+                s += half(k, s);
+                // the clearance left between neighbours' contact areas (negative where the vertical step
+                // between the two crowns would leave a gap otherwise)
+                s += upper ? (k == 7 ? -0.1f : (k == 6 ? -0.2f : 0.05f))
+                           : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : 0.05f));
+                s += half(k + 1, s);
+            }
+            return s;
+        };
+        // Curve of Spee: seen from the side, the back teeth of both jaws sink below the line from the
+        // lower canine to the last lower molar, deepest half way, and the upper ones follow so that the
+        // rows stay in contact.
+        const float zCanine = ArchPoint(false, arcOf(false, 3)).z,
+                    zLast = ArchPoint(false, arcOf(false, 8)).z;
+        auto spee = [&](float z) {
+            const float w = std::clamp((zCanine - z) / (zCanine - zLast), 0.0f, 1.0f);
+            return kSpeeDepth * 4 * w * (1 - w);
+        };
         std::vector<ToothPlace> out;
         for (int q = 1; q <= 4; ++q)
             for (int p = 1; p <= 8; ++p) {
@@ -184,30 +345,15 @@ const std::vector<ToothPlace>& Teeth() {
                 t.fdi = std::to_string(q) + std::to_string(p);
                 t.upper = q <= 2;
                 t.type = &TypeOf(t.upper, p);
-                // Neighbours touch at their contact points, which lean outwards with the crown's
-                // inclination; where the arch bends, the arc there is longer than the neck line's,
-                // so each half width along the neck line shrinks by the ratio of the two radii.
-                auto half = [&](int k, float at) {
-                    const ToothType& ty = TypeOf(t.upper, k);
-                    const float out = 0.6f * ty.crown * std::sin(ty.incl * kDeg);
-                    const float ds = 0.5f;
-                    const vec3 n0 = ArchOutward(t.upper, at), n1 = ArchOutward(t.upper, at + ds);
-                    const float kappa = glm::length(n1 - n0) / ds;
-                    return 0.5f * ty.width / (1 + out * kappa);
-                };
-                float s = half(1, 0);
-                for (int k = 1; k < p; ++k) {
-                    s += half(k, s);
-                    s += 0.05f;
-                    s += half(k + 1, s);
-                }
+                const float s = arcOf(t.upper, p);
                 const bool right = (q == 1 || q == 4);
                 t.archS = right ? s : -s;
                 vec3 c = ArchPoint(t.upper, t.archS);
                 t.outward = ArchOutward(t.upper, t.archS);
-                // Incisors overlap the lower ones a little; the lower arch curves up at the back.
-                float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : 0.0f))
-                                    : (p <= 2 ? 1.6f : (p == 3 ? 0.9f : 0.3f * std::max(0, p - 5)));
+                // The upper incisors and canines overlap the lower ones; behind the canines the cusps of
+                // the two rows interlock, each reaching into the other's fossae.
+                float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : kBackUpper[p - 4] - spee(c.z)))
+                                    : (p <= 2 ? 1.6f : (p == 3 ? 0.9f : kBackLower - spee(c.z)));
                 c.y = t.upper ? tip + t.type->crown : tip - t.type->crown;
                 t.neck = c;
                 const vec3 o = t.outward;
@@ -230,6 +376,13 @@ const std::vector<ToothPlace>& Teeth() {
                 if (std::fabs(c.x) <= 1e-3f) tangent = vec3(right ? -1 : 1, 0, 0);
                 vec3 local = glm::inverse(t.content.q) * tangent;
                 t.mesialSign = local.x >= 0 ? 1.f : -1.f;
+                // Along the curve of Spee the back teeth stand square to it: where it rises distally, the
+                // lower crowns lean mesially and the upper ones distally (a turn about the content z).
+                if (p >= 4) {
+                    const float rise = (spee(c.z - 0.5f) - spee(c.z + 0.5f)) / 1.0f; // per mm distally
+                    const float roll = std::atan(rise) / kDeg * (t.upper ? -1.f : 1.f) * t.mesialSign;
+                    t.content.q = t.content.q * Euler({0, 0, roll});
+                }
                 out.push_back(t);
             }
         return out;
@@ -300,9 +453,12 @@ UvBox RootBox() {
 vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
     const ToothType& t = *tp.type;
     const float aMax = t.width / 2, bMax = t.depth / 2;
-    const float aCej = aMax * (t.cusps <= 1 ? 0.72f : 0.74f), bCej = bMax * 0.86f;
-    float a =
-        Lerp(aCej, aMax, Smooth(0, 0.65f, v)) * (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
+    // mesio-distal diameter at the cervix relative to the crown's (from the same reference table)
+    static const float kCervixUpper[8] = {0.82f, 0.77f, 0.73f, 0.71f, 0.71f, 0.8f, 0.78f, 0.76f};
+    static const float kCervixLower[8] = {0.7f, 0.73f, 0.79f, 0.71f, 0.71f, 0.82f, 0.76f, 0.75f};
+    const float aCej = aMax * (tp.upper ? kCervixUpper : kCervixLower)[tp.position - 1], bCej = bMax * 0.86f;
+    float a = Lerp(aCej, aMax, Smooth(0, t.cusps == 0 ? 0.5f : 0.65f, v)) *
+              (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
     float b;
     if (t.cusps == 0)
         b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
@@ -313,9 +469,73 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
     if (t.cusps == 1) a *= 1 - 0.25f * Smooth(0.6f, 1, v);
     const float e = 2.0f / Exponent(t);
     float x = a * SgnPow(std::cos(th), e), z = b * SgnPow(std::sin(th), e);
-    // Front teeth: the biting edge sits a little lingual of the labial bulge.
-    if (t.cusps <= 1) z -= 0.12f * bMax * Smooth(0.5f, 1, v);
+    const float c = std::cos(th), side = std::fabs(c); // side: 1 on the proximal faces
+    const float lingual = std::sin(th) < 0 ? 1.f : 0.f;
+    if (t.cusps <= 1) {
+        // Lingual face: the marginal ridges along both proximal edges stand, the fossa between them is
+        // hollowed out from the middle third up, the cingulum bulges at the cervical third.
+        const float fossaDepth = Smooth(0.28f, 0.55f, v) * (1 - Smooth(0.86f, 1.0f, v));
+        const float cingulum = std::exp(-std::pow((v - 0.2f) / 0.13f, 2.f));
+        if (t.cusps == 0) {
+            const float fossa = 1 - Smooth(0.3f, 0.62f, side);
+            z *=
+                1 - lingual * (0.28f * fossaDepth * fossa - 0.1f * cingulum * (1 - Smooth(0.3f, 0.7f, side)));
+        } else {
+            // canine: a lingual ridge down the middle from the tip to the cingulum, a shallow fossa on
+            // either side of it; on the labial face the labial ridge
+            const float fossae = std::exp(-std::pow((side - 0.4f) / 0.17f, 2.f));
+            const float ridge = std::exp(-std::pow(c / 0.2f, 2.f));
+            z *= 1 -
+                 lingual * (0.22f * fossaDepth * fossae - 0.12f * cingulum * (1 - Smooth(0.3f, 0.7f, side)) -
+                            0.04f * ridge * Smooth(0.3f, 0.7f, v));
+            z *= 1 + (1 - lingual) * 0.06f * ridge * Smooth(0.15f, 0.7f, v);
+        }
+        // The biting edge sits a little lingual of the labial bulge.
+        z -= 0.12f * bMax * Smooth(0.5f, 1, v);
+    } else {
+        // Seen from occlusal the back teeth narrow towards lingual (the lower first premolar most);
+        // upper molars are rhomboid, their mesio-buccal and disto-palatal corners acute.
+        float narrow = 0.06f;
+        if (!tp.upper) narrow = tp.position == 4 ? 0.2f : 0.09f;
+        x *= 1 - narrow * lingual * -std::sin(th);
+        // Molars: the grooves between the cusps run on over the occlusal edge down the buccal and
+        // lingual faces (where the cusp tables of TableOf part their cusps).
+        if (t.cusps >= 4) {
+            static const float kBuccalUpper[1] = {0.0f}, kLingualUpper[1] = {-0.15f};
+            static const float kBuccalLower6[2] = {0.27f, -0.33f}, kLingualLower6[1] = {0.06f};
+            static const float kCentre[1] = {0.0f};
+            const bool six = !tp.upper && tp.position == 6;
+            const float* grooves = tp.upper
+                                       ? (lingual > 0 ? kLingualUpper : kBuccalUpper)
+                                       : (six ? (lingual > 0 ? kLingualLower6 : kBuccalLower6) : kCentre);
+            const int n = six && lingual == 0 ? 2 : 1;
+            const float along = SgnPow(c, e) * tp.mesialSign;
+            for (int k = 0; k < n; ++k)
+                z *= 1 -
+                     0.07f * std::exp(-std::pow((along - grooves[k]) / 0.15f, 2.f)) * Smooth(0.4f, 0.95f, v);
+        }
+        if (tp.upper && t.cusps == 4) x += tp.mesialSign * 0.1f * z;
+        // the buccal ridge of the premolars, running down from the buccal cusp tip
+        if (t.cusps == 2)
+            z *= 1 + (1 - lingual) * 0.04f * std::exp(-std::pow(c / 0.3f, 2.f)) * Smooth(0.3f, 0.8f, v);
+    }
     return vec3(x * scale, v * RimHeight(t), z * scale);
+}
+
+float CejProximal(bool upper, int position, bool mesial) {
+    return (upper ? kCejUpper : kCejLower)[position - 1][mesial ? 0 : 1];
+}
+
+float CejRise(const ToothPlace& t, float th) {
+    const float c = std::cos(th);
+    return CejProximal(t.upper, t.position, c * t.mesialSign > 0) * std::pow(std::fabs(c), 2.5f);
+}
+
+float RootBend(const ToothPlace& t, float u) {
+    static const float kUpperBend[8] = {0.4f, 1.3f, 0.9f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f};
+    static const float kLowerBend[8] = {0.4f, 0.5f, 0.7f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f};
+    const float d = (t.upper ? kUpperBend : kLowerBend)[t.position - 1];
+    return -t.mesialSign * d * std::pow(Smooth(0.55f, 1.0f, u), 1.5f);
 }
 
 float TrunkLength(const ToothPlace& t) {
@@ -330,6 +550,7 @@ std::vector<RootAxis> RootsOf(const ToothPlace& t) {
     const float ms = t.mesialSign;
     std::vector<RootAxis> r;
     const float rr = 0.27f * std::min(ty.width, ty.depth);
+    const float bend = RootBend(t, 1);
     if (t.upper && ty.cusps == 4) {
         r.push_back({'a', vec3(ms * 0.22f * ty.width, -trunk, 0.2f * ty.depth),
                      vec3(ms * 0.32f * ty.width, -L, 0.3f * ty.depth), rr * 0.8f});
@@ -349,6 +570,9 @@ std::vector<RootAxis> RootsOf(const ToothPlace& t) {
     } else {
         r.push_back({'a', vec3(0, -trunk, 0), vec3(0, -L, 0), rr});
     }
+    // the apical third bends distally
+    for (RootAxis& a : r)
+        a.apex.x += bend;
     return r;
 }
 
@@ -395,17 +619,21 @@ struct ModelShape {
             float cr = std::min(ty.width, ty.depth) * 0.36f;
             float x = Lerp(neck.x, cr * std::cos(th) * (rad > 0 ? 1.f : 0.f), round) * taper;
             float z = Lerp(neck.z, cr * std::sin(th), round) * taper;
-            return vec3(x, r.param, z);
+            // the junction's scallop fades out over the first millimetres of the root
+            const float y = r.param + CejRise(*t, th) * Smooth(-3.5f, 0.0f, r.param);
+            if (!multiRoot()) x += RootBend(*t, u);
+            return vec3(x, y, z);
         }
         if (r.kind == Ring::Side) {
             if (kind == ToothModel::Preparation) {
                 vec3 base = CrownSide(*t, th, 0, scale);
                 float v = r.param;
                 float shrink = 1 - 0.36f * Smooth(0.0f, 1.0f, v) - (v > 0.02f ? 0.06f : 0.0f);
-                return vec3(base.x * shrink, v * prepHeight(), base.z * shrink);
+                return vec3(base.x * shrink, Lerp(CejRise(*t, th), prepHeight(), v), base.z * shrink);
             }
+            // from the cemento-enamel junction, higher on the proximal sides, up to the rim
             vec3 p = CrownSide(*t, th, r.param, scale);
-            p.y = r.param * rimHeight();
+            p.y = Lerp(CejRise(*t, th), rimHeight(), r.param);
             return p;
         }
         // cap
@@ -415,7 +643,8 @@ struct ModelShape {
             return vec3(base.x * rho, prepHeight() + 0.5f * (1 - rho * rho), base.z * rho);
         }
         vec3 rim = CrownSide(*t, th, 1, scale);
-        float h = CapHeight(ty, th, rho);
+        const float aR = std::fabs(CrownSide(*t, 0, 1, scale).x), bR = CrownSide(*t, kPi / 2, 1, scale).z;
+        float h = CapHeight(*t, rim.x * rho, rim.z * rho, rho, aR, bR);
         if (kind == ToothModel::Abrasion) h = std::min(h, 0.3f * CapRise(ty));
         return vec3(rim.x * rho, rimHeight() + h, rim.z * rho);
     }
@@ -438,7 +667,7 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
     ModelShape shape{&t, kind};
     const bool multi = shape.multiRoot();
     std::vector<Ring> rings;
-    const int NR = multi ? 5 : 11, NC = 10, NK = 8;
+    const int NR = multi ? 5 : 11, NC = 10, NK = 14;
     const float rootEnd = shape.rootEnd();
     for (int j = 0; j <= NR; ++j) {
         float u = 1 - float(j) / NR; // 1 at the end, 0 at the neck
@@ -457,7 +686,7 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
         if (s != 6) rootSlots.push_back(s);
     auto ringPoint = [&](int i, int j) {
         const Ring& r = rings[j];
-        if (j == 0 && !multi) return vec3(0, -rootEnd, 0);
+        if (j == 0 && !multi) return vec3(RootBend(t, 1), -rootEnd, 0);
         if (j == 0) return vec3(0, r.param, 0);
         if (r.kind == Ring::Cap && r.param <= 0) {
             vec3 c = shape.Point(r, 0);
@@ -523,9 +752,12 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
             vec3 side =
                 glm::normalize(glm::cross(axis, std::fabs(axis.x) < 0.9f ? vec3(1, 0, 0) : vec3(0, 0, 1)));
             vec3 side2 = glm::cross(axis, side);
+            // Straight from the trunk with a slight spread, the apical third bending distally (the
+            // apex in RootsOf already stands there; the bend is taken off the straight line).
+            const float bend = RootBend(t, 1);
             auto centre = [&](float tt) {
-                vec3 p = glm::mix(r.top + vec3(0, 1.2f, 0), r.apex, tt);
-                p.x += std::sin(tt * kPi) * 0.3f * r.top.x; // slight curvature
+                vec3 p = glm::mix(r.top + vec3(0, 1.2f, 0), r.apex - vec3(bend, 0, 0), tt);
+                p.x += std::sin(tt * kPi) * 0.3f * r.top.x + RootBend(t, tt);
                 return p;
             };
             GridSpec rg;

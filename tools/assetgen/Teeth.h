@@ -83,6 +83,14 @@ float TrunkLength(const ToothPlace& t);
 std::string CanalLetters(const ToothPlace& t); // "" for single canal teeth
 std::string PartLetters(const ToothPlace& t);  // always starts with 'a'
 
+// Rise of the cemento-enamel junction above the neck centre (towards the biting edge) at angle th: the
+// line curves up on the proximal sides, most in the front teeth; and that rise on one proximal side.
+float CejRise(const ToothPlace& t, float th);
+float CejProximal(bool upper, int position, bool mesial);
+// Sideways offset of a root's axis at relative depth u (0 neck .. 1 apex): the apical third bends
+// distally.
+float RootBend(const ToothPlace& t, float u);
+
 // Cross-section of the crown at relative height v (0 neck .. 1 rim) and angle th: point in the
 // content frame without the cap.
 vec3 CrownSide(const ToothPlace& t, float th, float v, float scale = 1);

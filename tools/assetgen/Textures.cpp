@@ -92,14 +92,13 @@ vec3 ToothColor(ToothLook look, bool back, int box, float lu, float lv, float u,
     if (box != 4) c *= 0.985f + 0.015f * std::sin(lv * 90.0f + n * 4);
     c *= 0.96f + 0.05f * n + 0.02f * fine;
     if (box == 4 && back) {
-        // fissures: a central groove with side branches, darker and browner
+        // The grooves are in the shape; the texture only stains the central groove's floor a little,
+        // which runs mesio-distally on every back tooth (side branches differ by type and would not
+        // match a shared map).
         float x = lu - 0.5f, y = lv - 0.5f;
-        float g1 = std::exp(-std::pow(y / 0.035f, 2.0f)) * Smooth(0.42f, 0.3f, std::fabs(x));
-        float g2 =
-            std::exp(-std::pow((std::fabs(x) - 0.18f) / 0.03f, 2.0f)) * Smooth(0.35f, 0.2f, std::fabs(y));
-        float g3 = std::exp(-std::pow((x - y * 0.8f) / 0.03f, 2.0f)) * Smooth(0.3f, 0.1f, std::fabs(x));
-        float g = std::min(1.0f, g1 + 0.8f * g2 + 0.5f * g3) * (0.7f + 0.3f * n);
-        c = glm::mix(c, vec3(0.55f, 0.45f, 0.32f), g * 0.8f);
+        float g =
+            std::exp(-std::pow(y / 0.022f, 2.0f)) * Smooth(0.36f, 0.22f, std::fabs(x)) * (0.6f + 0.4f * n);
+        c = glm::mix(c, vec3(0.62f, 0.52f, 0.4f), g * 0.45f);
         // cusp tips brighter
         c *= 1.0f + 0.05f * Smooth(0.2f, 0.45f, std::sqrt(x * x + y * y));
     }
