@@ -14,8 +14,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 using namespace engine;
 
@@ -435,6 +438,141 @@ TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {
     up->Recompute();
     const Mesh& def = *head->GetComponent<MeshFilter>()->mesh;
     EXPECT_LT(def.vertices[chin].y, base.vertices[chin].y - 15);
+}
+
+// Nearest hit of a ray on a mesh placed by a transform (both faces of each triangle).
+std::optional<float> RayOnMesh(const Mesh& m, Transform* t, Vector3 from, Vector3 dir) {
+    std::optional<float> best;
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        const auto& tri = m.GetTriangles(s);
+        for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+            const Vector3 a = t->TransformPoint(m.vertices[tri[i]]), b = t->TransformPoint(m.vertices[tri[i + 1]]),
+                          c = t->TransformPoint(m.vertices[tri[i + 2]]);
+            const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
+            const float det = glm::dot(e1, p);
+            if (std::fabs(det) < 1e-9f) continue;
+            const Vector3 q = from - a;
+            const float u = glm::dot(q, p) / det;
+            if (u < 0 || u > 1) continue;
+            const Vector3 r = glm::cross(q, e1);
+            const float v = glm::dot(dir, r) / det;
+            if (v < 0 || u + v > 1) continue;
+            const float d = glm::dot(e2, r) / det;
+            if (d > 0 && (!best || d < *best)) best = d;
+        }
+    }
+    return best;
+}
+
+// Poses jaw and head at an opening of 0..1, as the app does: the clip's time and the morph channel.
+void OpenMouth(Scene* scene, GameObject* head, float open) {
+    auto* anim = scene->FindAny("Ivories/LowerGum")->GetComponent<Animation>();
+    AnimationState* s = anim->GetState("MouthOpen");
+    s->SetNormalizedTime(open);
+    s->speed = 0;
+    anim->Play("MouthOpen");
+    head->GetComponent<MorphComponent>()->SetPercent("Mouth", 100 * open);
+    head->GetComponent<MorphUpdater>()->Recompute();
+}
+
+TEST_F(HeadScene, ClosedLipsCoverTheIncisorsAndTheOpenMouthShowsTheirEdges) {
+    // Rays from straight in front at the labial face of each central incisor, just inside its biting
+    // edge: with the mouth closed they meet a lip well in front of the tooth; half and fully open they
+    // reach the tooth before any skin.
+    for (const char* name : {"man_head", "woman_head"})
+        for (float open : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(std::string(name) + " open " + std::to_string(open));
+            GameObject* head = scene->FindAny(name);
+            ASSERT_TRUE(head);
+            OpenMouth(scene, head, open);
+            const Mesh& skin = *head->GetComponent<MeshFilter>()->mesh;
+            for (const char* tooth : {"11", "21", "31", "41"}) {
+                SCOPED_TRACE(tooth);
+                GameObject* g = Get(std::string(tooth) + "_Master");
+                ASSERT_TRUE(g);
+                const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+                const bool upper = tooth[0] < '3';
+                // the biting edge and the middle of the crown across
+                float edge = upper ? 1e9f : -1e9f, lo = 1e9f, hi = -1e9f;
+                for (const Vector3& v : m.vertices) {
+                    if (v.y <= 0.5f) continue;
+                    const Vector3 w = g->transform()->TransformPoint(v);
+                    edge = upper ? std::min(edge, w.y) : std::max(edge, w.y);
+                    lo = std::min(lo, w.x), hi = std::max(hi, w.x);
+                }
+                const Vector3 dir(0, 0, 1);
+                const Vector3 from((lo + hi) / 2, edge + (upper ? 1.2f : -1.2f), -200);
+                auto onTooth = RayOnMesh(m, g->transform(), from, dir);
+                ASSERT_TRUE(onTooth) << "the ray aims at the tooth";
+                auto onSkin = RayOnMesh(skin, head->transform(), from, dir);
+                if (open == 0) {
+                    ASSERT_TRUE(onSkin) << "a closed mouth covers the tooth";
+                    EXPECT_LT(*onSkin, *onTooth - 3) << "with a lip of some thickness in front of it";
+                } else if (onSkin) {
+                    EXPECT_GT(*onSkin, *onTooth) << "the open lips leave the biting edge in sight";
+                }
+            }
+        }
+}
+
+TEST_F(HeadScene, SkinStaysClosedAndUnfoldedAsTheMouthOpens) {
+    // The skin, the mouth's pouch and the ears are closed surfaces: every edge (vertices joined by
+    // position) belongs to exactly two triangles, so neither a seam between head and neck nor the
+    // lips' edges nor the throat opens a gap. Opening the mouth turns no skin triangle over.
+    auto key = [](Vector3 p) {
+        return std::make_tuple(std::lround(p.x * 1000.0f), std::lround(p.y * 1000.0f), std::lround(p.z * 1000.0f));
+    };
+    for (const char* name : {"man_head", "woman_head"}) {
+        SCOPED_TRACE(name);
+        GameObject* head = scene->FindAny(name);
+        ASSERT_TRUE(head);
+        const Mesh& rest = *head->GetComponent<MorphComponent>()->baseMesh();
+        std::vector<Vector3> restNormal;
+        for (int s = 0; s < rest.subMeshCount(); ++s) {
+            const auto& t = rest.GetTriangles(s);
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+                restNormal.push_back(glm::cross(rest.vertices[t[i + 1]] - rest.vertices[t[i]],
+                                                rest.vertices[t[i + 2]] - rest.vertices[t[i]]));
+        }
+        for (float open : {0.5f, 1.0f}) {
+            SCOPED_TRACE(open);
+            OpenMouth(scene, head, open);
+            const Mesh& m = *head->GetComponent<MeshFilter>()->mesh;
+            std::map<std::tuple<long, long, long>, int> id;
+            std::vector<int> weld(m.vertices.size());
+            for (size_t i = 0; i < m.vertices.size(); ++i)
+                weld[i] = id.emplace(key(m.vertices[i]), static_cast<int>(id.size())).first->second;
+            std::map<std::pair<int, int>, int> edges;
+            size_t n = 0;
+            int turned = 0;
+            for (int s = 0; s < m.subMeshCount(); ++s) {
+                const auto& t = m.GetTriangles(s);
+                for (size_t i = 0; i + 2 < t.size(); i += 3, ++n) {
+                    for (int k = 0; k < 3; ++k) {
+                        int a = weld[t[i + k]], b = weld[t[i + (k + 1) % 3]];
+                        if (a != b) ++edges[{std::min(a, b), std::max(a, b)}];
+                    }
+                    const Vector3 nrm = glm::cross(m.vertices[t[i + 1]] - m.vertices[t[i]],
+                                                   m.vertices[t[i + 2]] - m.vertices[t[i]]);
+                    if (s == 0 && glm::dot(nrm, restNormal[n]) < 0) ++turned;
+                }
+            }
+            int open1 = 0, over = 0;
+            for (auto& [e, c] : edges) {
+                if (c == 1 && open1++ == 0) {
+                    for (auto& [k, v] : id)
+                        if (v == e.first)
+                            ADD_FAILURE() << "an open edge at " << std::get<0>(k) / 1000.0f << ", "
+                                          << std::get<1>(k) / 1000.0f << ", " << std::get<2>(k) / 1000.0f;
+                }
+                over += c > 2;
+            }
+            EXPECT_EQ(open1, 0) << "edges with one triangle";
+            EXPECT_EQ(over, 0) << "edges shared by more than two triangles";
+            EXPECT_EQ(turned, 0) << "skin triangles turned over";
+        }
+        OpenMouth(scene, head, 0);
+    }
 }
 
 TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {

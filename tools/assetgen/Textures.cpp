@@ -3,6 +3,7 @@
 
 #include "Geometry.h"
 #include "Image.h"
+#include "SceneGen.h"
 #include "Teeth.h"
 
 #include <nlohmann/json.hpp>
@@ -336,79 +337,106 @@ Image WaitImage(const Font& font) {
 }
 
 Image SkinTexture(bool woman, uint32_t seed) {
-    const int W = 512, H = 512;
+    // Painted through the face's own layout, so that lips, eyes, brows and hairline land on the
+    // shapes the head mesh gives them.
+    const int W = 1024, H = 1024;
     Image img(W, H);
-    const float kTop = 162, kBottom = -150;
+    const float kTop = kHeadTop, kBottom = kHeadBottom;
+    const vec3 skin = woman ? vec3(0.92f, 0.75f, 0.65f) : vec3(0.86f, 0.67f, 0.55f);
+    const vec3 hairCol = woman ? vec3(0.30f, 0.19f, 0.11f) : vec3(0.17f, 0.12f, 0.085f);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float u = (x + 0.5f) / W, v = (y + 0.5f) / H;
             float th = -kPi + 2 * kPi * u; // 0 at the front
             float wy = kBottom + (kTop - kBottom) * v;
-            float n = Fbm2(u * 60, v * 60, seed, 4);
-            vec3 skin = woman ? vec3(0.93f, 0.76f, 0.66f) : vec3(0.88f, 0.69f, 0.57f);
-            vec3 c = skin * (0.94f + 0.08f * n);
-            float ax = std::fabs(th);
-            // cheeks a little rosier
-            c = glm::mix(c, vec3(0.9f, 0.58f, 0.52f),
-                         0.18f * std::exp(-std::pow((ax - 0.62f) / 0.18f, 2.f)) *
-                             std::exp(-std::pow((wy - 32) / 14, 2.f)));
-            // lips
-            float lip = std::exp(-std::pow(th / 0.33f, 6.f)) * (std::exp(-std::pow((wy - 3.5f) / 4.5f, 2.f)) +
-                                                                std::exp(-std::pow((wy + 5.5f) / 4.2f, 2.f)));
-            c = glm::mix(c, woman ? vec3(0.78f, 0.3f, 0.36f) : vec3(0.74f, 0.42f, 0.42f),
-                         std::min(1.0f, lip * 1.4f));
-            // eyes: white, iris, pupil, lashes; brows
-            for (int s = -1; s <= 1; s += 2) {
-                float ex = (th - s * 0.44f) / 0.17f, ey = (wy - 60) / 5.6f;
-                float e = ex * ex + ey * ey;
-                if (e < 1) {
-                    c = vec3(0.95f, 0.94f, 0.92f);
-                    float ir = ((th - s * 0.44f) / 0.075f) * ((th - s * 0.44f) / 0.075f) +
-                               ((wy - 60) / 5.0f) * ((wy - 60) / 5.0f);
-                    if (ir < 1) c = woman ? vec3(0.25f, 0.45f, 0.35f) : vec3(0.3f, 0.22f, 0.15f);
-                    if (ir < 0.3f) c = vec3(0.05f, 0.05f, 0.05f);
-                    if (e > 0.7f && wy > 60) c = vec3(0.15f, 0.1f, 0.08f);
-                }
-                float bx = (th - s * 0.45f) / 0.2f, by = (wy - 71 - 2 * std::cos(bx)) / 1.8f;
-                if (bx * bx + by * by < 1)
-                    c = glm::mix(c, woman ? vec3(0.35f, 0.22f, 0.14f) : vec3(0.2f, 0.14f, 0.1f), 0.8f);
-            }
-            // soft shading where light reaches less: eye sockets, under the nose, mouth corners, under the
-            // chin
-            float shade = 0;
-            for (int s = -1; s <= 1; s += 2) {
-                shade +=
-                    0.16f * std::exp(-std::pow((th - s * 0.42f) / 0.2f, 2.f) - std::pow((wy - 61) / 9, 2.f));
-                shade += 0.12f *
-                         std::exp(-std::pow((th - s * 0.36f) / 0.06f, 2.f) - std::pow((wy - 0.5f) / 3, 2.f));
-                shade +=
-                    0.08f * std::exp(-std::pow((th - s * 0.3f) / 0.05f, 2.f) - std::pow((wy - 12) / 10, 2.f));
-            }
-            shade += 0.12f * std::exp(-std::pow(th / 0.14f, 2.f) - std::pow((wy - 17) / 2.5f, 2.f));
-            shade +=
-                0.18f * Smooth(-38, -50, wy) * Smooth(-75, -55, wy) * std::exp(-std::pow(th / 0.9f, 2.f));
-            c *= 1 - shade;
-            c = glm::mix(c, vec3(0.9f, 0.55f, 0.5f),
-                         0.15f * std::exp(-std::pow(th / 0.08f, 2.f) - std::pow((wy - 28) / 6, 2.f)));
-            // nostrils: only a soft shade, their depth comes from the nose's shape. A dark blot here
-            // would show through the see-through head as patches on the upper gum.
-            for (int s = -1; s <= 1; s += 2) {
-                float nx = (th - s * 0.1f) / 0.05f, ny = (wy - 20) / 2.0f;
-                c *= 1 - 0.3f * std::exp(-(nx * nx + ny * ny) * 1.5f);
-            }
+            const FaceMarks fm = FaceMarksAt(woman, th, wy);
+            const float ax = std::fabs(fm.x), ath = std::fabs(th);
+            float n = Fbm2(u * 120, v * 120, seed, 4);
+            float pores = Noise2(u * 900, v * 900, seed + 3);
+            vec3 c = skin * (0.95f + 0.06f * n + 0.025f * (pores - 0.5f));
+            const float front = Smooth(1.3f, 0.9f, ath);
+            // rosier cheeks, nose and ears, a little warmer round the mouth
+            c = glm::mix(c, vec3(0.88f, 0.55f, 0.5f),
+                         front * (woman ? 0.22f : 0.14f) * std::exp(-std::pow((ax - 34) / 10, 2.f)) *
+                             std::exp(-std::pow((wy - 28) / 11, 2.f)));
+            c = glm::mix(c, vec3(0.88f, 0.56f, 0.5f),
+                         front * 0.14f * std::exp(-std::pow(fm.x / 7, 2.f) - std::pow((wy - 28) / 8, 2.f)));
+            c = glm::mix(c, vec3(0.86f, 0.56f, 0.5f), 0.18f * std::exp(-std::pow((ath - 1.6f) / 0.12f, 2.f)) *
+                                                          Smooth(14, 22, wy) * Smooth(78, 68, wy));
+            // stubble on the man's chin, cheeks and upper lip
             if (!woman) {
-                // short hair on the skull, stubble on chin and cheeks
-                float hairline =
-                    100 + 18 * std::cos(std::min(ax, kPi / 2) * 1.0f) - 40 * Smooth(1.6f, 2.4f, ax);
-                if (wy > hairline) c = glm::mix(c, vec3(0.22f, 0.16f, 0.11f), 0.85f + 0.15f * n);
-                float beard =
-                    Smooth(12, -5, wy) * Smooth(-48, -30, wy) * Smooth(1.3f, 0.9f, ax) *
-                    (1 - std::exp(-std::pow(th / 0.3f, 6.f)) * std::exp(-std::pow((wy + 5.5f) / 6.f, 2.f)));
-                c = glm::mix(c, vec3(0.52f, 0.42f, 0.36f),
-                             0.22f * beard * (0.7f + 0.6f * Noise2(u * 400, v * 400, seed + 9)));
-            } else if (wy > 98) {
-                c = glm::mix(c, vec3(0.32f, 0.2f, 0.12f), 0.7f);
+                const float beard = front * Smooth(30, 18, wy) * Smooth(-58, -44, wy) * Smooth(52, 38, ax) *
+                                    (1 - Smooth(0.3f, 0.9f, fm.lip)) *
+                                    (1 - std::exp(-std::pow((wy - 22) / 3.5f, 2.f)) * Smooth(12, 6, ax)); // not on the nose
+                c = glm::mix(c, vec3(0.46f, 0.38f, 0.34f),
+                             0.26f * beard * (0.6f + 0.8f * Noise2(u * 700, v * 700, seed + 9)));
             }
+            // lips: deeper at the line where they meet, a soft edge to the skin
+            {
+                const vec3 red = woman ? vec3(0.74f, 0.33f, 0.36f) : vec3(0.7f, 0.42f, 0.41f);
+                float l = fm.lip * (0.9f + 0.1f * Noise2(u * 600, v * 200, seed + 4));
+                vec3 lipC = red * (1 - 0.25f * std::exp(-std::pow(wy / 1.2f, 2.f)));
+                c = glm::mix(c, lipC, l);
+            }
+            // soft shade under the nose, in the nostrils, at the mouth corners and under the chin
+            c *= 1 - 0.35f * fm.nostril;
+            c *= 1 - front * 0.08f * std::exp(-std::pow((ax - 27) / 6, 2.f) - std::pow(wy / 3, 2.f));
+            // eyes: sclera, iris with its darker rim, pupil, the lash line, a catch light
+            if (fm.eye > 0) {
+                const float d = ax - (woman ? 28.5f : 29.0f) + 0.4f, e = wy - 60.4f;
+                vec3 sclera = vec3(0.93f, 0.91f, 0.88f);
+                sclera = glm::mix(sclera, vec3(0.85f, 0.62f, 0.6f), Smooth(8, 13.5f, std::fabs(d + 1)) * 0.6f);
+                const float ir = std::hypot(d, e);
+                const float ang = std::atan2(e, d);
+                const vec3 irisA = woman ? vec3(0.22f, 0.42f, 0.36f) : vec3(0.34f, 0.23f, 0.13f);
+                const vec3 irisB = woman ? vec3(0.45f, 0.62f, 0.5f) : vec3(0.55f, 0.4f, 0.22f);
+                float fib = Noise2(ang * 9, ir * 0.8f, seed + 5);
+                vec3 iris = glm::mix(irisA, irisB, 0.5f * fib + 0.4f * Smooth(5.5f, 2.5f, ir));
+                iris *= 1 - 0.5f * Smooth(4.4f, 5.8f, ir);
+                vec3 eye = glm::mix(sclera, iris, fm.iris);
+                eye = glm::mix(eye, vec3(0.03f, 0.03f, 0.035f), fm.pupil);
+                // the upper lid's shadow on the eye
+                eye *= 0.82f + 0.18f * Smooth(64.5f, 61, wy);
+                const float glint = std::exp(-(std::pow((d + 1.4f) / 0.9f, 2.f) + std::pow((e - 1.6f) / 0.9f, 2.f)));
+                eye = glm::mix(eye, vec3(1), 0.85f * glint);
+                c = glm::mix(c, eye, fm.eye);
+            }
+            c = glm::mix(c, vec3(0.1f, 0.07f, 0.06f), std::min(1.0f, fm.lidLine));
+            // brows and the scalp's hair, both with strands
+            {
+                const float strands = Noise2(u * 260, v * 2400, seed + 6);
+                const float browStrands = Noise2(u * 900, v * 300, seed + 7);
+                const vec3 browC = woman ? vec3(0.28f, 0.18f, 0.11f) : vec3(0.16f, 0.11f, 0.08f);
+                c = glm::mix(c, browC * (0.8f + 0.4f * browStrands), fm.brow * (0.75f + 0.25f * browStrands));
+                float h = fm.hair;
+                // a ragged hairline: single hairs before the edge
+                h *= Smooth(0.25f, 0.6f, fm.hair + 0.35f * (Noise2(u * 500, v * 500, seed + 8) - 0.5f)) * 0.3f + 0.7f;
+                h = std::clamp(h * (0.8f + 0.4f * strands), 0.0f, 1.0f);
+                const vec3 hc = hairCol * (0.7f + 0.6f * strands + 0.15f * n);
+                c = glm::mix(c, hc, h);
+            }
+            img.at(x, y) = ToRgba(c);
+        }
+    return img;
+}
+
+// Hair: fine strands along v (the locks run down the texture), clumps, and a soft sheen.
+Image HairTexture(uint32_t seed) {
+    const int W = 512, H = 512;
+    Image img(W, H);
+    const vec3 dark(0.17f, 0.1f, 0.06f), light(0.45f, 0.3f, 0.17f);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float u = (x + 0.5f) / W, v = (y + 0.5f) / H;
+            const float warp = 0.012f * Fbm2(u * 6, v * 3, seed + 1, 3);
+            const float fine = Noise2((u + warp) * 1400, v * 12, seed);
+            const float clump = Fbm2((u + warp) * 90, v * 2.5f, seed + 2, 3);
+            float t = 0.25f + 0.35f * fine + 0.4f * clump;
+            // a sheen band across the crown and a second one lower down
+            const float sheen = 0.25f * std::exp(-std::pow((v - 0.78f) / 0.05f, 2.f)) +
+                                0.12f * std::exp(-std::pow((v - 0.45f) / 0.06f, 2.f));
+            vec3 c = glm::mix(dark, light, std::clamp(t, 0.0f, 1.0f));
+            c = glm::mix(c, vec3(0.62f, 0.46f, 0.3f), sheen * (0.5f + 0.5f * fine));
             img.at(x, y) = ToRgba(c);
         }
     return img;
@@ -512,8 +540,7 @@ bool WriteSceneResources(const std::string& assetRoot, const std::string& fontPa
                 SimpleTexture(256, 256, {0.72f, 0.32f, 0.36f}, {0.88f, 0.48f, 0.5f}, 40, 83));
     ok &= o.Png("Textures/Head/Throat_DiffuseMap",
                 SimpleTexture(256, 256, {0.45f, 0.1f, 0.14f}, {0.72f, 0.28f, 0.3f}, 12, 84));
-    ok &= o.Png("Textures/Head/Hair_DiffuseMap",
-                SimpleTexture(256, 256, {0.16f, 0.1f, 0.06f}, {0.42f, 0.27f, 0.15f}, 10, 85, 300));
+    ok &= o.Png("Textures/Head/Hair_DiffuseMap", HairTexture(85));
     if (!ok) error = "could not write every texture below " + assetRoot;
     return ok;
 }
