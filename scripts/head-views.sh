@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the head scene from the views a dentist checks it by (front, both occlusal views, the
 # lateral views with the mouth open, the 180-degree view, the see-through head with roots, a receding
-# gum, a bridge, a full denture, both heads) into OUTDIR, through the app's own renderer.
+# gum, a bridge, a full denture, both heads, each face close up with the mouth closed, half and fully
+# open) into OUTDIR, through the app's own renderer.
 #
 #   bash scripts/head-views.sh OUTDIR [BUILD_DIR]      (BUILD_DIR defaults to build/dev)
 set -euo pipefail
@@ -31,6 +32,10 @@ for g in 0 1; do
     render "$who-front" "6|$g||9|0||$(cam 0 0 60 0)"
     render "$who-three-quarter" "6|$g||9|0||$(cam 5 35 60 0.4)"
     render "$who-profile" "6|$g||9|0||$(cam 0 90 60 0)"
+    # the face close up with the mouth closed, half and fully open
+    render "$who-mouth-closed" "6|$g||9|0||$(cam 0 0 30 0)"
+    render "$who-mouth-half" "6|$g||9|0||$(cam 0 20 30 0.5)"
+    render "$who-mouth-open" "6|$g||9|0||$(cam 0 0 30 1)"
 done
 render teeth-front "9|2||$(cam 0 0 26 0)"
 render occlusal-upper "9|2||$(cam -75 0 34 1)"

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -446,7 +446,8 @@ std::optional<float> RayOnMesh(const Mesh& m, Transform* t, Vector3 from, Vector
     for (int s = 0; s < m.subMeshCount(); ++s) {
         const auto& tri = m.GetTriangles(s);
         for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-            const Vector3 a = t->TransformPoint(m.vertices[tri[i]]), b = t->TransformPoint(m.vertices[tri[i + 1]]),
+            const Vector3 a = t->TransformPoint(m.vertices[tri[i]]),
+                          b = t->TransformPoint(m.vertices[tri[i + 1]]),
                           c = t->TransformPoint(m.vertices[tri[i + 2]]);
             const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
             const float det = glm::dot(e1, p);
@@ -520,7 +521,8 @@ TEST_F(HeadScene, SkinStaysClosedAndUnfoldedAsTheMouthOpens) {
     // position) belongs to exactly two triangles, so neither a seam between head and neck nor the
     // lips' edges nor the throat opens a gap. Opening the mouth turns no skin triangle over.
     auto key = [](Vector3 p) {
-        return std::make_tuple(std::lround(p.x * 1000.0f), std::lround(p.y * 1000.0f), std::lround(p.z * 1000.0f));
+        return std::make_tuple(std::lround(p.x * 1000.0f), std::lround(p.y * 1000.0f),
+                               std::lround(p.z * 1000.0f));
     };
     for (const char* name : {"man_head", "woman_head"}) {
         SCOPED_TRACE(name);

@@ -39,19 +39,18 @@ struct Station {
     float y, W, F, B, zc;
 };
 // Skull and face down to the chin (the face shrinks away below the jaw line).
-const Station kFace[] = {{120, 73, 76, 96, 40}, {100, 76, 82, 100, 40}, {85, 76, 85, 100, 40},
+const Station kFace[] = {{120, 73, 79, 96, 40}, {100, 76, 83, 100, 40}, {85, 76, 85, 100, 40},
                          {72, 75, 85, 98, 40},  {60, 74, 83, 95, 40},   {45, 72, 82, 90, 40},
                          {30, 69, 83, 85, 40},  {15, 65, 84, 79, 40},   {0, 61, 83, 73, 41},
                          {-12, 57, 80, 68, 42}, {-25, 53, 83, 63, 43},  {-36, 47, 79, 57, 44},
                          {-46, 40, 66, 51, 45}, {-56, 30, 46, 46, 46}};
 // The neck, from inside the head down to the base of the shoulders.
-const Station kNeck[] = {{40, 43, 37, 52, 50},    {-20, 45, 39, 56, 50},   {-50, 46, 41, 56, 49},
-                         {-80, 47, 43, 56, 48},   {-112, 50, 46, 58, 47},  {-134, 59, 50, 62, 47},
+const Station kNeck[] = {{40, 43, 37, 52, 50},  {-20, 45, 39, 56, 50},  {-50, 46, 41, 56, 49},
+                         {-80, 47, 43, 56, 48}, {-112, 50, 46, 58, 47}, {-134, 59, 50, 62, 47},
                          {-150, 69, 53, 64, 47}};
 constexpr float kTop = kHeadTop, kBottom = kHeadBottom;
 
-template <size_t N>
-Station Interp(const Station (&st)[N], float y) {
+template <size_t N> Station Interp(const Station (&st)[N], float y) {
     const int n = static_cast<int>(N);
     if (y >= st[0].y) return st[0];
     for (int i = 0; i + 1 < n; ++i) {
@@ -78,7 +77,7 @@ Station Interp(const Station (&st)[N], float y) {
 Station FaceStation(float y) {
     if (y >= 120) {
         Station s = kFace[0];
-        float k = std::sqrt(std::max(0.0f, 1 - std::pow((y - 120) / (kTop - 120), 2.0f)));
+        float k = std::sqrt(std::max(0.0f, 1 - std::pow((y - 120) / (kTop - 120), 2.4f)));
         s.W *= k, s.F *= k, s.B *= k;
         s.y = y;
         return s;
@@ -89,11 +88,11 @@ Station FaceStation(float y) {
 struct Style {
     bool woman = false;
     float jaw = 1, nose = 1, lips = 1, brow = 1, chin = 1;
-    float mouthHalf = 25;        // the lip corners at x = +-mouthHalf
-    float upperRed = 7.5f;       // height of the upper lip's red at the middle
-    float lowerRed = 8.5f;       // and of the lower lip's
-    float eyeX = 29, eyeY = 60;  // the pupil
-    float eyeHalf = 14;          // half the width of the eye opening
+    float mouthHalf = 25;       // the lip corners at x = +-mouthHalf
+    float upperRed = 7.5f;      // height of the upper lip's red at the middle
+    float lowerRed = 8.5f;      // and of the lower lip's
+    float eyeX = 29, eyeY = 60; // the pupil
+    float eyeHalf = 14;         // half the width of the eye opening
     float lidUp = 4.8f, lidLo = 3.6f;
 };
 
@@ -152,10 +151,12 @@ float EyeOpen(const Style& s, float ax, float y) {
 float Hairline(const Style& s, float ath) {
     // the forehead's hairline, receding a little at the man's temples; down in front of the ear (the
     // man's sideburn), over the ear and behind it down to the nape
-    float h = s.woman ? 127 + 3 * std::cos(ath * 2.5f) : 128 - 8 * Smooth(0.2f, 0.5f, ath) + 4 * Smooth(0.55f, 0.8f, ath);
+    float h = s.woman ? 127 + 3 * std::cos(ath * 2.5f)
+                      : 125 - 7 * Smooth(0.2f, 0.5f, ath) + 4 * Smooth(0.55f, 0.8f, ath);
     h -= (h - (s.woman ? 46.0f : 36.0f)) * Smooth(1.0f, 1.34f, ath);
-    h += (s.woman ? 32.0f : 44.0f) * Smooth(1.5f, 1.62f, ath);
+    h += (s.woman ? 32.0f : 44.0f) * Smooth(1.6f, 1.7f, ath);
     h -= (s.woman ? 86.0f : 88.0f) * Smooth(1.93f, 2.4f, ath);
+    h -= 7 * Smooth(2.6f, kPi, ath); // the nape's hairline dips to the middle
     return h;
 }
 float HairMask(const Style& s, float ath, float y) {
@@ -166,7 +167,7 @@ float HairMask(const Style& s, float ath, float y) {
 
 // Line of the jaw: below it the face gives way to the neck.
 float JawLine(float ath) {
-    return -47 + 27 * Smooth(0.15f, 1.3f, ath) + 10 * Smooth(1.4f, 2.2f, ath);
+    return -39 + 15 * Smooth(0.35f, 1.35f, ath) + 12 * Smooth(1.45f, 2.2f, ath);
 }
 
 struct Shape {
@@ -180,7 +181,7 @@ struct Shape {
             float m = 0.5f * (lo + hi);
             (Face(m, s.eyeY, false).x < s.eyeX ? lo : hi) = m;
         }
-        eyeZ = Face(lo, s.eyeY, false).z + 1.5f;
+        eyeZ = Face(lo, s.eyeY, false).z + 2.5f;
     }
 
     // Skull and face with their features, before the union with the neck.
@@ -194,7 +195,7 @@ struct Shape {
         auto sp = [](float v, float e) { return (v < 0 ? -1.f : 1.f) * std::pow(std::fabs(v), e); };
         // The back of the skull is round, the face a little flatter than a circle; the lower face
         // narrows towards the chin in front.
-        const float chinNarrow = (s.woman ? 0.42f : 0.3f) * Smooth(12, -44, y);
+        const float chinNarrow = (s.woman ? 0.4f : 0.24f) * Smooth(12, -44, y);
         float x = W * sp(sn, 0.92f) * (cs > 0 ? 1 - chinNarrow * std::pow(cs, 1.6f) : 1.0f);
         float z = st.zc - (cs > 0 ? F * sp(cs, 0.8f) * (0.93f + 0.07f * cs) : st.B * sp(cs, 0.95f));
         if (cs > 0 && y < 145 && y > -60) {
@@ -205,9 +206,9 @@ struct Shape {
         }
         // the angle of the jaw, the cheek bones and the hollow of the temples
         const float side = std::fabs(th);
-        x += (x < 0 ? -1.f : 1.f) *
-             (s.jaw * 7.0f * Gauss(y, -14, 11) * Gauss(side, 1.25f, 0.35f) +
-              2.5f * Gauss(y, 47, 8) * Gauss(side, 1.05f, 0.3f) - 3.0f * Gauss(y, 78, 9) * Gauss(side, 1.15f, 0.25f));
+        x += (x < 0 ? -1.f : 1.f) * (s.jaw * 7.0f * Gauss(y, -14, 11) * Gauss(side, 1.25f, 0.35f) +
+                                     2.5f * Gauss(y, 47, 8) * Gauss(side, 1.05f, 0.3f) -
+                                     3.0f * Gauss(y, 78, 9) * Gauss(side, 1.15f, 0.25f));
         return {x, y, z};
     }
 
@@ -216,24 +217,24 @@ struct Shape {
         const float ax = std::fabs(x);
         float f = 0;
         // Forehead: the brow ridge (stronger in the man), the dip at the root of the nose.
-        f += s.brow * 3.2f * Gauss(y, 75, 5.5f) * (1 - Smooth(30, 50, ax));
+        f += s.brow * 4.2f * Gauss(y, 75, 5.5f) * (1 - Smooth(30, 50, ax));
         f += s.brow * 1.5f * Gauss(x, 0, 9) * Gauss(y, 77, 5);
         f += 1.5f * Gauss(ax, 22, 10) * Gauss(y, 105, 14); // frontal eminences
-        f -= 2.0f * Gauss(x, 0, 7) * Gauss(y, 68, 4);
+        f -= 2.8f * Gauss(x, 0, 7) * Gauss(y, 67, 4);
         // Nose: bridge, tip, wings and the base at y = 18.
         float P = 0, wN = 5.5f;
         if (y > 26 && y < 70) {
             float t = (70 - y) / 44;
             P = 2 + 13 * t + 4 * t * t * t;
-            wN = 5 + 4 * t * t;
+            wN = 6 + 4 * t * t;
         } else if (y <= 26) {
             P = 19 * Smooth(17.2f, 26, y);
-            wN = 9;
+            wN = 10;
         }
         P += 3.0f * Gauss(y, 28, 3.5f);
         f += s.nose * P * std::exp(-std::pow(ax / wN, 2.2f));
         f += s.nose * 6.0f * Gauss(ax, 11.5f, 3.8f) * Gauss(y, 22.5f, 4.0f); // wings
-        f -= s.nose * 1.6f * Gauss(ax, 16, 1.8f) * Gauss(y, 23, 5);            // their crease
+        f -= s.nose * 1.6f * Gauss(ax, 16, 1.8f) * Gauss(y, 23, 5);          // their crease
         // Eye sockets, cheek bones, cheeks; the man's hollow below the cheek bones.
         f -= 3.5f * Gauss(ax, s.eyeX, 14) * Gauss(y, s.eyeY, 10);
         f += 5.0f * Gauss(ax, 41, 12) * Gauss(y, 45, 8);
@@ -242,10 +243,11 @@ struct Shape {
         // Nasolabial folds: a shallow crease from beside the nose to beyond the mouth corners.
         for (int sgn = -1; sgn <= 1; sgn += 2) {
             float lx = sgn * (16 + (24 - y) * 0.42f);
-            f -= (s.woman ? 0.9f : 1.5f) * Gauss(x, lx, 2.4f) * Smooth(-8, 4, y) * Smooth(26, 18, y);
+            f -= (s.woman ? 0.6f : 0.9f) * Gauss(x, lx, 2.6f) * Smooth(-8, 4, y) * Smooth(26, 18, y);
         }
         // Upper lip skin: philtrum ridges and groove.
-        const float philtrum = Smooth(17, 13, y) * Smooth(UpperBorder(s, x) - 0.5f, UpperBorder(s, x) + 1.5f, y);
+        const float philtrum =
+            Smooth(17, 13, y) * Smooth(UpperBorder(s, x) - 0.5f, UpperBorder(s, x) + 1.5f, y);
         f += philtrum * (0.7f * Gauss(ax, 4.5f, 1.6f) - 0.5f * Gauss(x, 0, 2.0f));
         // The lips: the red bulges forward from the closed mouth line and rolls in towards it.
         f += Lip(x, y);
@@ -266,13 +268,15 @@ struct Shape {
         const float along = std::sqrt(std::max(0.0f, 1 - t * t));
         if (y >= 0) {
             const float b = UpperBorder(s, x), r = y / b;
-            float p = r < 1 ? 0.25f + 0.75f * (1 - (1 - r) * (1 - r)) : std::exp(-std::pow((y - b) / 1.3f, 2.f));
+            float p =
+                r < 1 ? 0.25f + 0.75f * (1 - (1 - r) * (1 - r)) : std::exp(-std::pow((y - b) / 1.3f, 2.f));
             return s.lips * 5.2f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
         }
         const float b = -LowerBorder(s, x), r = -y / b;
-        float p = r < 1 ? (0.25f + 0.75f * std::sqrt(std::max(0.0f, 1 - (1 - r) * (1 - r)))) * (1 - 0.25f * r * r)
-                        : 0.75f * std::exp(-std::pow((-y - b) / 2.4f, 2.f));
-        return s.lips * 4.6f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
+        float p =
+            r < 1 ? (0.25f + 0.75f * std::sqrt(std::max(0.0f, 1 - (1 - r) * (1 - r)))) * (1 - 0.25f * r * r)
+                  : 0.75f * std::exp(-std::pow((-y - b) / 2.4f, 2.f));
+        return s.lips * 3.9f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
     }
 
     // The eyeball seen through the lids, blended into the face around the eye.
@@ -288,7 +292,8 @@ struct Shape {
         // lids: thick at their margins, the upper one with a fold above it
         float lid = 1.5f * (1 - open);
         const float above = y - l.up;
-        if (above > 0) lid += 1.2f * Smooth(0, 2.5f, above) * Smooth(9, 4, above) - 0.8f * Gauss(above, 5, 1.4f);
+        if (above > 0)
+            lid += 1.2f * Smooth(0, 2.5f, above) * Smooth(9, 4, above) - 0.8f * Gauss(above, 5, 1.4f);
         const float under = l.lo - y;
         if (under > 0) lid += 0.6f * Gauss(under, 2.2f, 1.5f);
         // the cornea bulges a little over the iris
@@ -409,7 +414,10 @@ float Corner(const Style& s) {
 float MouthWeight(const Style& s, vec3 p, float ath) {
     const float ax = std::fabs(p.x), wc = Corner(s) * Smooth(0, -25, p.z); // only round the mouth
     const float corner = wc * std::exp(-0.5f * std::pow(std::max(0.0f, ax - s.mouthHalf) / 5.0f, 2.f));
-    if (p.y >= 0) return ax < s.mouthHalf ? wc * std::exp(-0.5f * (std::pow((ax - s.mouthHalf) / 5.0f, 2.f) + std::pow(p.y / 5.0f, 2.f))) : corner * std::exp(-0.5f * std::pow(p.y / 5.0f, 2.f));
+    if (p.y >= 0)
+        return ax < s.mouthHalf ? wc * std::exp(-0.5f * (std::pow((ax - s.mouthHalf) / 5.0f, 2.f) +
+                                                         std::pow(p.y / 5.0f, 2.f)))
+                                : corner * std::exp(-0.5f * std::pow(p.y / 5.0f, 2.f));
     const float t = std::min(1.0f, ax / s.mouthHalf);
     const float top = ax < s.mouthHalf ? (wc + (1 - wc) * (1 - t * t)) * Smooth(0, -25, p.z) : corner;
     // the throat and the sides of the neck give way over a long stretch, so that the chin's turn
@@ -438,7 +446,8 @@ vec3 TurnJaw(vec3 p, float w) {
 
 // Smooth normals where vertices of one group share a position (the seam at the back, the poles), but
 // not across groups (the two lips' edges lie on each other with the mouth closed).
-std::vector<vec3> GroupNormals(const MeshData& m, const std::vector<vec3>& pos, const std::vector<int>& group) {
+std::vector<vec3> GroupNormals(const MeshData& m, const std::vector<vec3>& pos,
+                               const std::vector<int>& group) {
     std::vector<vec3> acc(pos.size(), vec3(0));
     for (auto& s : m.sub)
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
@@ -466,7 +475,7 @@ std::vector<vec3> GroupNormals(const MeshData& m, const std::vector<vec3>& pos, 
 // An ear as a closed shell: its outer face carries rim, antihelix, bowl and lobe; its back runs into
 // the side of the head. side: +1 or -1 (the sign of x).
 void AddEar(MeshData& m, const Shape& sh, float side, std::vector<float>& weight, std::vector<int>& group) {
-    const float yc = 45, zc = 58, H = 29, Wd = 15.5f;
+    const float yc = 45, zc = 56, H = 29, Wd = 15.5f;
     // where the head's side is at the ear's centre
     float xs = 0;
     for (int k = 0; k <= 200; ++k) {
@@ -487,15 +496,17 @@ void AddEar(MeshData& m, const Shape& sh, float side, std::vector<float>& weight
         vec2 q = outline(phi) * rr;
         const float back = (q.x + Wd) / (2 * Wd); // 0 at the front edge, 1 at the back edge
         float h = 2.0f + 13.0f * back * Smooth(-H, 0, q.y + 8);
-        h += 3.5f * Smooth(0.72f, 0.95f, rr) * Smooth(1.02f, 0.96f, rr) * Smooth(-0.4f, 0.2f, std::cos(phi) + 0.4f);
-        h -= 2.2f * Gauss(rr, 0.72f, 0.1f) * Smooth(-0.6f, 0.2f, std::cos(phi));               // the groove inside the rim
+        h += 3.5f * Smooth(0.72f, 0.95f, rr) * Smooth(1.02f, 0.96f, rr) *
+             Smooth(-0.4f, 0.2f, std::cos(phi) + 0.4f);
+        h -= 2.2f * Gauss(rr, 0.72f, 0.1f) * Smooth(-0.6f, 0.2f, std::cos(phi)); // the groove inside the rim
         h += 1.8f * Gauss(rr, 0.5f, 0.12f) * Smooth(-0.5f, 0.4f, std::cos(phi - 0.6f * side)); // antihelix
         h -= 4.5f * Gauss(q.x, -3, 5.5f) * Gauss(q.y, -4, 7);                                  // the bowl
         h += 2.2f * Gauss(q.x, -12, 2.5f) * Gauss(q.y, -6, 4);                                 // tragus
         return h;
     };
     const uint32_t base = static_cast<uint32_t>(m.pos.size());
-    const vec2 uvAt((side * 1.6f + kPi) / (2 * kPi), (yc - kBottom) / (kTop - kBottom));
+    // a patch of plain skin behind the sideburn and below the hair
+    const vec2 uvAt((side * 1.8f + kPi) / (2 * kPi), (yc - kBottom) / (kTop - kBottom));
     // rows: 0 .. NR on the outer face from the centre to the rim, NR + 1 .. 2 NR on the back
     for (int j = 0; j <= 2 * NR; ++j)
         for (int i = 0; i < NA; ++i) {
@@ -562,7 +573,8 @@ FaceMarks FaceMarksAt(bool woman, float theta, float y) {
     if (std::fabs(d) < s.eyeHalf + 1.5f) {
         Lids l = LidsAt(s, std::clamp(d, -s.eyeHalf, s.eyeHalf));
         const float edge = 1 - Smooth(s.eyeHalf - 1.5f, s.eyeHalf + 1.0f, std::fabs(d) + (d < 0 ? 1.2f : 0));
-        fm.lidLine = edge * std::max(Gauss(y, l.up + 0.15f, s.woman ? 0.75f : 0.55f) * (d < 0 ? 0.7f + 0.3f * Smooth(-s.eyeHalf, 0, d) : 1.0f),
+        fm.lidLine = edge * std::max(Gauss(y, l.up + 0.15f, s.woman ? 0.75f : 0.55f) *
+                                         (d < 0 ? 0.7f + 0.3f * Smooth(-s.eyeHalf, 0, d) : 1.0f),
                                      0.45f * Gauss(y, l.lo - 0.1f, 0.4f) * Smooth(-s.eyeHalf + 2, 0, d));
     }
     // brows: thicker at the nose end, arched, thinner for the woman
@@ -570,9 +582,12 @@ FaceMarks FaceMarksAt(bool woman, float theta, float y) {
         const float b0 = 12, b1 = s.woman ? 45.0f : 46.0f;
         const float t = (ax - b0) / (b1 - b0);
         if (t > -0.08f && t < 1.06f) {
-            const float mid = (s.woman ? 71.5f : 71.0f) + (s.woman ? 3.2f : 2.0f) * std::sin(kPi * std::clamp(t * 1.1f, 0.0f, 1.0f)) - 1.2f * t;
+            const float mid = (s.woman ? 71.5f : 71.0f) +
+                              (s.woman ? 3.2f : 2.0f) * std::sin(kPi * std::clamp(t * 1.1f, 0.0f, 1.0f)) -
+                              1.2f * t;
             const float half = (s.woman ? 1.3f : 2.1f) * (1.15f - 0.6f * t);
-            fm.brow = Smooth(half + 0.5f, half - 0.5f, std::fabs(y - mid)) * Smooth(-0.08f, 0.05f, t) * Smooth(1.06f, 0.95f, t);
+            fm.brow = Smooth(half + 0.5f, half - 0.5f, std::fabs(y - mid)) * Smooth(-0.08f, 0.05f, t) *
+                      Smooth(1.06f, 0.95f, t);
         }
     }
     for (int sg = -1; sg <= 1; sg += 2) {
@@ -611,7 +626,8 @@ HeadMeshes BuildHead(bool woman) {
         line[i] = sh.Skin(cols[i], 0);
     int iLo = NU, iHi = 0;
     for (int i = 0; i <= NU; ++i)
-        if (std::cos(cols[i]) > 0 && std::fabs(line[i].x) < st.mouthHalf) iLo = std::min(iLo, i), iHi = std::max(iHi, i);
+        if (std::cos(cols[i]) > 0 && std::fabs(line[i].x) < st.mouthHalf)
+            iLo = std::min(iLo, i), iHi = std::max(iHi, i);
     std::vector<uint32_t> lowerCopy(NU + 1, 0);
     for (int j = 0; j < NV; ++j)
         for (int i = 0; i <= NU; ++i) {
@@ -629,7 +645,8 @@ HeadMeshes BuildHead(bool woman) {
     // The lower lip's edge turns no further than the skin just below it, or the corners would fold.
     for (int i = iLo; i <= iHi; ++i)
         for (int k = i - 1; k <= i + 1; ++k)
-            weight[lowerCopy[i]] = std::min(weight[lowerCopy[i]], weight[idx[static_cast<size_t>(jm + 1) * (NU + 1) + k]] - 0.05f);
+            weight[lowerCopy[i]] = std::min(weight[lowerCopy[i]],
+                                            weight[idx[static_cast<size_t>(jm + 1) * (NU + 1) + k]] - 0.05f);
     auto at = [&](int i, int j, bool below) {
         if (j == jm && below && i >= iLo && i <= iHi) return lowerCopy[i];
         return idx[static_cast<size_t>(j) * (NU + 1) + i];
@@ -690,7 +707,8 @@ HeadMeshes BuildHead(bool woman) {
                     }
                     const float psi = kPi * (k - 1) / (K - 1);
                     const float cz = std::cos(psi);
-                    vec3 p(ax * u, (lower ? -ayL : ayU) * r * std::sin(psi), zC - (cz > 0 ? azF : azB) * r * cz);
+                    vec3 p(ax * u, (lower ? -ayL : ayU) * r * std::sin(psi),
+                           zC - (cz > 0 ? azF : azB) * r * cz);
                     vec2 uv(0.5f + 0.5f * u, float(k) / K);
                     float w = 0;
                     if (lower) w = (1 - std::pow(std::fabs(u), 4.0f)) * (1 - Smooth(0.5f * kPi, kPi, psi));
@@ -741,7 +759,7 @@ HeadMeshes BuildHead(bool woman) {
             const float back = -78.0f + 6 * std::cos(th * 2);
             float e = fringe + (sideLock - fringe) * Smooth(0.62f, 0.95f, a);
             e += (back - e) * Smooth(1.25f, 1.7f, a);
-            return e + 5 * (Fbm2(th * 5.0f, 0.5f, 91, 3) - 0.5f);
+            return e + 7 * (Fbm2(th * 5.0f, 0.5f, 91, 3) - 0.5f) + 4 * (Noise2(th * 18, 0.5f, 92) - 0.5f);
         };
         auto shell = [&](int i, int j, float inset) {
             const float th = -kPi + 2 * kPi * i / HU;
@@ -759,9 +777,11 @@ HeadMeshes BuildHead(bool woman) {
             o = len > 1e-3f ? o / len : vec3(0, 0, 1);
             const float a = std::fabs(th);
             // volume: fuller over the crown and the sides, falling in a soft curve to the ends
-            float off = 6.0f + 5.0f * Smooth(150, 110, ys) * Smooth(0.5f, 1.2f, a) + 3.0f * Smooth(130, 100, y);
+            float off =
+                8.0f + 6.0f * Smooth(150, 105, ys) * Smooth(0.5f, 1.2f, a) + 3.0f * Smooth(130, 100, y);
             off *= 0.55f + 0.45f * Smooth(0.2f, 0.6f, a) + 0.35f * Smooth(0.62f, 0.2f, a);
-            off += 2.2f * Fbm2(th * 7, y * 0.04f, 7, 3) - inset;
+            off += 2.2f * Fbm2(th * 7, y * 0.04f, 7, 3) +
+                   1.6f * std::sin(y * 0.11f + th * 3) * Smooth(80, 40, y) - inset;
             const float hang = std::max(0.0f, 70 - y);
             // below the temples the locks hang and swing out a little, their ends curl in
             off += 0.10f * hang * Smooth(0.7f, 1.2f, a) - 0.04f * hang * Smooth(0.95f, 0.7f, a);
@@ -783,7 +803,8 @@ HeadMeshes BuildHead(bool woman) {
                     f.y = y;
                     q = glm::mix(q, f, follow);
                 }
-                const float in = Smooth(0.7f, 1.1f, a) * (1 - Smooth(1.5f, 2.0f, a)) * Smooth(40, -40, y) * 8.0f;
+                const float in =
+                    Smooth(0.7f, 1.1f, a) * (1 - Smooth(1.5f, 2.0f, a)) * Smooth(40, -40, y) * 8.0f;
                 q.x -= (q.x < 0 ? -1.f : 1.f) * in;
             }
             return q;

@@ -35,14 +35,14 @@ MeshData BuildTongue(); // jaw space
 // (v = (y - kHeadBottom) / (kHeadTop - kHeadBottom)), both in world space with the face towards -Z.
 constexpr float kHeadTop = 162, kHeadBottom = -150;
 struct FaceMarks {
-    float x = 0;      // the skin's x at (theta, y)
-    float lip = 0;    // 1 on the red of the lips
-    float eye = 0;    // 1 inside the opening of the lids
-    float iris = 0;   // 1 on the iris, inside the opening
-    float pupil = 0;  // 1 on the pupil
+    float x = 0;       // the skin's x at (theta, y)
+    float lip = 0;     // 1 on the red of the lips
+    float eye = 0;     // 1 inside the opening of the lids
+    float iris = 0;    // 1 on the iris, inside the opening
+    float pupil = 0;   // 1 on the pupil
     float lidLine = 0; // the lash line along both lids
-    float brow = 0;   // brow hair
-    float hair = 0;   // scalp hair (the man's short hair; under the woman's hair object)
+    float brow = 0;    // brow hair
+    float hair = 0;    // scalp hair (the man's short hair; under the woman's hair object)
     float nostril = 0;
 };
 FaceMarks FaceMarksAt(bool woman, float theta, float y);

@@ -361,19 +361,21 @@ Image SkinTexture(bool woman, uint32_t seed) {
                              std::exp(-std::pow((wy - 28) / 11, 2.f)));
             c = glm::mix(c, vec3(0.88f, 0.56f, 0.5f),
                          front * 0.14f * std::exp(-std::pow(fm.x / 7, 2.f) - std::pow((wy - 28) / 8, 2.f)));
-            c = glm::mix(c, vec3(0.86f, 0.56f, 0.5f), 0.18f * std::exp(-std::pow((ath - 1.6f) / 0.12f, 2.f)) *
-                                                          Smooth(14, 22, wy) * Smooth(78, 68, wy));
+            c = glm::mix(c, vec3(0.86f, 0.56f, 0.5f),
+                         0.18f * std::exp(-std::pow((ath - 1.6f) / 0.12f, 2.f)) * Smooth(14, 22, wy) *
+                             Smooth(78, 68, wy));
             // stubble on the man's chin, cheeks and upper lip
             if (!woman) {
-                const float beard = front * Smooth(30, 18, wy) * Smooth(-58, -44, wy) * Smooth(52, 38, ax) *
-                                    (1 - Smooth(0.3f, 0.9f, fm.lip)) *
-                                    (1 - std::exp(-std::pow((wy - 22) / 3.5f, 2.f)) * Smooth(12, 6, ax)); // not on the nose
+                const float beard =
+                    front * Smooth(30, 18, wy) * Smooth(-58, -44, wy) * Smooth(52, 38, ax) *
+                    (1 - Smooth(0.3f, 0.9f, fm.lip)) *
+                    (1 - std::exp(-std::pow((wy - 22) / 3.5f, 2.f)) * Smooth(12, 6, ax)); // not on the nose
                 c = glm::mix(c, vec3(0.46f, 0.38f, 0.34f),
                              0.26f * beard * (0.6f + 0.8f * Noise2(u * 700, v * 700, seed + 9)));
             }
             // lips: deeper at the line where they meet, a soft edge to the skin
             {
-                const vec3 red = woman ? vec3(0.74f, 0.33f, 0.36f) : vec3(0.7f, 0.42f, 0.41f);
+                const vec3 red = woman ? vec3(0.74f, 0.33f, 0.36f) : vec3(0.69f, 0.45f, 0.42f);
                 float l = fm.lip * (0.9f + 0.1f * Noise2(u * 600, v * 200, seed + 4));
                 vec3 lipC = red * (1 - 0.25f * std::exp(-std::pow(wy / 1.2f, 2.f)));
                 c = glm::mix(c, lipC, l);
@@ -385,7 +387,8 @@ Image SkinTexture(bool woman, uint32_t seed) {
             if (fm.eye > 0) {
                 const float d = ax - (woman ? 28.5f : 29.0f) + 0.4f, e = wy - 60.4f;
                 vec3 sclera = vec3(0.93f, 0.91f, 0.88f);
-                sclera = glm::mix(sclera, vec3(0.85f, 0.62f, 0.6f), Smooth(8, 13.5f, std::fabs(d + 1)) * 0.6f);
+                sclera =
+                    glm::mix(sclera, vec3(0.85f, 0.62f, 0.6f), Smooth(8, 13.5f, std::fabs(d + 1)) * 0.6f);
                 const float ir = std::hypot(d, e);
                 const float ang = std::atan2(e, d);
                 const vec3 irisA = woman ? vec3(0.22f, 0.42f, 0.36f) : vec3(0.34f, 0.23f, 0.13f);
@@ -397,7 +400,8 @@ Image SkinTexture(bool woman, uint32_t seed) {
                 eye = glm::mix(eye, vec3(0.03f, 0.03f, 0.035f), fm.pupil);
                 // the upper lid's shadow on the eye
                 eye *= 0.82f + 0.18f * Smooth(64.5f, 61, wy);
-                const float glint = std::exp(-(std::pow((d + 1.4f) / 0.9f, 2.f) + std::pow((e - 1.6f) / 0.9f, 2.f)));
+                const float glint =
+                    std::exp(-(std::pow((d + 1.4f) / 0.9f, 2.f) + std::pow((e - 1.6f) / 0.9f, 2.f)));
                 eye = glm::mix(eye, vec3(1), 0.85f * glint);
                 c = glm::mix(c, eye, fm.eye);
             }
@@ -410,7 +414,9 @@ Image SkinTexture(bool woman, uint32_t seed) {
                 c = glm::mix(c, browC * (0.8f + 0.4f * browStrands), fm.brow * (0.75f + 0.25f * browStrands));
                 float h = fm.hair;
                 // a ragged hairline: single hairs before the edge
-                h *= Smooth(0.25f, 0.6f, fm.hair + 0.35f * (Noise2(u * 500, v * 500, seed + 8) - 0.5f)) * 0.3f + 0.7f;
+                h *= Smooth(0.25f, 0.6f, fm.hair + 0.35f * (Noise2(u * 500, v * 500, seed + 8) - 0.5f)) *
+                         0.3f +
+                     0.7f;
                 h = std::clamp(h * (0.8f + 0.4f * strands), 0.0f, 1.0f);
                 const vec3 hc = hairCol * (0.7f + 0.6f * strands + 0.15f * n);
                 c = glm::mix(c, hc, h);
