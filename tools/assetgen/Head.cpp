@@ -270,13 +270,13 @@ struct Shape {
             const float b = UpperBorder(s, x), r = y / b;
             float p =
                 r < 1 ? 0.25f + 0.75f * (1 - (1 - r) * (1 - r)) : std::exp(-std::pow((y - b) / 1.3f, 2.f));
-            return s.lips * 5.2f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
+            return s.lips * 5.8f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
         }
         const float b = -LowerBorder(s, x), r = -y / b;
         float p =
             r < 1 ? (0.25f + 0.75f * std::sqrt(std::max(0.0f, 1 - (1 - r) * (1 - r)))) * (1 - 0.25f * r * r)
                   : 0.75f * std::exp(-std::pow((-y - b) / 2.4f, 2.f));
-        return s.lips * 3.9f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
+        return s.lips * 4.2f * std::pow(along, 1.6f) * p - 2.6f * Gauss(y, 0, 1.0f) * along;
     }
 
     // The eyeball seen through the lids, blended into the face around the eye.

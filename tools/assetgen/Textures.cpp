@@ -381,7 +381,7 @@ Image SkinTexture(bool woman, uint32_t seed) {
                 c = glm::mix(c, lipC, l);
             }
             // soft shade under the nose, in the nostrils, at the mouth corners and under the chin
-            c *= 1 - 0.35f * fm.nostril;
+            c *= 1 - 0.25f * fm.nostril;
             c *= 1 - front * 0.08f * std::exp(-std::pow((ax - 27) / 6, 2.f) - std::pow(wy / 3, 2.f));
             // eyes: sclera, iris with its darker rim, pupil, the lash line, a catch light
             if (fm.eye > 0) {
