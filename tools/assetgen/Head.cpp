@@ -406,11 +406,11 @@ std::vector<float> Rows() {
 
 // ---------------------------------------------------------------- the mouth channel
 
-float Corner(const Style& s) {
-    return 0.25f + 0 * s.mouthHalf;
+// The lip corners follow a quarter of the jaw's turn.
+float Corner(const Style&) {
+    return 0.25f;
 }
-// Weight of the jaw's rotation for a skin vertex at rest position p (lowerLip: a vertex of the lower
-// lip's edge or of the pouch's floor).
+// Weight of the jaw's rotation for a skin vertex at rest position p, ath its angle around the head.
 float MouthWeight(const Style& s, vec3 p, float ath) {
     const float ax = std::fabs(p.x), wc = Corner(s) * Smooth(0, -25, p.z); // only round the mouth
     const float corner = wc * std::exp(-0.5f * std::pow(std::max(0.0f, ax - s.mouthHalf) / 5.0f, 2.f));
