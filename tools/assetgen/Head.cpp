@@ -45,9 +45,9 @@ const Station kFace[] = {{120, 73, 79, 96, 40}, {100, 76, 83, 100, 40}, {85, 76,
                          {-12, 57, 80, 68, 42}, {-25, 53, 83, 63, 43},  {-36, 47, 79, 57, 44},
                          {-46, 40, 66, 51, 45}, {-56, 30, 46, 46, 46}};
 // The neck, from inside the head down to the base of the shoulders.
-const Station kNeck[] = {{40, 43, 37, 52, 50},  {-20, 45, 39, 56, 50},  {-50, 46, 41, 56, 49},
-                         {-80, 47, 43, 56, 48}, {-112, 50, 46, 58, 47}, {-134, 59, 50, 62, 47},
-                         {-150, 69, 53, 64, 47}};
+const Station kNeck[] = {{40, 43, 37, 52, 50},   {-20, 45, 39, 56, 50},  {-50, 46, 41, 56, 49},
+                         {-80, 47, 43, 56, 48},  {-112, 51, 45, 58, 47}, {-132, 68, 48, 61, 47},
+                         {-150, 108, 52, 64, 47}};
 constexpr float kTop = kHeadTop, kBottom = kHeadBottom;
 
 template <size_t N> Station Interp(const Station (&st)[N], float y) {
@@ -93,7 +93,7 @@ struct Style {
     float lowerRed = 8.5f;      // and of the lower lip's
     float eyeX = 29, eyeY = 60; // the pupil
     float eyeHalf = 14;         // half the width of the eye opening
-    float lidUp = 4.8f, lidLo = 3.6f;
+    float lidUp = 4.4f, lidLo = 3.6f;
 };
 
 Style StyleOf(bool woman) {
@@ -102,7 +102,7 @@ Style StyleOf(bool woman) {
     if (woman) {
         s.jaw = 0.55f, s.nose = 0.82f, s.lips = 1.3f, s.brow = 0.35f, s.chin = 0.7f;
         s.mouthHalf = 23.5f, s.upperRed = 8.5f, s.lowerRed = 10.5f;
-        s.eyeX = 28.5f, s.eyeHalf = 13.5f, s.lidUp = 5.4f, s.lidLo = 3.8f;
+        s.eyeX = 28.5f, s.eyeHalf = 13.5f, s.lidUp = 4.9f, s.lidLo = 3.8f;
     }
     return s;
 }
@@ -152,7 +152,7 @@ float Hairline(const Style& s, float ath) {
     // the forehead's hairline, receding a little at the man's temples; down in front of the ear (the
     // man's sideburn), over the ear and behind it down to the nape
     float h = s.woman ? 127 + 3 * std::cos(ath * 2.5f)
-                      : 125 - 7 * Smooth(0.2f, 0.5f, ath) + 4 * Smooth(0.55f, 0.8f, ath);
+                      : 122 - 6 * Smooth(0.2f, 0.5f, ath) + 4 * Smooth(0.55f, 0.8f, ath);
     h -= (h - (s.woman ? 46.0f : 36.0f)) * Smooth(1.0f, 1.34f, ath);
     h += (s.woman ? 32.0f : 44.0f) * Smooth(1.6f, 1.7f, ath);
     h -= (s.woman ? 86.0f : 88.0f) * Smooth(1.93f, 2.4f, ath);
