@@ -443,12 +443,14 @@ TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {
 // Nearest hit of a ray on a mesh placed by a transform (both faces of each triangle).
 std::optional<float> RayOnMesh(const Mesh& m, Transform* t, Vector3 from, Vector3 dir) {
     std::optional<float> best;
+    const Matrix4x4 toWorld = t->localToWorldMatrix();
+    std::vector<Vector3> w(m.vertices.size());
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = Vector3(toWorld * Vector4(m.vertices[i], 1));
     for (int s = 0; s < m.subMeshCount(); ++s) {
         const auto& tri = m.GetTriangles(s);
         for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-            const Vector3 a = t->TransformPoint(m.vertices[tri[i]]),
-                          b = t->TransformPoint(m.vertices[tri[i + 1]]),
-                          c = t->TransformPoint(m.vertices[tri[i + 2]]);
+            const Vector3 a = w[tri[i]], b = w[tri[i + 1]], c = w[tri[i + 2]];
             const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
             const float det = glm::dot(e1, p);
             if (std::fabs(det) < 1e-9f) continue;
