@@ -793,7 +793,7 @@ HeadMeshes BuildHead(bool woman) {
             if (hang > 0) {
                 // behind, the hair falls along the nape at a distance; in front the locks hang beside the
                 // face and come in a little under the jaw
-                const float follow = 0.6f * Smooth(1.3f, 2.1f, a) * Smooth(70, 30, y);
+                const float follow = 0.85f * Smooth(1.3f, 2.1f, a) * Smooth(75, 10, y);
                 if (follow > 0) {
                     vec3 n = sh.Skin(th, std::max(y, -60.0f));
                     vec3 o2(n.x, 0, n.z - 48);
