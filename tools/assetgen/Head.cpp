@@ -398,7 +398,7 @@ std::vector<float> Rows() {
     const int cap = 12;
     for (int k = 0; k < cap; ++k)
         r.push_back(125 + (kTop - 125) * std::sin(0.5f * kPi * (cap - k) / cap));
-    std::vector<float> upper = Spread(125, 0, 52, dens), lower = Spread(0, kBottom, 28, dens);
+    std::vector<float> upper = Spread(125, 0, 44, dens), lower = Spread(0, kBottom, 24, dens);
     r.insert(r.end(), upper.begin(), upper.end());
     r.insert(r.end(), lower.begin() + 1, lower.end());
     return r;
@@ -604,9 +604,9 @@ HeadMeshes BuildHead(bool woman) {
     MeshData& m = out.head;
     const std::string skin = woman ? "_SkinWoman_DiffuseMap" : "_Skin_DiffuseMap";
     m.SetSlots({skin, "_Throat_DiffuseMap", "_Tongue_DiffuseMap"});
-    // The see-through head is drawn twice (its depth, then its colour): about 25k triangles keep that
+    // The see-through head is drawn twice (its depth, then its colour): about 22k triangles keep that
     // mode's frame in proportion; finer grids showed no difference at the screen's sizes.
-    const int NU = 112;
+    const int NU = 96;
     const std::vector<float> cols = Columns(NU);
     const std::vector<float> rows = Rows();
     const int NV = static_cast<int>(rows.size());
