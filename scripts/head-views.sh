@@ -46,7 +46,9 @@ render view-180 "9|3||$(cam 80 0 60 0)"
 render transparent-roots "9|1||11|1||7|0|0.35||$(cam 0 20 40 0.3)"
 render receding-gum "9|2||${recession}$(cam 0 0 26 0)"
 render bridge "9|2||${bridge}$(cam 0 -60 30 0.6)"
-render full-denture "9|2||13|0|0||$(cam 10 20 34 0.6)"
+edentulous=""
+for q in 1 2 3 4; do for p in 1 2 3 4 5 6 7 8; do edentulous+="21|$q$p||"; done; done
+render full-denture "9|2||${edentulous}13|1|0||13|2|0||$(cam 10 20 34 0.6)"
 # close-ups: the crowns' occlusal anatomy of one side, the front with the gingival margin
 render close-occlusal-upper "9|2||$(cam -75 -30 20 1)"
 render close-occlusal-lower "9|2||$(cam 75 -30 20 1)"

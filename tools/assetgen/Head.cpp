@@ -605,7 +605,7 @@ HeadMeshes BuildHead(bool woman) {
     const std::string skin = woman ? "_SkinWoman_DiffuseMap" : "_Skin_DiffuseMap";
     m.SetSlots({skin, "_Throat_DiffuseMap", "_Tongue_DiffuseMap"});
     // The see-through head is drawn twice (its depth, then its colour): about 22k triangles keep that
-    // mode's frame in proportion; finer grids showed no difference at the screen's sizes.
+    // mode's frame in proportion; finer grids showed little difference at the screen's sizes.
     const int NU = 96;
     const std::vector<float> cols = Columns(NU);
     const std::vector<float> rows = Rows();
