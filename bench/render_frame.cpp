@@ -1,6 +1,7 @@
 // Frame cost of the renderer against a bare pass over the same vertex buffers (one trivial program,
 // no state changes), at 1248 x 780 on the machine's GLES (llvmpipe here), for the head scene in its
 // solid-head and transparent-head modes. Run it with all cores and with LP_NUM_THREADS=2.
+#include "bench/BarePass.h"
 #include "bench/dense_findings.h"
 #include "bench/render_scene.h"
 
@@ -30,22 +31,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct BareItem {
-    unsigned vao;
-    int count;
-    unsigned offset;
-    engine::Matrix4x4 mvp;
-};
-
-struct Bare {
-    unsigned program = 0;
-    int uMVP = -1;
-    std::vector<BareItem> items;
-};
-Bare& bare() {
-    static Bare b;
-    return b;
-}
+sarnevo::bench::BarePass gBare;
 
 void OpenOnce() {
     static bool open = false;
@@ -55,13 +41,6 @@ void OpenOnce() {
         std::fprintf(stderr, "headless: %s\n", err.c_str());
         std::exit(1);
     }
-    bare().program =
-        engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
-                             "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
-                             "#version 300 es\nprecision mediump float; out vec4 c;\n"
-                             "void main(){ c = vec4(0.8, 0.7, 0.6, 1.0); }\n",
-                             &err);
-    bare().uMVP = glGetUniformLocation(bare().program, "uMVP");
     open = true;
 }
 
@@ -88,48 +67,6 @@ bool LoadHeadScene(int mode, const std::string& findings = "") {
     for (int i = 0; i < 90; ++i)
         engine::Engine::Frame(kFrame); // the camera settles
     return true;
-}
-
-// What the renderer draws, once, with one program: every enabled renderer on each camera's layers.
-void CollectBareItems() {
-    Bare& b = bare();
-    b.items.clear();
-    for (engine::Camera* cam : engine::Camera::allCameras()) {
-        const engine::Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
-        for (engine::Component* c : engine::Scene::active()->allComponents()) {
-            auto* r = dynamic_cast<engine::MeshRenderer*>(c);
-            if (!r || !r->isActiveAndEnabled() || !(cam->cullingMask & (1 << r->gameObject()->layer)))
-                continue;
-            auto* mf = r->GetComponent<engine::MeshFilter>();
-            if (!mf || !mf->mesh) continue;
-            auto* gm = dynamic_cast<engine::GpuMesh*>(mf->mesh->gpu.get());
-            if (!gm) continue;
-            const int n = std::min(static_cast<int>(gm->subMeshes.size()), r->materialCount());
-            for (int i = 0; i < n; ++i)
-                b.items.push_back({gm->vao, gm->subMeshes[static_cast<size_t>(i)].count,
-                                   gm->subMeshes[static_cast<size_t>(i)].offsetBytes,
-                                   vp * r->transform()->localToWorldMatrix()});
-        }
-    }
-}
-
-void BarePass() {
-    const Bare& b = bare();
-    glViewport(0, 0, 1248, 780);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glUseProgram(b.program);
-    for (const auto& it : b.items) {
-        glUniformMatrix4fv(b.uMVP, 1, GL_FALSE, &it.mvp[0][0]);
-        glBindVertexArray(it.vao);
-        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.offset)));
-    }
-    glBindVertexArray(0);
 }
 
 double Ms(std::chrono::steady_clock::duration d) {
@@ -164,7 +101,7 @@ bool Prepare(benchmark::State& state, int kind) {
     }
     engine::Renderer::RenderScene(); // uploads everything
     glFinish();
-    CollectBareItems();
+    gBare.Collect();
     return true;
 }
 
@@ -177,7 +114,7 @@ void BM_FrameVersusBarePass(benchmark::State& state) {
         engine::Renderer::RenderScene();
         glFinish();
         const auto t1 = std::chrono::steady_clock::now();
-        BarePass();
+        gBare.Draw(1248, 780);
         glFinish();
         const auto t2 = std::chrono::steady_clock::now();
         ours.push_back(Ms(t1 - t0));
@@ -219,7 +156,7 @@ void BM_SubmissionCpu(benchmark::State& state) {
         withDriver.push_back(ThreadCpuMs() - c0);
         glFinish();
         c0 = ThreadCpuMs();
-        BarePass();
+        gBare.Draw(1248, 780);
         bareCpu.push_back(ThreadCpuMs() - c0);
         glFinish();
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 // The 3D screen as the app runs it (head scene with the main screen and the 3D screen's controller),
 // headless at 1248 x 780: the hand-over latency, the steady frame with the controls drawn against a
 // bare pass over the same buffers, and the touch camera's work per frame.
+#include "bench/BarePass.h"
 #include "bench/dense_findings.h"
 
 #include "engine/assets/GltfLoader.h"
@@ -159,64 +160,7 @@ BENCHMARK(BM_HandOverFirstLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->U
 
 // --- steady frame against a bare pass ----------------------------------------------------------
 
-struct BareItem {
-    unsigned vao;
-    int count;
-    unsigned offset;
-    engine::Matrix4x4 mvp;
-};
-unsigned gBareProgram = 0;
-int gBareMVP = -1;
-std::vector<BareItem> gBare;
-
-void CollectBare() {
-    if (!gBareProgram) {
-        std::string err;
-        gBareProgram =
-            engine::BuildProgram("#version 300 es\nlayout(location=0) in vec3 aPos; uniform mat4 uMVP;\n"
-                                 "void main(){ gl_Position = uMVP * vec4(aPos, 1.0); }\n",
-                                 "#version 300 es\nprecision mediump float; out vec4 c;\nvoid main(){ c = "
-                                 "vec4(0.8, 0.7, 0.6, 1.0); }\n",
-                                 &err);
-        gBareMVP = glGetUniformLocation(gBareProgram, "uMVP");
-    }
-    gBare.clear();
-    for (engine::Camera* cam : engine::Camera::allCameras()) {
-        const engine::Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
-        for (engine::Component* c : engine::Scene::active()->allComponents()) {
-            auto* r = dynamic_cast<engine::MeshRenderer*>(c);
-            if (!r || !r->isActiveAndEnabled() || !(cam->cullingMask & (1 << r->gameObject()->layer)))
-                continue;
-            auto* mf = r->GetComponent<engine::MeshFilter>();
-            if (!mf || !mf->mesh) continue;
-            auto* gm = dynamic_cast<engine::GpuMesh*>(mf->mesh->gpu.get());
-            if (!gm) continue;
-            const int n = std::min(static_cast<int>(gm->subMeshes.size()), r->materialCount());
-            for (int i = 0; i < n; ++i)
-                gBare.push_back({gm->vao, gm->subMeshes[static_cast<size_t>(i)].count,
-                                 gm->subMeshes[static_cast<size_t>(i)].offsetBytes,
-                                 vp * r->transform()->localToWorldMatrix()});
-        }
-    }
-}
-
-void BarePass() {
-    glViewport(0, 0, 1248, 780);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glUseProgram(gBareProgram);
-    for (const auto& it : gBare) {
-        glUniformMatrix4fv(gBareMVP, 1, GL_FALSE, &it.mvp[0][0]);
-        glBindVertexArray(it.vao);
-        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.offset)));
-    }
-    glBindVertexArray(0);
-}
+sarnevo::bench::BarePass gBare;
 
 // Arg: the head mode (0-3), or 4: the solid head with the densest findings string.
 // Budget: a whole frame of the 3D screen (per-frame steps, touch camera, the GUI passes of the
@@ -233,7 +177,7 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     for (int i = 0; i < 60; ++i)
         engine::Engine::Frame(kFrame); // the camera and morphs settle
     glFinish();
-    CollectBare();
+    gBare.Collect();
     std::vector<double> ours, bare, render;
     double draws = 0, guiBatches = 0, triangles = 0;
     for (auto _ : state) {
@@ -244,7 +188,7 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
         draws = engine::Renderer::lastFrame().drawCalls;
         triangles = static_cast<double>(engine::Renderer::lastFrame().triangles);
         guiBatches = engine::Renderer::lastFrame().guiBatches;
-        BarePass();
+        gBare.Draw(1248, 780);
         glFinish();
         const auto t2 = Clock::now();
         // For the report: the renderer's share of the frame (the scene alone, without the GUI).
@@ -263,7 +207,7 @@ void BM_Screen3dFrameVersusBare(benchmark::State& state) {
     state.counters["draws"] = draws;
     state.counters["gui_batches"] = guiBatches;
     state.counters["triangles"] = triangles;
-    state.counters["bare_draws"] = static_cast<double>(gBare.size());
+    state.counters["bare_draws"] = static_cast<double>(gBare.draws());
 }
 BENCHMARK(BM_Screen3dFrameVersusBare)
     ->DenseRange(0, 4)
