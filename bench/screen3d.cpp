@@ -215,6 +215,62 @@ BENCHMARK(BM_Screen3dFrameVersusBare)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same while a finger turns the head: every frame sees the scene from a new place, so what the
+// renderer chose for a still view cannot be kept (see-through heads are ordered anew each frame).
+// Arg: the head mode (0-3), or 4 as above. Reported beside the steady frame: the moving view must
+// not cost more than drawing everything.
+void BM_Screen3dOrbitVersusBare(benchmark::State& state) {
+    if (!LoadedIn3D()) {
+        state.SkipWithError("the generated head scene is missing (build the assets)");
+        return;
+    }
+    const int arg = static_cast<int>(state.range(0));
+    HandOver(arg == 4 ? sarnevo::bench::DenseFindings() : "");
+    FramesUntilShown();
+    Itf()->SetMode(arg == 4 ? sarnevo::BM_SolidHead : arg);
+    for (int i = 0; i < 60; ++i)
+        engine::Engine::Frame(kFrame);
+    engine::Input::Reset();
+    engine::Vector2 finger(500, 390);
+    engine::Input::QueueTouch(0, engine::TouchPhase::Began, finger);
+    for (int i = 0; i < 5; ++i) { // past the reaction threshold
+        finger.x += 6;
+        engine::Input::QueueTouch(0, engine::TouchPhase::Moved, finger);
+        engine::Engine::Frame(kFrame);
+    }
+    glFinish();
+    std::vector<double> ours, bare;
+    for (auto _ : state) {
+        finger.x += 3; // about a degree a frame
+        engine::Input::QueueTouch(0, engine::TouchPhase::Moved, finger);
+        const auto t0 = Clock::now();
+        engine::Engine::Frame(kFrame);
+        glFinish();
+        const auto t1 = Clock::now();
+        gBare.Collect(); // this frame's view
+        const auto t2 = Clock::now();
+        gBare.Draw(1248, 780);
+        glFinish();
+        const auto t3 = Clock::now();
+        ours.push_back(Ms(t1 - t0));
+        bare.push_back(Ms(t3 - t2));
+    }
+    engine::Input::QueueTouch(0, engine::TouchPhase::Ended, finger);
+    engine::Engine::Frame(kFrame);
+    engine::Input::Reset();
+    const double o = Median(ours), b = Median(bare);
+    state.counters["ours_ms"] = o;
+    state.counters["bare_ms"] = b;
+    state.counters["ratio"] = o / b;
+}
+BENCHMARK(BM_Screen3dOrbitVersusBare)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // --- the touch camera's work --------------------------------------------------------------------
 
 // Arg: 1, 2 or 3 fingers moving, or 0: a flick coasting.

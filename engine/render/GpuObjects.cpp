@@ -118,6 +118,8 @@ GpuMesh::~GpuMesh() {
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (ibo) glDeleteBuffers(1, &ibo);
+    for (GpuViewRun& r : viewRuns)
+        ReleaseViewRun(r);
     ctx().stats.meshes -= 1;
     ctx().stats.bufferBytes -= bytes;
 }
@@ -247,6 +249,27 @@ GpuMesh* PrepareMesh(Mesh& mesh) {
     glBindVertexArray(0);
     g->uploadedVersion = mesh.version();
     return g;
+}
+
+void UploadViewRun(GpuViewRun& run, const std::vector<uint32_t>& indices) {
+    if (!run.ibo) glGenBuffers(1, &run.ibo);
+    // The copy target leaves the bound vertex array's element buffer alone.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, run.ibo);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    ctx().stats.bufferBytes -= run.bytes;
+    run.bytes = indices.size() * sizeof(uint32_t);
+    ctx().stats.bufferBytes += run.bytes;
+    run.indexCount = static_cast<int>(indices.size());
+}
+
+void ReleaseViewRun(GpuViewRun& run) {
+    if (run.ibo) glDeleteBuffers(1, &run.ibo);
+    ctx().stats.bufferBytes -= run.bytes;
+    run.ibo = 0;
+    run.bytes = 0;
+    run.indexCount = 0;
 }
 
 } // namespace engine

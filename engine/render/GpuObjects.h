@@ -47,6 +47,24 @@ struct GpuSubMesh {
     int count = 0;
 };
 
+// What one camera sees of sub-meshes [first, first + count): their triangles that face it and lie
+// in its view, nearest first if asked, in an element buffer of their own (see Renderer.cpp).
+struct GpuViewRun {
+    const void* camera = nullptr; // for this camera and renderer (a mesh can be drawn by several)
+    const void* renderer = nullptr;
+    int first = 0, count = 0;
+    bool nearestFirst = false;
+    bool culled = false; // back faces and what lies outside the view left out
+    unsigned ibo = 0;
+    int indexCount = 0;
+    size_t bytes = 0;
+    Matrix4x4 objectToClip{0.0f}; // what the triangles were chosen for
+    uint64_t meshVersion = 0;
+    Matrix4x4 seenToClip{0.0f}; // where the object was on the last pass that drew it, and its mesh then
+    uint64_t seenVersion = 0;
+    uint64_t lastUsed = 0; // camera pass that last drew it
+};
+
 class GpuMesh final : public GpuResource {
 public:
     GpuMesh();
@@ -57,6 +75,7 @@ public:
     int vertexCount = 0;
     size_t indexCount = 0;
     std::vector<GpuSubMesh> subMeshes;
+    std::vector<GpuViewRun> viewRuns;
     std::vector<Vector4> tangents; // kept so that morph re-uploads need not recompute them
     size_t bytes = 0;
     uint64_t generation = 0;
@@ -65,5 +84,9 @@ public:
 // Uploads when missing, stale or older than the asset; returns the GL name (0 if it cannot).
 unsigned PrepareTexture(Texture2D& tex);
 GpuMesh* PrepareMesh(Mesh& mesh);
+// Replaces the run's element buffer contents (new storage: draws already queued keep the old).
+void UploadViewRun(GpuViewRun& run, const std::vector<uint32_t>& indices);
+// Frees the run's element buffer.
+void ReleaseViewRun(GpuViewRun& run);
 
 } // namespace engine

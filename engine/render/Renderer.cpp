@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -51,6 +52,7 @@ struct State {
     int activeUnit = -1;
     int blend = -1, depthWrite = -1, colorWrite = -1, frontCW = -1;
     bool drawCalls = true;
+    bool chooseTriangles = true;
 };
 State& st() {
     static State s;
@@ -186,6 +188,7 @@ void ApplyLights(SceneProgram& p, const PassLights& L) {
 struct Visible {
     MeshRenderer* renderer;
     GpuMesh* mesh;
+    Mesh* source; // its vertices and triangles, for choosing what a camera sees
     Matrix4x4 model;
     glm::mat3 normalMat;
     bool mirrored;
@@ -218,26 +221,227 @@ int ProgramOrder(const Shader* s) {
     return static_cast<int>(l == Look::VertexLit ? Look::Diffuse : l);
 }
 
-bool HasOwnDepthPass(const Material& m) {
+// See-through looks that write depth show an object's front surface only.
+bool WritesOwnDepth(const Material& m) {
     return m.shader && m.shader->transparent && m.shader->writesDepth;
 }
-// A see-through look at alpha zero leaves the colour as it was: only its depth pass draws anything.
+// A see-through look at alpha zero leaves the colour as it was: only its depth counts.
 bool OnlyDepth(const Material& m) {
-    return HasOwnDepthPass(m) && m.color.a <= 0;
+    return WritesOwnDepth(m) && m.color.a <= 0;
+}
+
+// ---- What a camera sees of an object ---------------------------------------------------------------
+// A software rasteriser shades every vertex it is handed and sets up every triangle before it drops
+// it, seen or not. For big runs (the head, the hair, the gums) the triangles that face the camera and
+// are not wholly beyond one side of its view are chosen on the CPU and drawn from an element buffer of
+// their own, kept until the object's place on the screen or the mesh changes. What is left out is only
+// what the GPU would have dropped: back faces (every look culls them) and triangles with all three
+// corners outside one side of the view.
+//
+// A see-through look that writes depth is drawn the same way, once, blended and writing depth, its
+// triangles nearest first: where a farther layer of the object (a cheek behind the nose) comes after a
+// nearer one, it fails the depth test, so only the front surface shows. That is what a depth-only pass
+// before the colour pass gives, without setting up every triangle twice; exact where the triangles are
+// small against the distance between the object's layers, as on our meshes.
+//
+// Choosing costs about what it saves when it is done every frame, so opaque runs are chosen once the
+// view has held still for a frame; while the camera or the mesh moves they are drawn whole.
+constexpr int kChooseMinTriangles = 256; // below, a draw's own cost outweighs what choosing saves
+constexpr int kMaxDistanceBuckets = 4096;
+constexpr float kSideMargin = 0.004f; // clip space: corners this close outside a side count as in
+constexpr size_t kRunsPerMesh = 32;    // beyond, the run drawn longest ago is reused
+constexpr unsigned long long kRunKeptPasses = 600; // a run no pass drew for this long is freed
+
+struct ViewChoice {
+    unsigned ibo = 0;
+    int indexCount = -1; // -1: draw the mesh's own index range
+};
+
+struct ChooseScratch {
+    std::vector<uint8_t> outside; // per vertex: the sides of the view it lies beyond
+    std::vector<uint32_t> stamp;  // per vertex: the choice that computed `outside` (only used ones are)
+    uint32_t choice = 0;
+    std::vector<uint32_t> kept, sorted, start;
+    std::vector<float> key;
+    std::vector<uint16_t> bucket;
+};
+
+uint8_t OutsideSides(const Vector4& c) {
+    const float w = c.w + kSideMargin * std::fabs(c.w);
+    return static_cast<uint8_t>((c.x < -w) | (c.x > w) << 1 | (c.y < -w) << 2 | (c.y > w) << 3 |
+                                (c.z < -w) << 4 | (c.z > w) << 5);
+}
+
+// The triangles of items' sub-meshes [first, first + count) that the camera sees.
+void ChooseTriangles(const Mesh& mesh, int first, int count, const glm::mat4& objectToClip, const Vector3& eye,
+                     const glm::mat3& toWorld, bool cull, bool nearestFirst, ChooseScratch& w) {
+    const size_t nv = mesh.vertices.size();
+    const Vector3* p = mesh.vertices.data();
+    size_t indices = 0;
+    for (int s = first; s < first + count && s < mesh.subMeshCount(); ++s)
+        indices += mesh.subMeshes[static_cast<size_t>(s)].size() / 3 * 3;
+    // The corners' sides of the view: for every vertex in one pass when the run uses most of the
+    // mesh, else for the vertices it uses, once each.
+    const bool allAtOnce = indices >= nv;
+    if (w.stamp.size() < nv) {
+        w.stamp.assign(nv, 0);
+        w.outside.resize(nv);
+    }
+    if (++w.choice == 0) { // wrapped: no stamp may look current
+        std::fill(w.stamp.begin(), w.stamp.end(), 0);
+        w.choice = 1;
+    }
+    if (cull && allAtOnce)
+        for (size_t i = 0; i < nv; ++i)
+            w.outside[i] = OutsideSides(objectToClip * Vector4(p[i], 1));
+    auto outside = [&](uint32_t i) {
+        if (!allAtOnce && w.stamp[i] != w.choice) {
+            w.stamp[i] = w.choice;
+            w.outside[i] = OutsideSides(objectToClip * Vector4(p[i], 1));
+        }
+        return w.outside[i];
+    };
+    w.kept.resize(indices);
+    uint32_t* out = w.kept.data();
+    for (int s = first; s < first + count && s < mesh.subMeshCount(); ++s) {
+        const auto& idx = mesh.subMeshes[static_cast<size_t>(s)];
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            // As uploaded: a bad index reads vertex 0.
+            const uint32_t a = idx[t] < nv ? idx[t] : 0, b = idx[t + 1] < nv ? idx[t + 1] : 0,
+                           c = idx[t + 2] < nv ? idx[t + 2] : 0;
+            if (cull) {
+                if (outside(a) & outside(b) & outside(c)) continue;
+                // Front faces wind clockwise seen from the front (left-handed): the eye lies on the
+                // side (b - a) x (c - a) points to. Dropped only when clearly behind the plane, so
+                // that the GPU decides the edge-on ones.
+                const Vector3 n = glm::cross(p[b] - p[a], p[c] - p[a]);
+                const Vector3 e = eye - p[a];
+                const float side = glm::dot(n, e);
+                if (side < 0 && side * side > 1e-8f * glm::dot(n, n) * glm::dot(e, e)) continue;
+            }
+            out[0] = a;
+            out[1] = b;
+            out[2] = c;
+            out += 3;
+        }
+    }
+    w.kept.resize(static_cast<size_t>(out - w.kept.data()));
+    if (!nearestFirst) return;
+    const size_t n = w.kept.size() / 3;
+    w.key.resize(n);
+    float lo = INFINITY, hi = -INFINITY;
+    const Vector3 eye3 = eye * 3.0f;
+    for (size_t t = 0; t < n; ++t) {
+        // World distance (the object may be scaled unevenly) of the centroid, times three.
+        const Vector3 d =
+            toWorld * (mesh.vertices[w.kept[t * 3]] + mesh.vertices[w.kept[t * 3 + 1]] + mesh.vertices[w.kept[t * 3 + 2]] - eye3);
+        w.key[t] = std::sqrt(glm::dot(d, d));
+        lo = std::min(lo, w.key[t]);
+        hi = std::max(hi, w.key[t]);
+    }
+    if (n < 2 || !(hi > lo) || !std::isfinite(hi - lo)) return;
+    // Counting sort on bucketed distances: linear in the triangles; within a bucket the mesh's own
+    // order stays, which keeps neighbouring triangles together for the vertex cache.
+    const size_t buckets = std::clamp<size_t>(n, 64, kMaxDistanceBuckets);
+    const float scale = static_cast<float>(buckets - 1) / (hi - lo);
+    w.start.assign(buckets + 1, 0);
+    w.bucket.resize(n);
+    for (size_t t = 0; t < n; ++t) {
+        const float b = (w.key[t] - lo) * scale;
+        w.bucket[t] = static_cast<uint16_t>(b >= 0 && b < static_cast<float>(buckets) ? b : 0); // NaN first
+        ++w.start[w.bucket[t] + 1u];
+    }
+    for (size_t b = 0; b < buckets; ++b)
+        w.start[b + 1] += w.start[b];
+    w.sorted.resize(w.kept.size());
+    for (size_t t = 0; t < n; ++t)
+        std::memcpy(&w.sorted[w.start[w.bucket[t]]++ * 3u], &w.kept[t * 3], 3 * sizeof(uint32_t));
+    w.kept.swap(w.sorted);
+}
+
+// What to draw of an item for this camera: its own range (small runs, or no CPU copy of the mesh) or
+// the chosen triangles.
+ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& vp, const Vector3& eyeWorld,
+                      bool nearestFirst) {
+    const Visible& v = *it.obj;
+    if (!v.source || (!st().chooseTriangles && !nearestFirst)) return {};
+    GpuMesh& gm = *v.mesh;
+    if (!nearestFirst) {
+        int indices = 0;
+        for (int i = 0; i < it.subCount; ++i)
+            indices += gm.subMeshes[static_cast<size_t>(it.subMesh + i)].count;
+        if (indices < kChooseMinTriangles * 3) return {};
+    }
+    const unsigned long long pass = st().pass;
+    std::erase_if(gm.viewRuns, [pass](GpuViewRun& r) {
+        if (r.lastUsed + kRunKeptPasses >= pass) return false;
+        ReleaseViewRun(r);
+        return true;
+    });
+    GpuViewRun* run = nullptr;
+    for (GpuViewRun& r : gm.viewRuns)
+        if (r.camera == camera && r.renderer == v.renderer && r.first == it.subMesh && r.count == it.subCount &&
+            r.nearestFirst == nearestFirst)
+            run = &r;
+    const glm::mat4 objectToClip = vp * v.model;
+    const uint64_t version = v.source->version();
+    const bool cull = st().chooseTriangles;
+    if (run && run->ibo && run->meshVersion == version && run->objectToClip == objectToClip && run->culled == cull) {
+        run->lastUsed = st().pass;
+        return {run->ibo, run->indexCount};
+    }
+    if (run && !nearestFirst && !(run->seenToClip == objectToClip && run->seenVersion == version)) {
+        // Moving: drawn whole until it holds still.
+        run->seenToClip = objectToClip;
+        run->seenVersion = version;
+        run->lastUsed = st().pass;
+        return {};
+    }
+    if (!run) {
+        if (gm.viewRuns.size() < kRunsPerMesh) {
+            run = &gm.viewRuns.emplace_back();
+        } else {
+            run = &*std::min_element(gm.viewRuns.begin(), gm.viewRuns.end(),
+                                     [](const GpuViewRun& a, const GpuViewRun& b) { return a.lastUsed < b.lastUsed; });
+        }
+        ReleaseViewRun(*run);
+        *run = GpuViewRun{};
+        run->camera = camera;
+        run->renderer = v.renderer;
+        run->first = it.subMesh;
+        run->count = it.subCount;
+        run->nearestFirst = nearestFirst;
+        if (!nearestFirst) { // new: drawn whole until it has held still for a frame
+            run->seenToClip = objectToClip;
+            run->seenVersion = version;
+            run->lastUsed = st().pass;
+            return {};
+        }
+    }
+    static ChooseScratch scratch;
+    const Vector3 eye = Vector3(glm::inverse(v.model) * Vector4(eyeWorld, 1));
+    ChooseTriangles(*v.source, it.subMesh, it.subCount, objectToClip, eye, glm::mat3(v.model), cull, nearestFirst,
+                    scratch);
+    UploadViewRun(*run, scratch.kept);
+    run->culled = cull;
+    run->objectToClip = run->seenToClip = objectToClip;
+    run->meshVersion = run->seenVersion = version;
+    run->lastUsed = st().pass;
+    return {run->ibo, run->indexCount};
 }
 
 // Neighbours in drawing order that are sub-meshes of one object, lie back to back in its index buffer
 // and draw alike become one draw call: the same triangles in the same order with the same state, at
-// one call's cost in the driver. Not for looks with a depth pass per item, whose passes interleave,
-// unless both draw their depth only (hidden roots: every third of a root on its own slot): depth does
-// not depend on the material.
+// one call's cost in the driver. Depth-only neighbours (hidden roots: every third of a root on its own
+// slot) join whatever their materials: depth does not depend on them. A see-through run that writes
+// depth shows the front surface of all its sub-meshes together.
 void MergeRuns(std::vector<DrawItem>& items) {
     if (items.size() < 2) return;
     size_t out = 0;
     for (size_t i = 1; i < items.size(); ++i) {
         DrawItem& run = items[out];
         const DrawItem& next = items[i];
-        const bool alike = HasOwnDepthPass(*run.material)
+        const bool alike = OnlyDepth(*run.material) || OnlyDepth(*next.material)
                                ? OnlyDepth(*run.material) && OnlyDepth(*next.material)
                                : DrawsAlike(*run.material, *next.material);
         bool joins = alike && next.obj == run.obj && next.queue == run.queue &&
@@ -302,7 +506,7 @@ FrameSet Gather(Scene& scene) {
             if (!mf || !mf->mesh) continue;
             GpuMesh* gm = PrepareMesh(*mf->mesh);
             if (!gm) continue;
-            Visible v{r, gm, r->transform()->localToWorldMatrix(), {}, false, {}};
+            Visible v{r, gm, mf->mesh.get(), r->transform()->localToWorldMatrix(), {}, false, {}};
             v.bounds = TransformBounds(mf->mesh->bounds, v.model);
             const glm::mat3 m3(v.model);
             v.mirrored = glm::determinant(m3) < 0;
@@ -323,7 +527,8 @@ FrameSet Gather(Scene& scene) {
 
 // ==== Camera pass =================================================================================
 void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view, const PassLights& L,
-                 bool depthOnly) {
+                 bool depthOnly, const ViewChoice& chosen) {
+    if (chosen.indexCount == 0) return; // nothing of it in view
     Material& mat = *it.material;
     const Shader* sh = mat.shader;
     Look look = depthOnly ? Look::DepthOnly : LookOf(sh);
@@ -396,9 +601,17 @@ void DrawItemNow(const DrawItem& it, const glm::mat4& vp, const glm::mat3& view,
     int count = 0;
     for (int i = 0; i < it.subCount; ++i)
         count += subs[static_cast<size_t>(it.subMesh + i)].count;
-    if (st().drawCalls)
+    if (chosen.indexCount > 0) {
+        count = chosen.indexCount;
+        if (st().drawCalls) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, chosen.ibo); // part of the vertex array: put back below
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.obj->mesh->ibo);
+        }
+    } else if (st().drawCalls) {
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.offsetBytes)));
+    }
     ++st().stats.drawCalls;
     st().stats.triangles += count / 3;
 }
@@ -486,26 +699,32 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
     SetBlend(false);
     SetDepthWrite(true);
     for (const DrawItem& it : opaque)
-        DrawItemNow(it, vp, view, L, false);
+        DrawItemNow(it, vp, view, L, false, ChooseView(it, &cam, vp, eye, false));
     for (const DrawItem& it : transparent) {
-        const Shader* sh = it.material->shader;
-        const bool writesDepth = sh && sh->writesDepth;
-        if (writesDepth) {
-            // Depth first, then colour where this object is nearest: a transparent shell shows only
-            // its front surface instead of its own back faces.
+        const bool writesDepth = WritesOwnDepth(*it.material);
+        if (it.material->color.a <= 0) {
+            // Blending colour with alpha zero leaves every pixel as it was; with Z it still hides what
+            // is drawn behind it later. The colour mask stays off for the next such item, so that a row
+            // of them changes no state between their draws.
+            if (!writesDepth) continue;
             SetBlend(false);
             SetColorWrite(false);
             SetDepthWrite(true);
-            DrawItemNow(it, vp, view, L, true);
+            DrawItemNow(it, vp, view, L, true, ChooseView(it, &cam, vp, eye, false));
+            continue;
         }
-        // Blending colour with alpha zero leaves every pixel as it was (and its depth pass already
-        // wrote the depth): only the depth pass counts then. The colour mask stays off for the next
-        // such item, so that a row of them changes no state between their draws.
-        if (it.material->color.a <= 0) continue;
+        const ViewChoice chosen = ChooseView(it, &cam, vp, eye, writesDepth);
+        if (writesDepth && chosen.indexCount < 0) {
+            // No triangles to order: depth first, then colour where this object is nearest.
+            SetBlend(false);
+            SetColorWrite(false);
+            SetDepthWrite(true);
+            DrawItemNow(it, vp, view, L, true, chosen);
+        }
         SetColorWrite(true);
         SetBlend(true);
         SetDepthWrite(writesDepth);
-        DrawItemNow(it, vp, view, L, false);
+        DrawItemNow(it, vp, view, L, false, chosen);
     }
     SetColorWrite(true);
     SetDepthWrite(true);
@@ -772,6 +991,9 @@ void Renderer::RemoveHooks() {
 
 const Renderer::FrameStats& Renderer::lastFrame() {
     return st().stats;
+}
+void Renderer::SetTriangleChoiceEnabled(bool on) {
+    st().chooseTriangles = on;
 }
 void Renderer::SetDrawCallsEnabled(bool on) {
     st().drawCalls = on;

@@ -7,8 +7,8 @@
 //   Diffuse, Mobile/Diffuse        opaque, Lambert with N.L per vertex (our meshes are dense enough)
 //   Bumped Diffuse                 opaque, Lambert per pixel with the "_BumpMap" tangent-space normal map
 //   Transparent/Diffuse            like Diffuse, blended by alpha, no depth write
-//   Transparent/VertexLit with Z   lit per vertex, blended; a depth-only pass first, so that a
-//                                  transparent shell shows its front surface only
+//   Transparent/VertexLit with Z   lit per vertex, blended, writing depth, its triangles nearest
+//                                  first: a transparent shell shows its front surface only
 //   Unlit/*, GUI/Overlay           colour only
 // Skybox clear flags clear to the background colour (there is no sky). The first two lights count.
 #pragma once
@@ -54,6 +54,10 @@ const FrameStats& lastFrame();
 // the submission without the driver's per-vertex work (a software rasteriser does that on the calling
 // thread, inside the draw call).
 void SetDrawCallsEnabled(bool on);
+// On (the default), big objects are drawn with only the triangles that face the camera and lie in its
+// view, chosen on the CPU. Off draws every triangle and leaves dropping them to the GPU: the same
+// picture, for tests that compare the two. See-through looks with Z keep their nearest-first order.
+void SetTriangleChoiceEnabled(bool on);
 GpuStats gpuStats();
 // The target framebuffer's pixels now (waits for the GPU).
 Image ReadPixels();

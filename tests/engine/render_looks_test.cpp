@@ -248,10 +248,11 @@ TEST_F(RenderTest, DepthOnlySubMeshesOfOneObjectShareADrawAndStillHide) {
     EXPECT_LT(Center(img).b, 10) << Str(Center(img));
     EXPECT_GT(img.At(W / 2 + 60, H / 2).b, 200) << "outside the invisible quad the far one shows";
 
-    // One of them visible: it needs its own colour pass, and no longer joins the others.
+    // One of them visible: it is drawn on its own (once: blended, writing depth, nearest first), and
+    // the two hidden ones beside it no longer join.
     mats[1]->color.a = 0.5f;
     Render();
-    EXPECT_EQ(engine::Renderer::lastFrame().drawCalls, 5);
+    EXPECT_EQ(engine::Renderer::lastFrame().drawCalls, 4);
 }
 
 } // namespace
