@@ -217,8 +217,8 @@ BENCHMARK(BM_Screen3dFrameVersusBare)
 
 // The same while a finger turns the head: every frame sees the scene from a new place, so what the
 // renderer chose for a still view cannot be kept (see-through heads are ordered anew each frame).
-// Arg: the head mode (0-3), or 4 as above. Reported beside the steady frame: the moving view must
-// not cost more than drawing everything.
+// Arg: the head mode (0-3), or 4 as above. No budget of its own: it shows what a turning view costs
+// beside the still one.
 void BM_Screen3dOrbitVersusBare(benchmark::State& state) {
     if (!LoadedIn3D()) {
         state.SkipWithError("the generated head scene is missing (build the assets)");
