@@ -701,7 +701,8 @@ void RenderCamera(Camera& cam, const FrameSet& frame) {
     for (const DrawItem& it : opaque)
         DrawItemNow(it, vp, view, L, false, ChooseView(it, &cam, vp, eye, false));
     for (const DrawItem& it : transparent) {
-        const bool writesDepth = WritesOwnDepth(*it.material);
+        const Shader* sh = it.material->shader;
+        const bool writesDepth = sh && sh->writesDepth;
         if (it.material->color.a <= 0) {
             // Blending colour with alpha zero leaves every pixel as it was; with Z it still hides what
             // is drawn behind it later. The colour mask stays off for the next such item, so that a row
