@@ -249,7 +249,7 @@ bool OnlyDepth(const Material& m) {
 constexpr int kChooseMinTriangles = 256; // below, a draw's own cost outweighs what choosing saves
 constexpr int kMaxDistanceBuckets = 4096;
 constexpr float kSideMargin = 0.004f; // clip space: corners this close outside a side count as in
-constexpr size_t kRunsPerMesh = 32;    // beyond, the run drawn longest ago is reused
+constexpr size_t kRunsPerMesh = 32;   // beyond, the run drawn longest ago is reused
 constexpr unsigned long long kRunKeptPasses = 600; // a run no pass drew for this long is freed
 
 struct ViewChoice {
@@ -273,8 +273,9 @@ uint8_t OutsideSides(const Vector4& c) {
 }
 
 // The triangles of items' sub-meshes [first, first + count) that the camera sees.
-void ChooseTriangles(const Mesh& mesh, int first, int count, const glm::mat4& objectToClip, const Vector3& eye,
-                     const glm::mat3& toWorld, bool cull, bool nearestFirst, ChooseScratch& w) {
+void ChooseTriangles(const Mesh& mesh, int first, int count, const glm::mat4& objectToClip,
+                     const Vector3& eye, const glm::mat3& toWorld, bool cull, bool nearestFirst,
+                     ChooseScratch& w) {
     const size_t nv = mesh.vertices.size();
     const Vector3* p = mesh.vertices.data();
     size_t indices = 0;
@@ -333,8 +334,8 @@ void ChooseTriangles(const Mesh& mesh, int first, int count, const glm::mat4& ob
     const Vector3 eye3 = eye * 3.0f;
     for (size_t t = 0; t < n; ++t) {
         // World distance (the object may be scaled unevenly) of the centroid, times three.
-        const Vector3 d =
-            toWorld * (mesh.vertices[w.kept[t * 3]] + mesh.vertices[w.kept[t * 3 + 1]] + mesh.vertices[w.kept[t * 3 + 2]] - eye3);
+        const Vector3 d = toWorld * (mesh.vertices[w.kept[t * 3]] + mesh.vertices[w.kept[t * 3 + 1]] +
+                                     mesh.vertices[w.kept[t * 3 + 2]] - eye3);
         w.key[t] = std::sqrt(glm::dot(d, d));
         lo = std::min(lo, w.key[t]);
         hi = std::max(hi, w.key[t]);
@@ -380,13 +381,14 @@ ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& v
     });
     GpuViewRun* run = nullptr;
     for (GpuViewRun& r : gm.viewRuns)
-        if (r.camera == camera && r.renderer == v.renderer && r.first == it.subMesh && r.count == it.subCount &&
-            r.nearestFirst == nearestFirst)
+        if (r.camera == camera && r.renderer == v.renderer && r.first == it.subMesh &&
+            r.count == it.subCount && r.nearestFirst == nearestFirst)
             run = &r;
     const glm::mat4 objectToClip = vp * v.model;
     const uint64_t version = v.source->version();
     const bool cull = st().chooseTriangles;
-    if (run && run->ibo && run->meshVersion == version && run->objectToClip == objectToClip && run->culled == cull) {
+    if (run && run->ibo && run->meshVersion == version && run->objectToClip == objectToClip &&
+        run->culled == cull) {
         run->lastUsed = st().pass;
         return {run->ibo, run->indexCount};
     }
@@ -401,8 +403,9 @@ ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& v
         if (gm.viewRuns.size() < kRunsPerMesh) {
             run = &gm.viewRuns.emplace_back();
         } else {
-            run = &*std::min_element(gm.viewRuns.begin(), gm.viewRuns.end(),
-                                     [](const GpuViewRun& a, const GpuViewRun& b) { return a.lastUsed < b.lastUsed; });
+            run = &*std::min_element(
+                gm.viewRuns.begin(), gm.viewRuns.end(),
+                [](const GpuViewRun& a, const GpuViewRun& b) { return a.lastUsed < b.lastUsed; });
         }
         ReleaseViewRun(*run);
         *run = GpuViewRun{};
@@ -420,8 +423,8 @@ ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& v
     }
     static ChooseScratch scratch;
     const Vector3 eye = Vector3(glm::inverse(v.model) * Vector4(eyeWorld, 1));
-    ChooseTriangles(*v.source, it.subMesh, it.subCount, objectToClip, eye, glm::mat3(v.model), cull, nearestFirst,
-                    scratch);
+    ChooseTriangles(*v.source, it.subMesh, it.subCount, objectToClip, eye, glm::mat3(v.model), cull,
+                    nearestFirst, scratch);
     UploadViewRun(*run, scratch.kept);
     run->culled = cull;
     run->objectToClip = run->seenToClip = objectToClip;

@@ -43,8 +43,8 @@ TEST_F(RenderTest, ChosenTrianglesDrawTheSamePictureAsAllOfThem) {
         texture->SetPixel32(i % 4, i / 4, i % 2 ? Color32{250, 200, 40, 255} : Color32{40, 90, 250, 255});
     texture->Apply(false);
     AddMesh("plain", ball, MakeMaterial("Diffuse", {0.9f, 0.4f, 0.3f, 1}, texture), {-1.1f, 0.3f, 0});
-    AddMesh("mirrored", ball, MakeMaterial("Mobile/Diffuse", {0.3f, 0.9f, 0.4f, 1}, texture), {1.1f, 0.3f, 0.5f},
-            {-1.2f, 1, 1});
+    AddMesh("mirrored", ball, MakeMaterial("Mobile/Diffuse", {0.3f, 0.9f, 0.4f, 1}, texture),
+            {1.1f, 0.3f, 0.5f}, {-1.2f, 1, 1});
     auto moving = engine::Primitives::Sphere(48, 32);
     AddMesh("edge", moving, MakeMaterial("Diffuse", {0.5f, 0.5f, 0.9f, 1}), {0, -2.1f, 1}, {2.5f, 1, 1});
 
@@ -69,7 +69,7 @@ TEST_F(RenderTest, ChosenTrianglesDrawTheSamePictureAsAllOfThem) {
         Render();
         EXPECT_EQ(engine::Renderer::lastFrame().triangles, allTriangles) << "moving: drawn whole";
         const engine::Image chosen = Render(); // held still for a frame: chosen now
-        EXPECT_LT(engine::Renderer::lastFrame().triangles, allTriangles * 3 / 4) << allTriangles << " draws " << engine::Renderer::lastFrame().drawCalls;
+        EXPECT_LT(engine::Renderer::lastFrame().triangles, allTriangles * 3 / 4) << "of " << allTriangles;
         EXPECT_LE(MaxDifference(all, chosen), 3);
     }
 
@@ -117,7 +117,8 @@ TEST_F(RenderTest, ASeeThroughShellShowsItsNearestLayerWhereverItIsSeenFrom) {
         SCOPED_TRACE(nearFirst ? "z = 0 first in the buffer" : "z = 1 first in the buffer");
         engine::SceneManager::CreateEmptyScene("shell");
         cam = AddCamera("Camera", {0, 0, 0, 1});
-        AddMesh("shell", quads(nearFirst), MakeMaterial("Transparent/VertexLit with Z", {1, 0, 0, 0.5f}), {0, 0, 0});
+        AddMesh("shell", quads(nearFirst), MakeMaterial("Transparent/VertexLit with Z", {1, 0, 0, 0.5f}),
+                {0, 0, 0});
         for (float side : {-1.0f, 1.0f, -1.0f}) {
             cam->transform()->localPosition = {0.2f, 0.1f, 5 * side};
             cam->transform()->SetLocalEulerAngles({0, side < 0 ? 0.0f : 180.0f, 0});
