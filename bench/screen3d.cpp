@@ -156,7 +156,6 @@ void BM_HandOverFirstLoad(benchmark::State& state) {
     state.counters["median_ms"] = Median(ms);
     if (!Itf()) state.SkipWithError("the generated head scene is missing (build the assets)");
 }
-BENCHMARK(BM_HandOverFirstLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- steady frame against a bare pass ----------------------------------------------------------
 
@@ -311,6 +310,11 @@ void BM_GestureStep(benchmark::State& state) {
     engine::Input::Reset();
 }
 BENCHMARK(BM_GestureStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// Registered last: it unloads and reloads the head scene five times, and after that this software
+// rasteriser draws the scene's textures more slowly (see-through frame about 1.1 x the bare pass
+// before, 1.3-1.4 after, with the same draws and no uploads), which would colour the frames above.
+BENCHMARK(BM_HandOverFirstLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
