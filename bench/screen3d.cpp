@@ -161,20 +161,27 @@ void BM_HandOverFirstLoad(benchmark::State& state) {
 
 sarnevo::bench::BarePass gBare;
 
-// Arg: the head mode (0-3), or 4: the solid head with the densest findings string.
-// Budget: a whole frame of the 3D screen (per-frame steps, touch camera, the GUI passes of the
-// controls, rendering) / bare pass <= 1.3 (medians of interleaved frames).
-void BM_Screen3dFrameVersusBare(benchmark::State& state) {
+// The head scene in the benchmark's case — arg: the head mode (0-3), or 4: the solid head with the
+// densest findings string — after the camera and morphs have settled. False (and skipped) without it.
+bool SettledInMode(benchmark::State& state) {
     if (!LoadedIn3D()) {
         state.SkipWithError("the generated head scene is missing (build the assets)");
-        return;
+        return false;
     }
     const int arg = static_cast<int>(state.range(0));
     HandOver(arg == 4 ? sarnevo::bench::DenseFindings() : "");
     FramesUntilShown();
     Itf()->SetMode(arg == 4 ? sarnevo::BM_SolidHead : arg);
     for (int i = 0; i < 60; ++i)
-        engine::Engine::Frame(kFrame); // the camera and morphs settle
+        engine::Engine::Frame(kFrame);
+    return true;
+}
+
+// Arg: the head mode (0-3), or 4: the solid head with the densest findings string.
+// Budget: a whole frame of the 3D screen (per-frame steps, touch camera, the GUI passes of the
+// controls, rendering) / bare pass <= 1.3 (medians of interleaved frames).
+void BM_Screen3dFrameVersusBare(benchmark::State& state) {
+    if (!SettledInMode(state)) return;
     glFinish();
     gBare.Collect();
     std::vector<double> ours, bare, render;
@@ -219,16 +226,7 @@ BENCHMARK(BM_Screen3dFrameVersusBare)
 // Arg: the head mode (0-3), or 4 as above. No budget of its own: it shows what a turning view costs
 // beside the still one.
 void BM_Screen3dOrbitVersusBare(benchmark::State& state) {
-    if (!LoadedIn3D()) {
-        state.SkipWithError("the generated head scene is missing (build the assets)");
-        return;
-    }
-    const int arg = static_cast<int>(state.range(0));
-    HandOver(arg == 4 ? sarnevo::bench::DenseFindings() : "");
-    FramesUntilShown();
-    Itf()->SetMode(arg == 4 ? sarnevo::BM_SolidHead : arg);
-    for (int i = 0; i < 60; ++i)
-        engine::Engine::Frame(kFrame);
+    if (!SettledInMode(state)) return;
     engine::Input::Reset();
     engine::Vector2 finger(500, 390);
     engine::Input::QueueTouch(0, engine::TouchPhase::Began, finger);
