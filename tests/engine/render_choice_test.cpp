@@ -31,13 +31,13 @@ int MaxDifference(const engine::Image& a, const engine::Image& b) {
     return worst;
 }
 
-// Spheres (one mirrored, one half out of the view, one lit from a texture-less look) seen from several
-// places and with a mesh that moves: the frame with the chosen triangles is the frame with all of them,
+// Spheres (one mirrored, one stretched and partly out of the view, two textured) seen from several
+// places, and a mesh that moves: the frame with the chosen triangles is the frame with all of them,
 // and it really draws fewer.
 TEST_F(RenderTest, ChosenTrianglesDrawTheSamePictureAsAllOfThem) {
     auto* cam = AddCamera("Camera", {0.1f, 0.1f, 0.2f, 1});
     AddFrontLight();
-    auto ball = engine::Primitives::Sphere(48, 32); // 3072 triangles: enough to be chosen
+    auto ball = engine::Primitives::Sphere(48, 32); // about 3,000 triangles: enough to be chosen
     auto texture = std::make_shared<engine::Texture2D>(4, 4, false);
     for (int i = 0; i < 16; ++i)
         texture->SetPixel32(i % 4, i / 4, i % 2 ? Color32{250, 200, 40, 255} : Color32{40, 90, 250, 255});
@@ -87,10 +87,7 @@ TEST_F(RenderTest, ChosenTrianglesDrawTheSamePictureAsAllOfThem) {
 // Two layers of one see-through shell, in either order in its index buffer, seen from either side:
 // only the layer nearest the camera shows (one blend over the background, not two).
 TEST_F(RenderTest, ASeeThroughShellShowsItsNearestLayerWhereverItIsSeenFrom) {
-    auto* cam = AddCamera("Camera", {0, 0, 0, 1});
-    auto* light = AddFrontLight();
     engine::RenderSettings::SetAmbientLight({1, 1, 1, 1}); // every face fully lit, whichever way it faces
-    light->enabled = false;
     // Four quads: at z = 0 and z = 1, each once facing -Z and once facing +Z.
     auto quads = [](bool nearFirst) {
         auto mesh = std::make_shared<engine::Mesh>();
@@ -116,7 +113,7 @@ TEST_F(RenderTest, ASeeThroughShellShowsItsNearestLayerWhereverItIsSeenFrom) {
     for (bool nearFirst : {true, false}) {
         SCOPED_TRACE(nearFirst ? "z = 0 first in the buffer" : "z = 1 first in the buffer");
         engine::SceneManager::CreateEmptyScene("shell");
-        cam = AddCamera("Camera", {0, 0, 0, 1});
+        auto* cam = AddCamera("Camera", {0, 0, 0, 1});
         AddMesh("shell", quads(nearFirst), MakeMaterial("Transparent/VertexLit with Z", {1, 0, 0, 0.5f}),
                 {0, 0, 0});
         for (float side : {-1.0f, 1.0f, -1.0f}) {
