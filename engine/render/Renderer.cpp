@@ -389,15 +389,8 @@ ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& v
     const bool cull = st().chooseTriangles;
     if (run && run->ibo && run->meshVersion == version && run->objectToClip == objectToClip &&
         run->culled == cull) {
-        run->lastUsed = st().pass;
+        run->lastUsed = pass;
         return {run->ibo, run->indexCount};
-    }
-    if (run && !nearestFirst && !(run->seenToClip == objectToClip && run->seenVersion == version)) {
-        // Moving: drawn whole until it holds still.
-        run->seenToClip = objectToClip;
-        run->seenVersion = version;
-        run->lastUsed = st().pass;
-        return {};
     }
     if (!run) {
         if (gm.viewRuns.size() < kRunsPerMesh) {
@@ -414,12 +407,13 @@ ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& v
         run->first = it.subMesh;
         run->count = it.subCount;
         run->nearestFirst = nearestFirst;
-        if (!nearestFirst) { // new: drawn whole until it has held still for a frame
-            run->seenToClip = objectToClip;
-            run->seenVersion = version;
-            run->lastUsed = st().pass;
-            return {};
-        }
+    }
+    run->lastUsed = pass;
+    if (!nearestFirst && !(run->seenToClip == objectToClip && run->seenVersion == version)) {
+        // New or moving: drawn whole until it has held still for a frame.
+        run->seenToClip = objectToClip;
+        run->seenVersion = version;
+        return {};
     }
     static ChooseScratch scratch;
     const Vector3 eye = Vector3(glm::inverse(v.model) * Vector4(eyeWorld, 1));
@@ -429,7 +423,6 @@ ViewChoice ChooseView(const DrawItem& it, const void* camera, const glm::mat4& v
     run->culled = cull;
     run->objectToClip = run->seenToClip = objectToClip;
     run->meshVersion = run->seenVersion = version;
-    run->lastUsed = st().pass;
     return {run->ibo, run->indexCount};
 }
 
