@@ -3,7 +3,9 @@
 #include "tests/engine/render_fixture.h"
 
 #include "engine/assets/Texture2D.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/render/GL.h"
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,36 @@ TEST_F(RenderTest, ScriptedRunWritesTheSeriesAndTheLastFrame) {
     EXPECT_EQ(touchesSeen, (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(engine::Headless::SeriesPath("a/b.c/shot", 7), "a/b.c/shot-0007.png");
     std::filesystem::remove_all(dir);
+}
+
+// A frame's pixels are done when the frame returns, as after a window's buffer swap: a fence set
+// after the last draw is already signalled, without waiting for it. A frame that only queued its work
+// would leave the heavy blended fill below still being rasterised.
+TEST_F(RenderTest, EachFrameIsFinishedWhenItReturns) {
+    ASSERT_TRUE(engine::Headless::Resize(1600, 1200));
+    AddCamera("Camera", {0, 0, 0, 1});
+    for (int i = 0; i < 60; ++i) {
+        engine::DrawCommand quad;
+        quad.rect = {0, 0, 1600, 1200};
+        quad.color = {1, 0.5f, 0.25f, 0.05f};
+        engine::CurrentDrawList().Add(quad);
+    }
+    GLsync fence = nullptr;
+    // Runs after the renderer's own present hook, so the fence follows every draw of the frame.
+    const engine::Engine::HookId id = engine::Engine::AddHook(engine::Engine::Stage::Present, [&] {
+        fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    });
+    for (int frame = 0; frame < 3; ++frame) {
+        engine::Engine::Frame(1.0f / 60);
+        ASSERT_NE(fence, nullptr);
+        GLint status = 0;
+        glGetSynciv(fence, GL_SYNC_STATUS, sizeof status, nullptr, &status);
+        EXPECT_EQ(status, GL_SIGNALED) << "frame " << frame;
+        glDeleteSync(fence);
+        fence = nullptr;
+    }
+    engine::Engine::RemoveHook(id);
 }
 
 } // namespace

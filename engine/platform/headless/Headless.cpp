@@ -166,6 +166,10 @@ bool Open(int width, int height, float dpi, std::string* error) {
         Input::BeginFrame();
     }));
     Renderer::InstallHooks();
+    // A window's buffer swap waits for the frame's pixels; without the same wait here the software
+    // rasteriser queues frame after frame, and single frames later stall for the whole backlog (and
+    // hold its memory). Every headless frame therefore ends finished, and costs what it costs.
+    s.hooks.push_back(Engine::AddHook(Engine::Stage::EndOfFrame, [] { glFinish(); }));
     return true;
 }
 

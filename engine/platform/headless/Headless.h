@@ -1,5 +1,6 @@
 // Offscreen frames through EGL (Mesa's surfaceless platform): the same renderer as the window, into an
 // offscreen framebuffer of a given size and density. Tests, tools and CI look at the app this way.
+// Every frame ends finished (its pixels drawn), as a window's buffer swap waits for them.
 //
 //   engine::Headless::Open(1248, 780, 160);     // context, framebuffer, Screen metrics, frame hooks
 //   sarnevo::test::RunFrames(3);                // Engine::Frame renders into it
