@@ -30,10 +30,10 @@ int Usage(const char* words, const char* usage, const std::string& why) {
     return 2;
 }
 
-// Findings reals are written in the device's number format: German writes "0,5".
-std::optional<engine::NumberFormat> Format(const std::string& lang) {
-    if (lang != "de" && lang != "en") return std::nullopt;
-    return engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US");
+// --lang stays accepted for scripts that pass it; findings reals are written with a decimal point in
+// either language, because a string is read on devices of every language.
+bool KnownLang(const std::string& lang) {
+    return lang == "de" || lang == "en";
 }
 
 int RunExport(const Args& args) {
@@ -44,14 +44,13 @@ int RunExport(const Args& args) {
     if (!cl.ok()) return Usage("fhir export", kExportUsage, cl.error());
     if (!cl.Has("--findings")) return Usage("fhir export", kExportUsage, "--findings is required");
     if (!cl.Has("-o")) return Usage("fhir export", kExportUsage, "-o is required");
-    const auto fmt = Format(cl.Get("--lang", "en"));
-    if (!fmt) return Usage("fhir export", kExportUsage, "--lang must be de or en");
+    if (!KnownLang(cl.Get("--lang", "en")))
+        return Usage("fhir export", kExportUsage, "--lang must be de or en");
     sarnevo::fhir::ExportInput in;
     in.strings[0] = cl.Get("--findings");
     if (cl.Has("--plan")) in.strings[1] = cl.Get("--plan");
     if (cl.Has("--alt")) in.strings[2] = cl.Get("--alt");
     in.patient = {cl.Get("--patient-name"), cl.Get("--birth-date"), cl.Get("--patient-id")};
-    in.format = *fmt;
     const auto r = sarnevo::fhir::ExportBundle(in);
     if (!r.ok) return Usage("fhir export", kExportUsage, r.error);
     for (const auto& w : r.warnings)
@@ -72,8 +71,8 @@ int RunImport(const Args& args) {
         return Usage("fhir import", kImportUsage, "the bundle file comes first");
     CommandLine cl(Args(args.begin() + 1, args.end()), {"--lang"}, {});
     if (!cl.ok()) return Usage("fhir import", kImportUsage, cl.error());
-    const auto fmt = Format(cl.Get("--lang", "en"));
-    if (!fmt) return Usage("fhir import", kImportUsage, "--lang must be de or en");
+    if (!KnownLang(cl.Get("--lang", "en")))
+        return Usage("fhir import", kImportUsage, "--lang must be de or en");
     const std::string& path = args[0];
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -88,7 +87,7 @@ int RunImport(const Args& args) {
     }
     std::ifstream f(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const auto r = sarnevo::fhir::ImportBundle(text, *fmt);
+    const auto r = sarnevo::fhir::ImportBundle(text);
     if (!r.ok) {
         std::fprintf(stderr, "sarnevo fhir import: %s: %s\n", path.c_str(), r.error.c_str());
         return 1;

@@ -61,10 +61,8 @@ int RunHandout(const Args& args) {
     const std::string paper = cl.Get("--paper");
     if (!paper.empty() && paper != "a4" && paper != "letter") return Usage("--paper must be a4 or letter");
 
-    // Findings numbers are read in the device's number format: German writes "0,5".
+    // The language picks the texts; findings read the same in either (a string is written once).
     engine::Application::SetSystemLanguage(lang);
-    engine::Application::SetNumberFormat(
-        engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) return Fail(why);
     sarnevo::Global::setLang(sarnevo::Lang());

@@ -39,10 +39,8 @@ int RunDump(const Args& args) {
     const std::string lang = cl.Get("--lang", "en");
     if (lang != "de" && lang != "en") return Usage("--lang must be de or en");
 
-    // Findings numbers are read in the device's number format: German writes "0,5".
+    // The language picks the texts; findings read the same in either (a string is written once).
     engine::Application::SetSystemLanguage(lang);
-    engine::Application::SetNumberFormat(
-        engine::Application::NumberFormatFor(lang == "de" ? "de_DE" : "en_US"));
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) {
         std::fprintf(stderr, "sarnevo scene-dump: %s\n", why.c_str());

@@ -7,14 +7,13 @@
 #include <string>
 
 namespace {
-const engine::NumberFormat kGerman{",", "."};
 using sarnevo::bench::DenseFindings;
 using sarnevo::bench::PlotRecord;
 
 size_t ReadAll(std::string_view s) {
     size_t n = 0;
     for (auto rec : sarnevo::CutRecords(s).records) {
-        auto r = sarnevo::ReadRecord(rec, kGerman);
+        auto r = sarnevo::ReadRecord(rec);
         n += std::holds_alternative<sarnevo::FindingsCommand>(r);
     }
     return n;
@@ -35,7 +34,7 @@ BENCHMARK(BM_ParseDenseFindings)->Unit(benchmark::kMicrosecond);
 static void BM_ParsePlotRecord(benchmark::State& state) {
     const std::string r = PlotRecord("36", 111);
     for (auto _ : state)
-        benchmark::DoNotOptimize(sarnevo::ReadRecord(r, kGerman));
+        benchmark::DoNotOptimize(sarnevo::ReadRecord(r));
 }
 BENCHMARK(BM_ParsePlotRecord)->Unit(benchmark::kMicrosecond);
 

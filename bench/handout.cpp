@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/headless/Headless.h"
 #include "scene/Interface.h"
 #include "shell/HeadScene.h"
@@ -26,7 +25,6 @@ sarnevo::Interface* Scene() {
     static sarnevo::Interface* itf = [] {
         engine::Log::SetEcho(false);
         engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
-        engine::Application::SetNumberFormat({".", ","});
         if (!engine::Headless::Open(1248, 780, 160)) return static_cast<sarnevo::Interface*>(nullptr);
         engine::RegisterGltfScene("brenvik", "Scenes/brenvik",
                                   [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });

@@ -8,7 +8,6 @@
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/GL.h"
 #include "engine/render/GpuObjects.h"
@@ -58,7 +57,6 @@ bool LoadHeadScene(int mode, const std::string& findings = "") {
     engine::Engine::Frame(kFrame);
     auto* itf = engine::FindObjectOfType<sarnevo::Interface>();
     if (!itf) return false;
-    engine::Application::SetNumberFormat({",", "."});
     sarnevo::Interface::SetBefund(findings, "", "");
     itf->ShowBefund(0);
     for (int i = 0; i < 30 && itf->runningRoutines() > 0; ++i)

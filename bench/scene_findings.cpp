@@ -7,7 +7,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Application.h"
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
@@ -26,7 +25,6 @@ sarnevo::Interface* Scene() {
     static sarnevo::Interface* itf = [] {
         engine::Log::SetEcho(false);
         engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
-        engine::Application::SetNumberFormat({",", "."});
         engine::RegisterGltfScene("brenvik", "Scenes/brenvik",
                                   [](engine::Scene&) { sarnevo::AddHeadSceneComponents(); });
         engine::SceneManager::LoadScene("brenvik");

@@ -12,7 +12,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/render/Camera.h"
@@ -62,7 +61,6 @@ void OpenOnce() {
         std::exit(1);
     }
     engine::Resources::SetRoot(SARNEVO_BENCH_ASSETS);
-    engine::Application::SetNumberFormat({",", "."});
     engine::GUI::Install();
     engine::RegisterGltfScene(kScene, "Scenes/brenvik", [](engine::Scene&) {
         sarnevo::AddHeadSceneScreens(sarnevo::AddHeadSceneComponents());

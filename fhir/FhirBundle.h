@@ -14,8 +14,6 @@
 // refused as a whole. docs/fhir.md documents the codes and extensions.
 #pragma once
 
-#include "engine/platform/Application.h"
-
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -36,7 +34,6 @@ struct ExportInput {
     // Current findings, standard-care plan, alternative plan; a plan that is absent gets no CarePlan.
     std::array<std::optional<std::string>, 3> strings;
     PatientInfo patient;
-    engine::NumberFormat format; // the number format the strings are written in
 };
 
 struct ExportResult {
@@ -61,7 +58,7 @@ struct ImportResult {
 // Documents larger than this are refused unread.
 inline constexpr size_t kMaxBundleBytes = 16u << 20;
 
-// Writes the strings' reals in `format`.
-ImportResult ImportBundle(std::string_view json, const engine::NumberFormat& format);
+// Writes the strings' reals with a decimal point.
+ImportResult ImportBundle(std::string_view json);
 
 } // namespace sarnevo::fhir

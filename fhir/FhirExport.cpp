@@ -97,9 +97,8 @@ using Built = std::variant<Finding, View, std::string>; // std::string: why it c
 
 void AddColour(Finding& f, float r, float g, float b) {
     if (!ValidColour(r, g, b)) return; // every invalid colour means "no colour"
-    const engine::NumberFormat dot{".", ""};
-    f.extensions.push_back(Ext(ext::kColour, "valueString",
-                               FormatReal(r, dot) + " " + FormatReal(g, dot) + " " + FormatReal(b, dot)));
+    f.extensions.push_back(
+        Ext(ext::kColour, "valueString", FormatReal(r) + " " + FormatReal(g) + " " + FormatReal(b)));
 }
 
 void AddPosition(Finding& f, int pos, bool plot) {
@@ -122,7 +121,6 @@ bool AddMaterial(Finding& f, int material, std::string& why) {
 }
 
 Built Build(const FindingsCommand& c) {
-    const engine::NumberFormat dot{".", ""};
     Finding f;
     std::string why;
     if (IsPerTooth(c.number)) {
@@ -183,7 +181,7 @@ Built Build(const FindingsCommand& c) {
     case 8:
         f.state = FindToothState(Kind::Recession);
         f.condition = true;
-        f.extensions.push_back(Ext(ext::kRecession, "valueDecimal", std::stod(FormatReal(c.Real(1), dot))));
+        f.extensions.push_back(Ext(ext::kRecession, "valueDecimal", std::stod(FormatReal(c.Real(1)))));
         return f;
     case 12:
         f.state = FindToothState(Kind::Marker);
@@ -231,7 +229,7 @@ Built Build(const FindingsCommand& c) {
     default: {
         if (!ViewSettingCode(c.number)) return "command " + std::to_string(c.number) + " has no effect";
         if (c.number == 5 && HasControl(c.Text(0))) return "the camera target holds control characters";
-        std::string value = WriteRecord(c, dot);
+        std::string value = WriteRecord(c);
         const size_t bar = value.find('|');
         return View{c.number, bar == std::string::npos ? std::string() : value.substr(bar + 1)};
     }
@@ -328,7 +326,7 @@ ExportResult ExportBundle(const ExportInput& in) {
         const CutResult cut = CutRecords(*in.strings[s]);
         bool stopped = false;
         for (size_t i = 0; i < cut.records.size() && !stopped; ++i) {
-            auto rec = ReadRecord(cut.records[i], in.format);
+            auto rec = ReadRecord(cut.records[i]);
             std::optional<std::string> stop;
             if (auto* fail = std::get_if<FieldFailure>(&rec)) {
                 stop = "field " + std::to_string(fail->field) + " " + fail->reason;
@@ -413,8 +411,7 @@ ExportResult ExportBundle(const ExportInput& in) {
             }
             Built b = Build(c);
             if (auto* whyNot = std::get_if<std::string>(&b)) {
-                r.warnings.push_back(where + " (" + WriteRecord(c, in.format) +
-                                     ") is not in the bundle: " + *whyNot);
+                r.warnings.push_back(where + " (" + WriteRecord(c) + ") is not in the bundle: " + *whyNot);
                 continue;
             }
             if (auto* v = std::get_if<View>(&b)) {

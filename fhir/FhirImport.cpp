@@ -164,8 +164,6 @@ int Rank(const ToothStateCode& s) {
 
 class Reader {
 public:
-    const engine::NumberFormat dot{".", ""};
-
     // The finding of an Observation, Condition or ServiceRequest.
     std::variant<Item, Skip> Read(const J& res, int string) {
         Item it;
@@ -475,7 +473,7 @@ private:
             while (pos < s.size() && s[pos] == ' ')
                 ++pos;
             const size_t end = std::min(s.find(' ', pos), s.size());
-            auto v = ReadReal(std::string_view(s).substr(pos, end - pos), dot);
+            auto v = ReadReal(std::string_view(s).substr(pos, end - pos));
             if (!v || *v < 0 || *v > 1) return false;
             out[static_cast<size_t>(i)] = *v;
             pos = end;
@@ -531,7 +529,7 @@ void ReadViews(const J& res, const std::string& name, int string, std::vector<It
             continue;
         }
         const std::string record = std::to_string(*command) + (value.empty() ? "" : "|" + value);
-        auto read = ReadRecord(record, {".", ""});
+        auto read = ReadRecord(record);
         auto* c = std::get_if<FindingsCommand>(&read);
         if (!c || (c->number == 5 && !IsSafeText(c->Text(0))) ||
             std::count(record.begin(), record.end(), '|') !=
@@ -596,7 +594,7 @@ bool Conflicts(const Item& a, const Item& b) {
 
 } // namespace
 
-ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& format) {
+ImportResult ImportBundle(std::string_view text) {
     ImportResult r;
     if (text.size() > kMaxBundleBytes) {
         r.error = "the file is larger than " + std::to_string(kMaxBundleBytes >> 20) + " MiB";
@@ -833,7 +831,7 @@ ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& for
 
     // Duplicates and contradictions: the first one stays.
     for (auto& it : items)
-        it.text = WriteRecord(it.cmd, {".", ""});
+        it.text = WriteRecord(it.cmd);
     std::vector<Item> kept;
     std::map<std::pair<int, int>, std::string> places;
     for (auto& it : items) {
@@ -876,7 +874,7 @@ ImportResult ImportBundle(std::string_view text, const engine::NumberFormat& for
         if (!it.order && it.state && it.state->replacesTooth && it.slot != 99)
             clear = cleared[static_cast<size_t>(it.string)].insert(it.slot).second || clear;
         if (clear) out += "21|" + GetFDIForIndex(it.slot) + "||";
-        out += WriteRecord(it.cmd, format) + "||";
+        out += WriteRecord(it.cmd) + "||";
     }
     r.ok = true;
     return r;

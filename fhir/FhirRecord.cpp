@@ -6,16 +6,14 @@
 
 namespace sarnevo::fhir {
 
-std::string FormatReal(float v, const engine::NumberFormat& format) {
+std::string FormatReal(float v) {
     char buf[32];
     // Shortest round trip: the findings reader gives back exactly this float.
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
-    if (const size_t dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, format.decimalSeparator);
-    return s;
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-std::string WriteRecord(const FindingsCommand& c, const engine::NumberFormat& format) {
+std::string WriteRecord(const FindingsCommand& c) {
     std::string out = std::to_string(c.number);
     for (const auto& a : c.args) {
         out += '|';
@@ -24,7 +22,7 @@ std::string WriteRecord(const FindingsCommand& c, const engine::NumberFormat& fo
         else if (const auto* i = std::get_if<int>(&a))
             out += std::to_string(*i);
         else if (const auto* f = std::get_if<float>(&a))
-            out += FormatReal(*f, format);
+            out += FormatReal(*f);
         else
             out += std::get<bool>(a) ? "1" : "0";
     }

@@ -2,7 +2,6 @@
 // product's extensions.
 #pragma once
 
-#include "engine/platform/Application.h"
 #include "scene/Findings.h"
 
 #include <string>
@@ -10,12 +9,13 @@
 
 namespace sarnevo::fhir {
 
-// A real as the shortest text that reads back as the same float, with the format's decimal separator.
-std::string FormatReal(float v, const engine::NumberFormat& format);
+// A real as the shortest text that reads back as the same float, with a decimal point: findings strings
+// are written once for devices of every language.
+std::string FormatReal(float v);
 
 // The record's text without the trailing "||": command number, then the fields in table order (for
 // command 4 tooth, side, action and the 256 cells in field order).
-std::string WriteRecord(const FindingsCommand& c, const engine::NumberFormat& format);
+std::string WriteRecord(const FindingsCommand& c);
 
 // Extension names below kExtensionBase.
 namespace ext {

@@ -12,15 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    static const engine::NumberFormat german{",", "."};
-    const auto r = sarnevo::fhir::ImportBundle(text, german);
+    const auto r = sarnevo::fhir::ImportBundle(text);
     if (!r.ok) {
         if (r.error.empty()) __builtin_trap();
         return 0;
     }
     for (const auto& s : r.strings) {
         if (s.rfind("6|0||", 0) != 0 && s.rfind("6|1||", 0) != 0) __builtin_trap();
-        if (!sarnevo::CheckFindings(s, german).ok) __builtin_trap();
+        if (!sarnevo::CheckFindings(s).ok) __builtin_trap();
     }
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Application.h"
 #include "scene/Definitions.h"
 #include "scene/FindingsCheck.h"
 #include "scene/Interface.h"
@@ -22,7 +21,6 @@
 
 namespace {
 sarnevo::Interface* gModel = nullptr;
-const engine::NumberFormat kGerman{",", "."};
 constexpr float kFrame = 1.0f / 60.0f;
 } // namespace
 
@@ -40,7 +38,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                      engine::Resources::root().string().c_str());
         std::abort();
     }
-    engine::Application::SetNumberFormat(kGerman);
     return 0;
 }
 

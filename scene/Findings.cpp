@@ -108,7 +108,7 @@ const char* TypeName(FieldType t) {
     return "?";
 }
 
-std::optional<FieldValue> ReadField(std::string_view text, FieldType t, const engine::NumberFormat& fmt) {
+std::optional<FieldValue> ReadField(std::string_view text, FieldType t) {
     switch (t) {
     case T::Text:
         return FieldValue(std::string(text));
@@ -119,7 +119,7 @@ std::optional<FieldValue> ReadField(std::string_view text, FieldType t, const en
         if (auto v = ReadInt(text)) return FieldValue(*v == 1);
         return std::nullopt;
     case T::Real:
-        if (auto v = ReadReal(text, fmt)) return FieldValue(*v);
+        if (auto v = ReadReal(text)) return FieldValue(*v);
         return std::nullopt;
     }
     return std::nullopt;
@@ -234,8 +234,7 @@ std::optional<FieldFailure> ReadPlotGrid(std::string_view rest, bool more, PlotM
 
 } // namespace
 
-std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
-                                                       const engine::NumberFormat& fmt) {
+std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record) {
     FieldCursor cur{record};
     FindingsCommand c;
     const std::string_view head = *cur.Next();
@@ -261,7 +260,7 @@ std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
     for (size_t i = 0; i < types.size(); ++i) {
         const size_t f = i + 1;
         if (i >= have) return Fail(static_cast<int>(f), "missing");
-        auto v = ReadField(fields[i], types[i], fmt);
+        auto v = ReadField(fields[i], types[i]);
         if (!v)
             return Fail(static_cast<int>(f),
                         std::string("not a ") + TypeName(types[i]) + ": " + Quote(fields[i]));

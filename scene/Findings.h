@@ -3,8 +3,6 @@
 // scene model.
 #pragma once
 
-#include "engine/platform/Application.h"
-
 #include <array>
 #include <optional>
 #include <string>
@@ -55,8 +53,7 @@ bool IsKnownCommand(int number);
 // Reads one record. A record whose command number is outside 0–21 reads as that number with no
 // arguments (it is ignored when executed). Fields are read in ascending order, except for command 4:
 // the 256 matrix fields first, then fields 1–3, so a failure names the field the reader stopped at.
-std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record,
-                                                       const engine::NumberFormat& format);
+std::variant<FindingsCommand, FieldFailure> ReadRecord(std::string_view record);
 
 // Checks that do not need the scene: the field values that the scene operations reject (tooth numbers
 // that operations use as table slots, plot sides, object kinds), judged with the same catalogue

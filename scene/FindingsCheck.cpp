@@ -2,6 +2,7 @@
 
 #include "scene/Findings.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace sarnevo {
@@ -16,9 +17,10 @@ std::string Describe(const FieldValue& v) {
             else if constexpr (std::is_same_v<X, bool>)
                 return x ? "true" : "false";
             else if constexpr (std::is_same_v<X, float>) {
+                // With a decimal point whatever the process locale, as the strings are written.
                 char b[32];
-                std::snprintf(b, sizeof b, "%g", static_cast<double>(x));
-                return b;
+                const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::general, 6);
+                return std::string(b, r.ptr);
             } else
                 return std::to_string(x);
         },
@@ -86,15 +88,11 @@ std::string EscapeForTerminal(std::string_view s) {
 }
 
 FindingsCheckResult CheckFindings(std::string_view findings) {
-    return CheckFindings(findings, engine::Application::numberFormat());
-}
-
-FindingsCheckResult CheckFindings(std::string_view findings, const engine::NumberFormat& fmt) {
     FindingsCheckResult r;
     const CutResult cut = CutRecords(findings);
     for (size_t i = 0; i < cut.records.size(); ++i) {
         const std::string idx = "record " + std::to_string(i) + ": ";
-        auto read = ReadRecord(cut.records[i], fmt);
+        auto read = ReadRecord(cut.records[i]);
         if (auto* f = std::get_if<FieldFailure>(&read)) {
             r.ok = false;
             r.stopRecord = static_cast<int>(i);

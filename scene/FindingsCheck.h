@@ -3,8 +3,6 @@
 // the scene operations reject).
 #pragma once
 
-#include "engine/platform/Application.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +20,6 @@ struct FindingsCheckResult {
 // Report lines and reason are printable: control characters (C0, DEL, C1), bytes that are no UTF-8 and
 // the backslash are written as \xNN (\\ for the backslash).
 FindingsCheckResult CheckFindings(std::string_view findings);
-FindingsCheckResult CheckFindings(std::string_view findings, const engine::NumberFormat& format);
 
 // Text as it can be shown on a terminal, escaped as above.
 std::string EscapeForTerminal(std::string_view text);

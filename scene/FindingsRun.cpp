@@ -90,9 +90,8 @@ void Interface::ParseBefundDataString(const std::string& sBefund) {
     // A private copy: an operation may replace the stored strings while we walk this one.
     const std::string text = sBefund;
     const CutResult cut = CutRecords(text);
-    const engine::NumberFormat& fmt = engine::Application::numberFormat();
     for (size_t k = 0; k < cut.records.size(); ++k) {
-        auto read = ReadRecord(cut.records[k], fmt);
+        auto read = ReadRecord(cut.records[k]);
         auto stop = [&](const std::string& command, const std::string& why) {
             iLastStoppedAt = static_cast<int>(k);
             sLastStopReason = why;

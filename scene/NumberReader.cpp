@@ -22,9 +22,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool StartsWith(std::string_view s, std::string_view p) {
-    return !p.empty() && s.substr(0, p.size()) == p;
-}
 } // namespace
 
 std::optional<int> ReadInt(std::string_view text) {
@@ -46,7 +43,7 @@ std::optional<int> ReadInt(std::string_view text) {
     return static_cast<int>(v);
 }
 
-std::optional<float> ReadReal(std::string_view text, const engine::NumberFormat& fmt) {
+std::optional<float> ReadReal(std::string_view text) {
     std::string_view s = Trim(text);
     // Rebuilt in the one notation from_chars reads: [-]digits[.digits][e[-]digits].
     std::string norm;
@@ -55,28 +52,24 @@ std::optional<float> ReadReal(std::string_view text, const engine::NumberFormat&
         if (s.front() == '-') norm += '-';
         s.remove_prefix(1);
     }
-    size_t intDigits = 0, fracDigits = 0;
+    size_t digits = 0;
+    bool separator = false;
     while (!s.empty()) {
-        if (IsDigit(s.front())) {
-            norm += s.front();
-            s.remove_prefix(1);
-            ++intDigits;
-        } else if (StartsWith(s, fmt.groupSeparator) && fmt.groupSeparator != fmt.decimalSeparator) {
-            s.remove_prefix(fmt.groupSeparator.size());
+        const char c = s.front();
+        if (IsDigit(c)) {
+            norm += c;
+            ++digits;
+        } else if ((c == ',' || c == '.') && !separator) {
+            // Either mark is the decimal separator; a second one would be a digit group, and a group
+            // separator means different numbers on different devices, so it does not read.
+            norm += '.';
+            separator = true;
         } else {
             break;
         }
+        s.remove_prefix(1);
     }
-    if (StartsWith(s, fmt.decimalSeparator)) {
-        s.remove_prefix(fmt.decimalSeparator.size());
-        norm += '.';
-        while (!s.empty() && IsDigit(s.front())) {
-            norm += s.front();
-            s.remove_prefix(1);
-            ++fracDigits;
-        }
-    }
-    if (intDigits + fracDigits == 0) return std::nullopt;
+    if (digits == 0) return std::nullopt;
     if (!s.empty() && (s.front() == 'e' || s.front() == 'E')) {
         s.remove_prefix(1);
         norm += 'e';
@@ -93,8 +86,7 @@ std::optional<float> ReadReal(std::string_view text, const engine::NumberFormat&
     if (!s.empty()) return std::nullopt;
     double v = 0;
     const char* first = norm.data();
-    if (!norm.empty() && norm.front() == '-')
-        ++first; // from_chars takes no '+', and we add the sign ourselves
+    if (norm.front() == '-') ++first; // from_chars takes no '+', and we add the sign ourselves
     auto [ptr, ec] = std::from_chars(first, norm.data() + norm.size(), v);
     if (ec != std::errc() || ptr != norm.data() + norm.size()) return std::nullopt;
     if (norm.front() == '-') v = -v;

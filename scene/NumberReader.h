@@ -1,9 +1,8 @@
-// Numbers in findings strings are written in the device's number format (a German device writes
-// "0,501961"). This reader follows that format exactly; it is more forgiving than ICU's parser in the
-// ways the strings need (digit-group separators anywhere in the integer part, exponents).
+// Numbers in findings strings. A string is written once, by the practice server or our catalogue, and
+// read on devices of every language, so it must mean the same everywhere: the reader does not follow
+// the device's number format. Reals take "," or "." as the decimal separator ("0,501961" and
+// "0.501961" are one value) and no digit-group separators.
 #pragma once
-
-#include "engine/platform/Application.h"
 
 #include <optional>
 #include <string_view>
@@ -12,8 +11,8 @@ namespace sarnevo {
 
 // Decimal integer: surrounding white space and one leading sign, nothing else. Nothing on overflow.
 std::optional<int> ReadInt(std::string_view text);
-// Decimal real: white space, sign, the format's decimal separator, its digit-group separators in the
-// integer part, and an exponent. Nothing when the text does not read or is out of float range.
-std::optional<float> ReadReal(std::string_view text, const engine::NumberFormat& format);
+// Decimal real: surrounding white space, one leading sign, digits with at most one decimal separator
+// ("," or "."), an optional exponent. Nothing when the text does not read or is out of float range.
+std::optional<float> ReadReal(std::string_view text);
 
 } // namespace sarnevo

@@ -37,7 +37,7 @@ bool OpenFhirBundle(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return fail("cannot be read");
-    const auto r = fhir::ImportBundle(text, engine::Application::numberFormat());
+    const auto r = fhir::ImportBundle(text);
     if (!r.ok) return fail(r.error);
     HandOverFhirBundle(r);
     return true;

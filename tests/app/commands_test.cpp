@@ -3,6 +3,7 @@
 #include "tools/relay-sim/RelaySim.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,41 @@ uint32_t U32(const std::string& b, size_t at) {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
+}
+
+// A findings string is written once and read on devices of every language: neither the app's language
+// nor the process locale may change the denture it shows, nor how the check writes its reals.
+TEST(ToolCommands, FindingsMeanTheSameInEveryLanguageAndLocale) {
+    const std::string findings = "6|0||21|45||14|45|0|1|0|-1|-1|-1||8|31|0,5||7|0|0.6||";
+    std::string first;
+    for (const char* lang : {"de", "en"})
+        for (const char* locale : {"de_DE.UTF-8", "en_US.UTF-8", "C"}) {
+            SCOPED_TRACE(std::string(lang) + ", LANG=" + locale);
+            const std::map<std::string, std::string> env = {
+                {"LANG", locale}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}};
+            const Output dump =
+                RunProgram({kSarnevo, "scene-dump", "--findings", findings, "--lang", lang}, env);
+            ASSERT_EQ(dump.exitCode, 0) << dump.err;
+            const auto d = nlohmann::json::parse(dump.out, nullptr, false);
+            ASSERT_TRUE(d.is_object()) << dump.out.substr(0, 200);
+            EXPECT_FLOAT_EQ(d["gumWeights"]["31"].get<float>(), 0.5f);
+            for (const auto& o : d["objects"]) {
+                if (o["name"] == "UpperGum_") {
+                    EXPECT_FLOAT_EQ(o["materials"][0]["color"][3].get<float>(), 0.6f);
+                }
+            }
+            if (first.empty()) first = dump.out;
+            EXPECT_EQ(dump.out, first);
+
+            const Output check = RunProgram({kSarnevo, "findings", "check", "8|31|0,25||7|0|1.5e-1||"}, env);
+            EXPECT_EQ(check.exitCode, 0) << check.err;
+            EXPECT_NE(check.out.find("MorphGums \"31\" 0.25"), std::string::npos) << check.out;
+            EXPECT_NE(check.out.find("SetGumOpacity 0 0.15"), std::string::npos) << check.out;
+        }
+    // Digit groups read differently on different devices, so they read nowhere: the check stops there.
+    const Output grouped = RunProgram({kSarnevo, "findings", "check", "7|0|1.000,5||"});
+    EXPECT_NE(grouped.exitCode, 0);
+    EXPECT_NE(grouped.out.find("record 0"), std::string::npos) << grouped.out;
 }
 
 TEST(ToolCommands, AHeadSceneThatDoesNotLoadIsAnErrorOfOneLineNamingTheFile) {

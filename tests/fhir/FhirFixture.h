@@ -54,19 +54,19 @@ struct RoundTrip {
 };
 
 // The same string as findings and as both plans, through the bundle's text.
-inline RoundTrip Through(const std::string& findings, const engine::NumberFormat& fmt, bool plans = true) {
+inline RoundTrip Through(const std::string& findings, bool plans = true) {
     fhir::ExportInput in;
     in.strings[0] = findings;
     if (plans) in.strings[1] = in.strings[2] = findings;
     in.patient = {"Hans Müller", "1960-02-01", "1001"};
-    in.format = fmt;
     RoundTrip r;
     r.exported = fhir::ExportBundle(in);
-    r.imported = fhir::ImportBundle(r.exported.bundle.dump(), fmt);
+    r.imported = fhir::ImportBundle(r.exported.bundle.dump());
     return r;
 }
 
-// The scene after a findings string read in a number format, as scene-dump prints it.
+// The scene after a findings string read on a device with the given number format, as scene-dump
+// prints it.
 inline nlohmann::ordered_json SceneOf(Interface& itf, const std::string& findings,
                                       const engine::NumberFormat& fmt) {
     engine::Application::SetNumberFormat(fmt);

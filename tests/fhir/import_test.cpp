@@ -18,7 +18,6 @@ namespace sarnevo {
 namespace {
 
 using J = nlohmann::json;
-const engine::NumberFormat kDot{".", ","};
 
 J Patient() {
     return J::parse(R"({"resourceType": "Patient", "id": "p1", "gender": "male",
@@ -68,7 +67,7 @@ std::string Cells(int v) {
 }
 
 TEST(FhirImport, FindingsFromElsewhereArePlacedPerTooth) {
-    const auto r = fhir::ImportBundle(Bundle(GoodFindings()).dump(), kDot);
+    const auto r = fhir::ImportBundle(Bundle(GoodFindings()).dump());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.log.empty()) << r.log.front();
     // Per tooth in slot order; a tooth absent is cleared first; the whole occlusal surface carious; a
@@ -100,13 +99,13 @@ TEST(FhirImport, FindingsFromElsewhereArePlacedPerTooth) {
     for (const auto& c : cases) {
         J b = Bundle({});
         b["entry"][0]["resource"] = c.patient;
-        const auto p = fhir::ImportBundle(b.dump(), kDot);
+        const auto p = fhir::ImportBundle(b.dump());
         EXPECT_EQ(p.title, c.title);
         EXPECT_EQ(p.strings[0], c.head);
     }
     J none = Bundle({});
     none["entry"] = J::array();
-    const auto p = fhir::ImportBundle(none.dump(), kDot);
+    const auto p = fhir::ImportBundle(none.dump());
     EXPECT_EQ(p.title, "");
     EXPECT_EQ(p.strings[0], "6|1||");
     EXPECT_EQ(p.log, std::vector<std::string>{
@@ -114,7 +113,7 @@ TEST(FhirImport, FindingsFromElsewhereArePlacedPerTooth) {
 }
 
 TEST(FhirImport, EachBadResourceIsSkippedWithOneLineNamingIt) {
-    const auto good = fhir::ImportBundle(Bundle(GoodFindings()).dump(), kDot);
+    const auto good = fhir::ImportBundle(Bundle(GoodFindings()).dump());
     ASSERT_TRUE(good.ok);
     struct Case {
         std::string name;
@@ -204,7 +203,7 @@ TEST(FhirImport, EachBadResourceIsSkippedWithOneLineNamingIt) {
         SCOPED_TRACE(c.name);
         auto resources = GoodFindings();
         resources.push_back(c.resource);
-        const auto r = fhir::ImportBundle(Bundle(resources).dump(), kDot);
+        const auto r = fhir::ImportBundle(Bundle(resources).dump());
         ASSERT_TRUE(r.ok) << r.error;
         if (c.line.empty()) {
             // Not a fault: the second remnant is another finding at another place of the root.
@@ -220,7 +219,7 @@ TEST(FhirImport, EachBadResourceIsSkippedWithOneLineNamingIt) {
     std::string text = Bundle(GoodFindings()).dump();
     text.insert(text.rfind(']'), R"(,{"resource": {"resourceType": "Observation", "id": "abyss", "x": )" +
                                      std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}}");
-    const auto r = fhir::ImportBundle(text, kDot);
+    const auto r = fhir::ImportBundle(text);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.log, std::vector<std::string>{"Observation/abyss: skipped: nested more than 24 levels deep"});
     EXPECT_EQ(r.strings, good.strings);
@@ -245,7 +244,7 @@ TEST(FhirImport, ADocumentThatIsNoR4BundleIsRefused) {
         {std::string(1'000'000, '[') + std::string(1'000'000, ']'), "not a FHIR R4 Bundle: no resourceType"},
     };
     for (const auto& c : cases) {
-        const auto r = fhir::ImportBundle(c.text, kDot);
+        const auto r = fhir::ImportBundle(c.text);
         EXPECT_FALSE(r.ok) << c.text.substr(0, 60);
         EXPECT_EQ(r.error, c.error) << c.text.substr(0, 60);
     }

@@ -51,9 +51,7 @@ inline Interface* LoadHeadScene(std::function<void()> beforeComponents = {}) {
 
 // Hands a findings string to the scene model as the 3D screen does and runs frames until the show
 // routine (and the morphs it started) are done.
-// Findings in the tests are written with the decimal point.
 inline void ShowFindings(Interface& itf, const std::string& findings, int nr = 0) {
-    engine::Application::SetNumberFormat({".", ","});
     Interface::SetBefund(nr == 0 ? findings : "", nr == 1 ? findings : "", nr == 2 ? findings : "");
     itf.ShowBefund(nr);
     for (int i = 0; i < 20 && itf.runningRoutines() > 0; ++i)
@@ -90,7 +88,6 @@ protected:
             dirty_ = false;
         }
         ASSERT_NE(itf_, nullptr);
-        engine::Application::SetNumberFormat({".", ","});
         itf_->SetGender(BG_Male);
         itf_->SetMode(BM_SolidHead);
         ShowFindings(*itf_, "");

@@ -97,7 +97,7 @@ TEST_F(FindingsAgreement, WhatTheCheckCallsOkRunsToItsEndOnTheScene) {
     int ok = 0, stopped = 0;
     for (int n = 0; n < 600; ++n) {
         const std::string s = gen.Findings();
-        const FindingsCheckResult check = CheckFindings(s, {".", ","});
+        const FindingsCheckResult check = CheckFindings(s);
         test::ShowFindings(itf(), s);
         if (!check.ok) {
             ++stopped;

@@ -9,10 +9,6 @@
 using namespace sarnevo;
 
 namespace {
-const engine::NumberFormat kGerman{",", "."};
-const engine::NumberFormat kEnglish{".", ","};
-const engine::NumberFormat kFrench{",", "\u202f"}; // narrow no-break space as digit-group separator
-
 std::vector<std::string> Records(std::string_view s) {
     std::vector<std::string> out;
     for (auto r : CutRecords(s).records)
@@ -75,45 +71,50 @@ TEST(FindingsFormat, IntegersAcceptWhiteSpaceAndOneSignOnly) {
         EXPECT_EQ(ReadInt(text), want) << "'" << text << "'";
 }
 
-TEST(FindingsFormat, RealsFollowTheLocaleNumberFormat) {
-    struct Case {
-        const char* text;
-        const engine::NumberFormat* fmt;
-        std::optional<float> want;
+// A string is written once and read on devices of every language: either mark is the decimal
+// separator, and digit groups (which would read differently elsewhere) do not read at all.
+TEST(FindingsFormat, RealsReadTheSameOnEveryDevice) {
+    const std::pair<const char*, std::optional<float>> cases[] = {
+        {"0,501961", 0.501961f}, // what a German writer puts
+        {"0.501961", 0.501961f}, // what an English writer puts
+        {"0,5", 0.5f},
+        {"0.5", 0.5f},
+        {" -1 ", -1.0f},
+        {"\t0,25\n", 0.25f},
+        {"+2,5e2", 250.0f},
+        {"1E-3", 0.001f},
+        {"2.5E+1", 25.0f},
+        {",5", 0.5f},
+        {"5,", 5.0f},
+        {"1,000", 1.0f},           // one mark is a decimal separator, never a thousands group
+        {"1.234,5", std::nullopt}, // digit groups
+        {"1,234.5", std::nullopt},
+        {"1.5.5", std::nullopt},
+        {"1,5,5", std::nullopt},
+        {"1 000,25", std::nullopt},
+        {"1\u202f000,25", std::nullopt},
+        {"", std::nullopt},
+        {",", std::nullopt},
+        {"-", std::nullopt},
+        {"e5", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"abc", std::nullopt},
+        {"--1", std::nullopt},
+        {"1e999", std::nullopt}, // beyond float range
+        {"0,5 x", std::nullopt},
     };
-    const Case cases[] = {
-        {"0,501961", &kGerman, 0.501961f},  // decimal comma
-        {"0,501961", &kEnglish, 501961.0f}, // the same text with comma digit groups
-        {"0.5", &kEnglish, 0.5f},
-        {"0.5", &kGerman, 5.0f}, // '.' groups digits in German
-        {"1.234,5", &kGerman, 1234.5f},
-        {" -1 ", &kGerman, -1.0f},
-        {"+2,5e2", &kGerman, 250.0f},
-        {"1E-3", &kEnglish, 0.001f},
-        {",5", &kGerman, 0.5f},
-        {"5,", &kGerman, 5.0f},
-        {"1\u202f000,25", &kFrench, 1000.25f},
-        {"", &kGerman, std::nullopt},
-        {",", &kGerman, std::nullopt},
-        {"e5", &kEnglish, std::nullopt},
-        {"1e", &kEnglish, std::nullopt},
-        {"1,5", &kEnglish, 15.0f},
-        {"1.5.5", &kEnglish, std::nullopt},
-        {"abc", &kEnglish, std::nullopt},
-        {"1e999", &kEnglish, std::nullopt}, // beyond float range
-        {"0,5 x", &kGerman, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto got = ReadReal(c.text, *c.fmt);
-        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    for (const auto& [text, want] : cases) {
+        const auto got = ReadReal(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << "'" << text << "'";
         if (got) {
-            EXPECT_NEAR(*got, *c.want, std::fabs(*c.want) * 1e-6f + 1e-7f) << c.text;
+            EXPECT_NEAR(*got, *want, std::fabs(*want) * 1e-6f + 1e-7f) << text;
         }
     }
 }
 
 TEST(FindingsFormat, RecordsReadAsTypedCommands) {
-    auto read = [](std::string_view r, const engine::NumberFormat& f = kGerman) { return ReadRecord(r, f); };
+    auto read = [](std::string_view r) { return ReadRecord(r); };
 
     auto show = std::get<FindingsCommand>(read("14|27|0|4|3|1|0|0"));
     EXPECT_EQ(show.number, 14);
@@ -151,21 +152,21 @@ TEST(FindingsFormat, PlotGridOrderAndFieldCount) {
     std::string r = "4|16|111|7";
     for (int i = 4; i < 260; ++i)
         r += "|" + std::to_string(i - 4);
-    auto c = std::get<FindingsCommand>(ReadRecord(r + "|999|ignored", kGerman));
+    auto c = std::get<FindingsCommand>(ReadRecord(r + "|999|ignored"));
     EXPECT_EQ(c.matrix[0][0], 0);
     EXPECT_EQ(c.matrix[15][0], 15);
     EXPECT_EQ(c.matrix[0][1], 16);
     EXPECT_EQ(c.matrix[15][15], 255);
     EXPECT_EQ(c.Int(2), 7);
 
-    auto shortRec = ReadRecord(PlotRecord(259), kGerman);
+    auto shortRec = ReadRecord(PlotRecord(259));
     ASSERT_TRUE(std::holds_alternative<FieldFailure>(shortRec));
     EXPECT_EQ(std::get<FieldFailure>(shortRec).field, 259);
-    EXPECT_TRUE(std::holds_alternative<FindingsCommand>(ReadRecord(PlotRecord(260), kGerman)));
+    EXPECT_TRUE(std::holds_alternative<FindingsCommand>(ReadRecord(PlotRecord(260))));
     // The grid is read first: a bad tooth side is only found once the grid has read.
-    auto badSide = ReadRecord(PlotRecord(260, "4|16|side|0"), kGerman);
+    auto badSide = ReadRecord(PlotRecord(260, "4|16|side|0"));
     EXPECT_EQ(std::get<FieldFailure>(badSide).field, 2);
-    auto badCell = ReadRecord(PlotRecord(260, "4|16|side|0").replace(12, 1, "x"), kGerman);
+    auto badCell = ReadRecord(PlotRecord(260, "4|16|side|0").replace(12, 1, "x"));
     EXPECT_EQ(std::get<FieldFailure>(badCell).field, 4);
 }
 
@@ -193,7 +194,7 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
         {"6|1||14|11|0|-2147483648|0|-1|-1|-1||", false, 1, 1},
     };
     for (const auto& c : cases) {
-        const auto r = CheckFindings(c.text, kGerman);
+        const auto r = CheckFindings(c.text);
         EXPECT_EQ(r.ok, c.ok) << c.text;
         EXPECT_EQ(r.records, c.records) << c.text;
         EXPECT_EQ(r.stopRecord, c.stop) << c.text;
@@ -204,7 +205,7 @@ TEST(FindingsCheck, ReportsWhereAndWhyExecutionStops) {
             EXPECT_EQ(r.report.back().rfind("stop: record " + std::to_string(c.stop) + ": ", 0), 0u)
                 << r.report.back();
     }
-    EXPECT_NE(CheckFindings("6|1||6|0", kGerman).report.at(1).find("not executed"), std::string::npos);
+    EXPECT_NE(CheckFindings("6|1||6|0").report.at(1).find("not executed"), std::string::npos);
 }
 
 TEST(FindingsCheck, ReportLinesCarryNoControlCharacters) {
@@ -225,7 +226,7 @@ TEST(FindingsCheck, ReportLinesCarryNoControlCharacters) {
         {"6|1||x\x1b", "not executed: x\\x1b"},                        // and in the remainder
     };
     for (const Case& c : cases) {
-        const auto r = CheckFindings(c.text, kGerman);
+        const auto r = CheckFindings(c.text);
         bool shown = false;
         for (const auto& line : r.report) {
             shown |= line.find(c.shows) != std::string::npos;
@@ -268,14 +269,14 @@ TEST(FindingsFormat, FastPathsAgreeWithTheRules) {
     std::string r = "4|16|111|0|12|-3| 7 |+5|0";
     for (int i = 9; i < 260; ++i)
         r += "|1";
-    auto c = std::get<FindingsCommand>(ReadRecord(r, kGerman));
+    auto c = std::get<FindingsCommand>(ReadRecord(r));
     EXPECT_EQ(c.matrix[0][0], 12);
     EXPECT_EQ(c.matrix[1][0], -3);
     EXPECT_EQ(c.matrix[2][0], 7);
     EXPECT_EQ(c.matrix[3][0], 5);
     EXPECT_EQ(c.matrix[4][0], 0);
     EXPECT_EQ(c.matrix[15][15], 1);
-    auto big = ReadRecord("4|16|111|0|99999999999" + r.substr(11), kGerman);
+    auto big = ReadRecord("4|16|111|0|99999999999" + r.substr(11));
     EXPECT_EQ(std::get<FieldFailure>(big).field, 4);
 }
 
@@ -299,7 +300,7 @@ TEST(FindingsFormat, PlotGridReadsLikeFieldByFieldOverRandomCells) {
                                                : std::string(shapes[next() % kinds]));
             r += "|" + cells.back();
         }
-        const auto got = ReadRecord(r, kEnglish);
+        const auto got = ReadRecord(r);
         int firstBad = -1;
         for (size_t i = 0; i < cells.size() && firstBad < 0; ++i)
             if (!ReadInt(cells[i])) firstBad = static_cast<int>(i) + 4;

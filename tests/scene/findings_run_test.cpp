@@ -66,12 +66,22 @@ TEST_F(FindingsRun, AStopWritesOneLogLineNamingRecordCommandAndField) {
     EXPECT_EQ(lines, 1);
 }
 
-TEST_F(FindingsRun, NumbersAreReadInTheDeviceFormat) {
-    // With comma digit groups, "0,5" is 5: command 7 still reads, and command 6 after it runs.
-    engine::Application::SetNumberFormat({".", ","});
-    iface->ParseBefundDataString("7|0|0,5||6|1||");
-    EXPECT_EQ(iface->iGender, 1);
-    EXPECT_FALSE(iface->iLastStoppedAt);
+TEST_F(FindingsRun, NumbersReadTheSameWhateverTheDeviceFormat) {
+    // The device's own number format (German, English) must not change what a string means.
+    for (const engine::NumberFormat& fmt : {engine::NumberFormat{",", "."}, engine::NumberFormat{".", ","}}) {
+        engine::Application::SetNumberFormat(fmt);
+        for (const char* real : {"0,5", "0.5"}) {
+            iface->iGender = 0;
+            iface->ParseBefundDataString(std::string("7|0|") + real + "||6|1||");
+            EXPECT_EQ(iface->iGender, 1) << real;
+            EXPECT_FALSE(iface->iLastStoppedAt) << real;
+        }
+        // A digit-group separator does not read on any device: the string stops there.
+        iface->iGender = 0;
+        iface->ParseBefundDataString("6|1||7|0|1.000,5||6|0||");
+        EXPECT_EQ(iface->iGender, 1);
+        EXPECT_EQ(iface->iLastStoppedAt, 1);
+    }
 }
 
 TEST_F(FindingsRun, SetBefundStoresTheStringsAndMarksThemNew) {

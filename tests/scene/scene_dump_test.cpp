@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
+#include <fstream>
 
 namespace sarnevo {
 namespace {
@@ -79,6 +81,80 @@ TEST_F(SceneDump, MembersTeethObjectsAndTextures) {
 
     test::ShowFindings(itf(), "6|0||14|11|0|x||6|1||");
     EXPECT_EQ(DumpScene(itf())["stoppedAt"], 1);
+}
+
+// Where two dumps differ beyond float noise ("" when they agree). The camera's angles are worked out
+// from where it was before, so the same string can land a few millionths of a degree apart, or a full
+// turn apart at 0/360.
+std::string Difference(const ordered_json& a, const ordered_json& b, const std::string& path = "") {
+    if (a.is_number() && b.is_number()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        const double d = std::fabs(x - y);
+        if (d <= 1e-3 + 1e-5 * std::fabs(x) || std::fabs(d - 360) <= 1e-3) return "";
+        return path + ": " + a.dump() + " vs " + b.dump();
+    }
+    if (a.type() != b.type() || a.size() != b.size()) return path + ": " + a.dump() + " vs " + b.dump();
+    if (a.is_array()) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (auto d = Difference(a[i], b[i], path + "[" + std::to_string(i) + "]"); !d.empty()) return d;
+        return "";
+    }
+    if (a.is_object()) {
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (!b.contains(it.key())) return path + "." + it.key() + " missing";
+            std::string where = path + "." + it.key();
+            if (it->is_object() && it->contains("name")) where += "(" + (*it)["name"].dump() + ")";
+            if (auto d = Difference(*it, b[it.key()], where); !d.empty()) return d;
+        }
+        return "";
+    }
+    return a == b ? "" : path + ": " + a.dump() + " vs " + b.dump();
+}
+
+// Every findings string we ship or serve, as the 3D screen is handed it.
+std::vector<std::pair<std::string, std::string>> ShippedFindings() {
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto root = engine::Resources::root();
+    std::ifstream img(root / "img.json");
+    const auto catalogue = ordered_json::parse(img, nullptr, false);
+    for (auto it = catalogue.begin(); catalogue.is_object() && it != catalogue.end(); ++it)
+        if (auto p = it->find("Param3D"); p != it->end() && p->is_string() && !p->get<std::string>().empty())
+            out.emplace_back("image " + it.key(), "6|0||" + p->get<std::string>());
+    std::ifstream prac(root / "relaysim" / "practice.json");
+    const auto practice = ordered_json::parse(prac, nullptr, false);
+    if (practice.is_object()) {
+        const auto sets = practice.value("findings", ordered_json::array());
+        for (size_t n = 0; n < sets.size(); ++n)
+            for (const char* key : {"data1", "data2", "data3"})
+                if (sets[n].contains(key) && sets[n][key].is_string())
+                    out.emplace_back("practice findings " + std::to_string(n) + " " + key,
+                                     "6|1||" + sets[n][key].get<std::string>());
+    }
+    return out;
+}
+
+// A string is written once and read on devices of every language: a German and an English device
+// must show the same denture for every string of the catalogue and of the demo practice.
+TEST_F(SceneDump, EveryShippedStringShowsTheSameDentureInEveryNumberFormat) {
+    const auto shipped = ShippedFindings();
+    ASSERT_GT(shipped.size(), 250u) << "catalogue or demo practice not found below "
+                                    << engine::Resources::root();
+    const engine::NumberFormat german{",", "."}, english{".", ","};
+    int withReals = 0;
+    for (const auto& [name, findings] : shipped) {
+        engine::Application::SetNumberFormat(german);
+        test::ShowFindings(itf(), findings);
+        const ordered_json de = DumpScene(itf());
+        engine::Application::SetNumberFormat(english);
+        test::ShowFindings(itf(), findings);
+        const ordered_json en = DumpScene(itf());
+        EXPECT_EQ(Difference(de, en), "") << name << ": " << findings.substr(0, 120);
+        EXPECT_TRUE(de["stoppedAt"].is_null()) << name << " stops at record " << de["stoppedAt"];
+        withReals += findings.find(',') != std::string::npos || findings.find('.') != std::string::npos;
+    }
+    // Most of the catalogue writes reals as "5e-1", which reads alike anywhere; the check means
+    // something only while strings with a separator are among them.
+    EXPECT_GE(withReals, 3);
 }
 
 } // namespace
