@@ -11,6 +11,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/Scene.h"
 #include "engine/gui/GUI.h"
 #include "engine/platform/Application.h"
@@ -91,10 +92,15 @@ int RunApp(const Args& args) {
         script = engine::InputScript::Load(cl.Get("--input"), &why);
         if (!script) return Usage(why);
     }
-    std::ofstream dumpOut;
+    // The GUI dump grows frame by frame in a temporary file and takes its name only when the run ends
+    // well: a reader never sees half a dump.
+    std::optional<engine::OutputFile> dumpOut;
     if (!guiDump.empty()) {
-        dumpOut.open(guiDump, std::ios::binary | std::ios::trunc);
-        if (!dumpOut) return Usage("cannot write the GUI dump " + guiDump);
+        dumpOut.emplace(guiDump);
+        if (!dumpOut->ok()) {
+            std::fprintf(stderr, "sarnevo: %s\n", dumpOut->error().c_str());
+            return 1;
+        }
         engine::GUIDebug::SetRecording(true);
     }
     if (std::string why; !sarnevo::app::UseAppAssets(cl.Get("--assets"), &why)) {
@@ -168,9 +174,9 @@ int RunApp(const Args& args) {
         }
     };
     auto afterFrame = [&](int frame, bool last) {
-        if (!dumpOut.is_open()) return;
+        if (!dumpOut) return;
         const bool shot = last || (every > 0 && frame % every == 0);
-        if (shot) dumpOut << sarnevo::app::GuiDumpLine(frame) << "\n";
+        if (shot) dumpOut->Write(sarnevo::app::GuiDumpLine(frame) + "\n");
     };
 
     std::string error;
@@ -188,13 +194,13 @@ int RunApp(const Args& args) {
         o.beforeFrame = beforeFrame;
         o.afterFrame = afterFrame;
         ok = engine::Headless::Run(o, &error);
-        if (!sceneDump.empty()) {
-            std::ofstream out(sceneDump, std::ios::binary | std::ios::trunc);
-            out << SceneDumpText() << "\n";
-            if (!out) {
-                ok = false;
-                error = "cannot write the scene dump " + sceneDump;
-            }
+        if (std::string why;
+            !sceneDump.empty() && !engine::WriteFileAtomically(sceneDump, SceneDumpText() + "\n", &why)) {
+            if (ok)
+                error = why;
+            else
+                error += "; " + why;
+            ok = false;
         }
         noteHeadScene();
         engine::SceneManager::UnloadAll();
@@ -211,12 +217,9 @@ int RunApp(const Args& args) {
         noteHeadScene();
         engine::SceneManager::UnloadAll();
     }
-    if (dumpOut.is_open()) {
-        dumpOut.flush();
-        if (!dumpOut) {
-            ok = false;
-            error = "cannot write the GUI dump " + guiDump;
-        }
+    if (dumpOut && !dumpOut->Commit()) {
+        error = ok ? dumpOut->error() : error + "; " + dumpOut->error();
+        ok = false;
     }
     if (!ok) {
         std::fprintf(stderr, "sarnevo: %s\n", error.c_str());

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 
+#include "engine/core/OutputFile.h"
 #include "engine/platform/Application.h"
 #include "fhir/FhirBundle.h"
 
@@ -56,11 +57,8 @@ int RunExport(const Args& args) {
     for (const auto& w : r.warnings)
         std::fprintf(stderr, "warning: %s\n", w.c_str());
     const std::string out = cl.Get("-o");
-    std::ofstream f(out, std::ios::binary | std::ios::trunc);
-    f << r.bundle.dump(2) << "\n";
-    f.close();
-    if (!f) {
-        std::fprintf(stderr, "sarnevo fhir export: cannot write %s\n", out.c_str());
+    if (std::string why; !engine::WriteFileAtomically(out, r.bundle.dump(2) + "\n", &why)) {
+        std::fprintf(stderr, "sarnevo fhir export: %s\n", why.c_str());
         return 1;
     }
     return 0;

@@ -292,8 +292,7 @@ int Run(const Args& args) {
         Headless::Close();
     } else {
         const auto px = RasterizeDrawList(CurrentDrawList(), width, height, Color(0.18f, 0.18f, 0.18f));
-        ok = WritePNG(out, width, height, reinterpret_cast<const uint8_t*>(px.data()));
-        if (!ok) error = "cannot write " + out;
+        ok = WritePNG(out, width, height, reinterpret_cast<const uint8_t*>(px.data()), &error);
     }
     GUI::Uninstall();
     SceneManager::UnloadAll();

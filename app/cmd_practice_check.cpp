@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "practice/ESConnect.h"
@@ -160,6 +161,25 @@ int Run(const app::Args& args) {
         }
         timeoutMs = seconds * 1000;
     }
+    // A trust anchor that is not there would only be logged by the link, and the check would then test
+    // against the system's roots alone: not what was asked for.
+    if (!anchor.empty()) {
+        std::error_code ec;
+        const auto st = std::filesystem::status(anchor, ec);
+        std::string why;
+        if (!std::filesystem::exists(st))
+            why = "no such file";
+        else if (ec)
+            why = ec.message();
+        else if (std::filesystem::is_directory(st))
+            why = "it is a folder";
+        else if (::access(anchor.c_str(), R_OK) != 0)
+            why = std::strerror(errno);
+        if (!why.empty()) {
+            std::fprintf(stderr, "practice-check: --trust-anchor %s: %s\n", anchor.c_str(), why.c_str());
+            return 2;
+        }
+    }
     SecureString pw = ReadPassword(app::Flag(args, "--password-stdin"));
 
     engine::Resources::SetRoot(engine::FindAssetRoot(app::ExecutablePath(), app::Option(args, "--assets")));
@@ -201,10 +221,13 @@ int Run(const app::Args& args) {
     // The photo as the app received it, for a look at what the practice server delivers.
     if (const std::string out = app::Option(args, "--photo-out"); !out.empty() && TransferParams::patImg) {
         const std::vector<uint8_t> png = TransferParams::patImg->EncodeToPNG();
-        std::FILE* f = std::fopen(out.c_str(), "wb");
-        if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size())
-            std::fprintf(stderr, "practice-check: cannot write %s\n", out.c_str());
-        if (f) std::fclose(f);
+        std::string why;
+        if (!engine::WriteFileAtomically(
+                out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &why)) {
+            std::fprintf(stderr, "practice-check: %s\n", why.c_str());
+            engine::SceneManager::UnloadAll();
+            return 1;
+        }
     }
     const bool ok = report.ok;
     engine::SceneManager::UnloadAll();

@@ -1,6 +1,7 @@
 #include "viewer/Handout.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/platform/PlayerPrefs.h"
 
 #include <cairo-pdf.h>
@@ -205,18 +206,12 @@ fs::path Folder() {
 
 namespace {
 struct Sink {
-    FILE* f = nullptr;
-    int err = 0; // errno of the first failed write
+    engine::OutputFile* out = nullptr;
 };
 
 cairo_status_t WriteTo(void* closure, const unsigned char* data, unsigned int length) {
     auto* s = static_cast<Sink*>(closure);
-    if (s->err) return CAIRO_STATUS_WRITE_ERROR;
-    if (std::fwrite(data, 1, length, s->f) != length) {
-        s->err = errno ? errno : EIO;
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
+    return s->out->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 bool Fail(std::string* error, const std::string& why) {
@@ -225,34 +220,20 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
-// Opens a fresh temporary file beside path, lets write fill it and renames it over path only when
-// every byte reached the disk. write returns an empty text or why it failed.
+// Lets write fill the one writer's temporary file beside path (engine/core/OutputFile.h), which takes
+// path's name only when every byte reached the disk. write returns an empty text or why it failed.
 bool WriteAtomically(const fs::path& path, const std::function<std::string(Sink&)>& write,
                      std::string* error) {
-    static int counter = 0;
-    const fs::path tmp = path.parent_path() / ("." + path.filename().string() + ".tmp-" +
-                                               std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Fail(error, "cannot write in " + path.parent_path().string() + ": " + std::strerror(errno));
-    Sink sink;
-    sink.f = ::fdopen(fd, "wb");
-    if (!sink.f) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return Fail(error, "cannot write " + tmp.string() + ": " + std::strerror(e));
-    }
-    std::string why = write(sink);
-    if (why.empty() && sink.err) why = std::strerror(sink.err);
-    if (std::fflush(sink.f) != 0 && why.empty()) why = std::strerror(errno);
-    if (why.empty() && ::fsync(::fileno(sink.f)) != 0) why = std::strerror(errno);
-    if (std::fclose(sink.f) != 0 && why.empty()) why = std::strerror(errno);
-    if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
+    engine::OutputFile out(path, 0644);
+    if (!out.ok()) return Fail(error, "cannot write in " + path.parent_path().string() + ": " + out.cause());
+    Sink sink{&out};
+    const std::string why = write(sink);
+    if (!out.ok()) return Fail(error, out.error());
     if (!why.empty()) {
-        ::unlink(tmp.c_str());
+        out.Discard();
         return Fail(error, "cannot write " + path.string() + ": " + why);
     }
+    if (!out.Commit()) return Fail(error, out.error());
     return true;
 }
 
@@ -391,7 +372,7 @@ std::string DrawPage(const Page& page, Sink& sink) {
     cr.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t st = cairo_surface_status(surface.get());
-    if (st != CAIRO_STATUS_SUCCESS) return sink.err ? std::strerror(sink.err) : cairo_status_to_string(st);
+    if (st != CAIRO_STATUS_SUCCESS) return cairo_status_to_string(st);
     return "";
 }
 } // namespace
@@ -410,7 +391,7 @@ bool WritePng(const engine::Image& image, const fs::path& path, std::string* err
         [&](Sink& s) -> std::string {
             Surface surface = ToSurface(image);
             const cairo_status_t st = cairo_surface_write_to_png_stream(surface.get(), WriteTo, &s);
-            if (st != CAIRO_STATUS_SUCCESS) return s.err ? std::strerror(s.err) : cairo_status_to_string(st);
+            if (st != CAIRO_STATUS_SUCCESS) return cairo_status_to_string(st);
             return "";
         },
         error);

@@ -1,5 +1,7 @@
 #include "engine/assets/Texture2D.h"
 
+#include "engine/core/OutputFile.h"
+
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -284,8 +286,18 @@ uint64_t Texture2D::PixelHash() const {
     return h;
 }
 
-bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgbaTopFirst) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgbaTopFirst, width * 4) != 0;
+bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgbaTopFirst,
+              std::string* error) {
+    // Encoded in memory first: the file is written whole by the one writer, or not at all.
+    std::vector<uint8_t> png;
+    if (width <= 0 || height <= 0 ||
+        stbi_write_png_to_func(AppendBytes, &png, width, height, 4, rgbaTopFirst, width * 4) == 0 ||
+        png.empty()) {
+        if (error) *error = "cannot write " + path + ": the picture could not be encoded";
+        return false;
+    }
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                               error);
 }
 
 } // namespace engine

@@ -82,7 +82,9 @@ private:
 // maxSide rejects images larger than that in either direction before their pixels are decoded.
 std::shared_ptr<Texture2D> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr,
                                        int maxSide = 16384);
-// Writes RGBA8 rows, top row first, as PNG.
-bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgbaTopFirst);
+// Writes RGBA8 rows, top row first, as PNG through the one writer (engine/core/OutputFile.h): the
+// file is whole or untouched. False with *error ("cannot write <path>: <cause>") otherwise.
+bool WritePNG(const std::string& path, int width, int height, const uint8_t* rgbaTopFirst,
+              std::string* error = nullptr);
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@ struct Store {
     // The file on disk holds something that was not read (it could not be read, or a corrupt file
     // could not be moved aside): Save must not replace it.
     std::string keepFile;
+    std::string lastError; // why the last Save failed
 };
 Store& st() {
     static Store s;
@@ -121,18 +123,6 @@ bool ReadAll(int fd, std::string& out, int& err) {
     }
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 void EnsureLoaded() {
     Store& s = st();
     if (s.loaded) return;
@@ -222,12 +212,18 @@ void DeleteAll() {
     st().values.clear();
 }
 
+const std::string& LastSaveError() {
+    return st().lastError;
+}
+
 bool Save() {
     EnsureLoaded();
     Store& s = st();
     const auto& f = s.file;
+    s.lastError.clear();
     if (!s.keepFile.empty()) {
-        Log::Error("preferences not saved: " + f.string() + " is kept as it is, as " + s.keepFile);
+        s.lastError = f.string() + " is kept as it is, as " + s.keepFile;
+        Log::Error("preferences not saved: " + s.lastError);
         return false;
     }
     nlohmann::json j = nlohmann::json::object();
@@ -236,44 +232,22 @@ bool Save() {
     // Invalid UTF-8 in a value is replaced rather than aborting the save.
     const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
     std::error_code ec;
-    if (f.has_parent_path()) std::filesystem::create_directories(f.parent_path(), ec);
-
-    // A name nobody can guess, made here and nowhere else (no link followed), readable by the owner
-    // only; written and flushed to the disk before it replaces the store, so that a crash leaves the
-    // old file or the new one.
-    std::random_device rd;
-    std::filesystem::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%08x%08x", static_cast<long>(::getpid()), rd(), rd());
-        tmp = f;
-        tmp += suffix;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
+    if (f.has_parent_path() && !std::filesystem::is_directory(f.parent_path(), ec)) {
+        std::filesystem::create_directories(f.parent_path(), ec);
+        if (ec) {
+            s.lastError = "the folder " + f.parent_path().string() + " cannot be made: " + ec.message();
+            Log::Error("preferences not saved: " + s.lastError);
+            return false;
+        }
     }
-    if (fd < 0) {
-        Log::Error("preferences could not be written to " + tmp.string() + ": " + Errno(errno));
+    // Readable by the owner only; a crash leaves the old file or the new one. A store that is a link
+    // (kept in a synced folder, say) is written through and stays a link.
+    OutputFile out(f, 0600);
+    out.Write(text);
+    if (!out.Commit()) {
+        s.lastError = out.error();
+        Log::Error("preferences not saved: " + s.lastError);
         return false;
-    }
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErr = errno;
-    if (::close(fd) != 0 || !written) {
-        Log::Error("preferences could not be written to " + tmp.string() + ": " +
-                   Errno(written ? errno : writeErr));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), f.c_str()) != 0) {
-        Log::Error("preferences could not be saved as " + f.string() + ": " + Errno(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const std::filesystem::path dir = f.has_parent_path() ? f.parent_path() : std::filesystem::path(".");
-    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
     }
     return true;
 }

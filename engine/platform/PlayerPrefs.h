@@ -1,5 +1,6 @@
 // The preference store: string values by key, kept in a JSON file that is replaced atomically on
-// Save (a temporary file of its own, owner-only, flushed to the disk, renamed, the folder flushed).
+// Save (a temporary file of its own, owner-only, flushed to the disk, renamed, the folder flushed). A
+// store that is a symbolic link is written through to the file it names.
 // A file that does not hold a JSON object is moved aside under a name of its own (and logged) and the
 // store starts empty. A file that cannot be read at all (permissions, a folder) is left alone: the
 // store starts empty and Save refuses to replace it. Temporary files of interrupted saves are removed
@@ -24,7 +25,9 @@ int GetInt(std::string_view key, int fallback = 0);
 void SetInt(std::string_view key, int value);
 void DeleteKey(std::string_view key);
 void DeleteAll();
-// Writes the file. Returns false and logs on failure.
+// Writes the file (through engine/core/OutputFile.h). Returns false and logs on failure.
 bool Save();
+// Why the last Save failed ("cannot write …: Read-only file system"); empty after a good one.
+const std::string& LastSaveError();
 
 } // namespace engine::PlayerPrefs

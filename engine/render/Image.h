@@ -17,8 +17,9 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
     // Clamped to the edges; transparent black for an empty image.
     Color32 At(int x, int y) const;
-    // Writes a PNG (top row first, as image files are). False when the file cannot be written.
-    bool SavePNG(const std::string& path) const;
+    // Writes a PNG (top row first, as image files are), whole or not at all. False with *error
+    // ("cannot write <path>: <cause>") when the file cannot be written.
+    bool SavePNG(const std::string& path, std::string* error = nullptr) const;
 };
 
 } // namespace engine

@@ -275,6 +275,91 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
     }
 }
 
+TEST(OutputFiles, OnAFullDiskEveryCommandFailsInOneLineAndLeavesTheTargetAsItWas) {
+    // Writing stops at the first byte, as on a full disk (the file size limit of the shell that starts
+    // the command; the signal it would send is ignored, so writes fail with an error).
+    auto full = [](std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0 && exec \"$@\"", "sh"});
+        return argv;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args; // after the program; "@" stands for the folder
+        std::vector<std::string> targets;
+    };
+    const std::string small = "320x200";
+    const Case cases[] = {
+        {"render -o",
+         {"render", "--findings", "", "--size", small, "--frames", "1", "-o", "@/shot.png"},
+         {"shot.png"}},
+        {"--screenshot",
+         {"--headless", "--size", small, "--frames", "2", "--screenshot", "@/app.png"},
+         {"app.png"}},
+        {"--screenshot-every",
+         {"--headless", "--size", small, "--frames", "2", "--screenshot-every", "2", "--screenshot",
+          "@/s.png"},
+         {"s-0002.png", "s.png"}},
+        {"gui-demo -o", {"gui-demo", "--software", "--size", small, "-o", "@/demo.png"}, {"demo.png"}},
+        {"fhir export -o",
+         {"fhir", "export", "--findings", "6|0||9|2||", "-o", "@/bundle.json"},
+         {"bundle.json"}},
+        {"--scene-dump",
+         {"--headless", "--size", small, "--frames", "2", "--scene-dump", "@/scene.json"},
+         {"scene.json"}},
+        {"--gui-dump",
+         {"--headless", "--size", small, "--frames", "2", "--gui-dump", "@/gui.jsonl"},
+         {"gui.jsonl"}},
+        {"handout -o",
+         {"handout", "--findings", "6|0||9|2||", "--size", small, "-o", "@/handout.pdf"},
+         {"handout.pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const std::string& t : c.targets)
+            std::ofstream(dir.path / t) << "kept";
+        std::vector<std::string> argv = {kSarnevo};
+        for (std::string a : c.args) {
+            if (a.rfind("@", 0) == 0) a = dir.path.string() + a.substr(1);
+            argv.push_back(a);
+        }
+        const Output o =
+            RunProgram(full(argv), {{"SARNEVO_PREFS", (dir.path / "none" / "prefs.json").string()},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}});
+        EXPECT_NE(o.exitCode, 0) << o.err;
+        // One line names the file and the cause.
+        bool named = false;
+        for (const std::string& line : o.ErrLines())
+            named |= line.find("cannot write " + dir.path.string()) != std::string::npos &&
+                     line.find("File too large") != std::string::npos;
+        EXPECT_TRUE(named) << o.err;
+        std::vector<std::string> names = dir.Names();
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = c.targets;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "no temporary or partial file is left";
+        for (const std::string& t : c.targets)
+            EXPECT_EQ(Slurp(dir.path / t), "kept") << t;
+    }
+}
+
+TEST(PracticeCheckCommand, ATrustAnchorThatCannotBeReadIsRefusedBeforeAnyConnection) {
+    TempDir dir;
+    const struct {
+        std::string anchor, cause;
+    } cases[] = {{(dir.path / "missing.pem").string(), "no such file"},
+                 {dir.path.string(), "it is a folder"}};
+    for (const auto& c : cases) {
+        const Output o =
+            RunProgram({kSarnevo, "practice-check", "--relay-number", "920001", "--user", "demo",
+                        "--password-stdin", "--relay-url", "https://127.0.0.1:9", "--trust-anchor", c.anchor},
+                       {{"ASAN_OPTIONS", "detect_leaks=0"}}, "pw\n", 60s);
+        EXPECT_EQ(o.exitCode, 2) << o.out << o.err;
+        EXPECT_EQ(o.err, "practice-check: --trust-anchor " + c.anchor + ": " + c.cause + "\n");
+        EXPECT_EQ(o.out, "") << "nothing was tried";
+    }
+}
+
 TEST(PracticeCheckCommand, ItsThrowawayPreferencesAreOwnerOnlyAndGoOnEveryWayOut) {
     // A relay that takes the connection and never answers: the check waits until it is ended.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

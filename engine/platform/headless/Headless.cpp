@@ -221,7 +221,8 @@ bool SaveScreenshot(const std::string& path, std::string* error) {
     if (img.empty()) return Fail(error, "nothing rendered (not open)");
     for (auto& p : img.pixels)
         p.a = 255; // a screen has no transparency
-    if (!img.SavePNG(path)) return Fail(error, "cannot write " + path);
+    std::string why;
+    if (!img.SavePNG(path, &why)) return Fail(error, why);
     return true;
 }
 

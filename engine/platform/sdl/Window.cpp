@@ -282,7 +282,7 @@ bool Run(const Options& o, std::string* error) {
                 Image img = Renderer::ReadPixels();
                 for (auto& p : img.pixels)
                     p.a = 255;
-                if (!img.SavePNG(o.screenshot)) ok = Fail(error, "cannot write " + o.screenshot);
+                if (std::string why; !img.SavePNG(o.screenshot, &why)) ok = Fail(error, why);
             }
             SDL_GL_SwapWindow(s.window);
         }
