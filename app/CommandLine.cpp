@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "engine/core/CharConv.h"
 #include "engine/platform/headless/InputScript.h"
 
 #include <charconv>
@@ -49,7 +50,7 @@ float CommandLine::GetFloat(const std::string& name, float fallback, float lo, f
     if (it == values_.end()) return fallback;
     float v = 0;
     const std::string& s = it->second;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || v < lo || v > hi) {
         if (error_.empty())
             error_ = name + " must be a number from " + std::to_string(static_cast<int>(lo)) + " to " +

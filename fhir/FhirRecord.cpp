@@ -1,5 +1,6 @@
 #include "fhir/FhirRecord.h"
 
+#include "engine/core/CharConv.h"
 #include "fhir/FhirCodes.h"
 
 #include <charconv>
@@ -9,7 +10,7 @@ namespace sarnevo::fhir {
 std::string FormatReal(float v) {
     char buf[32];
     // Shortest round trip: the findings reader gives back exactly this float.
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

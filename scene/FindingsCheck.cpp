@@ -1,5 +1,6 @@
 #include "scene/FindingsCheck.h"
 
+#include "engine/core/CharConv.h"
 #include "scene/Findings.h"
 
 #include <charconv>
@@ -19,7 +20,7 @@ std::string Describe(const FieldValue& v) {
             else if constexpr (std::is_same_v<X, float>) {
                 // With a decimal point whatever the process locale, as the strings are written.
                 char b[32];
-                const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::general, 6);
+                const auto r = engine::ToChars(b, b + sizeof b, x, 6);
                 return std::string(b, r.ptr);
             } else
                 return std::to_string(x);

@@ -1,5 +1,7 @@
 #include "scene/NumberReader.h"
 
+#include "engine/core/CharConv.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -87,7 +89,7 @@ std::optional<float> ReadReal(std::string_view text) {
     double v = 0;
     const char* first = norm.data();
     if (norm.front() == '-') ++first; // from_chars takes no '+', and we add the sign ourselves
-    auto [ptr, ec] = std::from_chars(first, norm.data() + norm.size(), v);
+    auto [ptr, ec] = engine::FromChars(first, norm.data() + norm.size(), v);
     if (ec != std::errc() || ptr != norm.data() + norm.size()) return std::nullopt;
     if (norm.front() == '-') v = -v;
     if (!std::isfinite(v) || std::fabs(v) > 3.4028234663852886e38) return std::nullopt;

@@ -8,7 +8,7 @@
 // end. A routine belongs to the component that started it and dies with it.
 #pragma once
 
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <exception>
 #include <utility>
 

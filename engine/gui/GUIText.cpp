@@ -1,5 +1,6 @@
 #include "engine/gui/GUIText.h"
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 
 #include <hb.h>
@@ -220,7 +221,7 @@ void TextRun::Parse() {
                 else if (tag.starts_with("size=")) {
                     float v = 0;
                     auto val = tag.substr(5);
-                    auto r = std::from_chars(val.data(), val.data() + val.size(), v);
+                    auto r = FromChars(val.data(), val.data() + val.size(), v);
                     ok = r.ec == std::errc{} && r.ptr == val.data() + val.size() && v > 0 && std::isfinite(v);
                     if (ok) sizes.push_back(std::min(v, kMaxFontSize));
                 } else if (tag.starts_with("color=")) {

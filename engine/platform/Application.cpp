@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 #include <optional>
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
+#endif
 
 namespace engine::Application {
 namespace {
@@ -42,11 +44,16 @@ std::string CleanLocale(std::string l) {
 }
 
 bool SpawnOpener(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    (void)url;
+    return false; // the page's backend installs an opener of its own
+#else
     // No shell: the address is one argument of xdg-open.
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
     return true;
+#endif
 }
 } // namespace
 

@@ -46,6 +46,19 @@ std::string Errno(int e) {
     return std::strerror(e);
 }
 
+// A rename that never replaces the target; fails with ENOSYS where the system has none (the browser's
+// file system), and the caller falls back to a hard link.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 // Moves f to a name of its own without replacing anything there: set-asides within one second each
 // keep their file. Returns the new name, or empty with why set.
 std::filesystem::path MoveAside(const std::filesystem::path& f, std::string& why) {
@@ -55,7 +68,7 @@ std::filesystem::path MoveAside(const std::filesystem::path& f, std::string& why
     for (int n = 0; n < 1000; ++n) {
         std::filesystem::path aside = f;
         aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
-        if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (RenameNoReplace(f, aside) == 0) return aside;
         if (errno == EEXIST) continue;
         if (errno != EINVAL && errno != ENOSYS) {
             why = Errno(errno);

@@ -252,7 +252,18 @@ GpuMesh* PrepareMesh(Mesh& mesh) {
 }
 
 void UploadViewRun(GpuViewRun& run, const std::vector<uint32_t>& indices) {
-    if (!run.ibo) glGenBuffers(1, &run.ibo);
+    if (!run.ibo) {
+        glGenBuffers(1, &run.ibo);
+        // WebGL fixes what a buffer holds at its first binding: bound first as a copy target, it is
+        // later refused as index data. So its first binding is as an element buffer, with no vertex
+        // array bound, whose element buffer that would change.
+        GLint vao = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, run.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindVertexArray(static_cast<GLuint>(vao));
+    }
     // The copy target leaves the bound vertex array's element buffer alone.
     glBindBuffer(GL_COPY_WRITE_BUFFER, run.ibo);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),

@@ -1,6 +1,7 @@
 #include "engine/platform/headless/InputScript.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/core/CharConv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +14,7 @@ namespace {
 std::optional<float> ReadFloat(std::string_view s) {
     float v = 0;
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
+    auto [p, ec] = FromChars(s.data(), end, v);
     if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }
