@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <cmath>
+#include <map>
 
 namespace picgen {
 
@@ -933,25 +934,40 @@ std::vector<Composition> Build() {
             block.Place(st, "BiteBlock", UpperFrame(st));
         };
     };
-    add("t402AktivatorZwangsbiss", sideOpen, activator(nullptr),
-        "denture from the right: a one-piece activator, acrylic between the back teeth joining upper and "
-        "lower "
-        "parts, labial bow");
+    // The forced bite from the front: the lower jaw pushed to one side, the activator between the arches.
+    add("t402AktivatorZwangsbiss", "9|2||1|0||5|Default||10|5|0|36|3e-1||",
+        activator([](Studio& st, Shape&) { ShiftObject(st, "LowerGum", V(-2.5f, 0, 0)); }),
+        "both arches from the front, a little open: the lower jaw pushed to one side (forced bite); acrylic "
+        "between the back teeth and the labial bow of the activator");
+    // The open bite from the front and a little to the right: the back teeth meet on the block, the front
+    // teeth stand apart.
     add("t405AktivatorOffenerBiss",
-        sideOpen + "2|11|3||2|21|3||2|12|3||2|22|3||2|41|3||2|31|3||2|42|3||2|32|3||", activator(nullptr),
-        "denture from the right with an open bite at the front: activator with bite block and labial bow");
+        "9|2||1|0||5|Default||10|0|20|34|1e-1||2|11|4||2|21|4||2|12|4||2|22|4||2|41|4||2|31|4||2|42|4||2|32|"
+        "4||",
+        activator(nullptr),
+        "front teeth from the front and a little to the right: the upper and lower incisors do not meet "
+        "(open bite); the activator's block lies between the back teeth");
     add("t419AktivatorUnterkieferRuecklage", sideOpen,
         activator([](Studio& st, Shape&) { ShiftObject(st, "LowerGum", V(0, 0, -3)); }),
         "denture from the right, lower jaw set back: activator holding it forward, bite block and labial "
         "bow");
-    add("t421UBuegelaktivator", sideOpen, activator([](Studio& st, Shape& s) {
-            for (const char* f : {"16", "26"}) {
+    // U-shaped bows on the cheek side of the premolars join the upper and the lower part.
+    add("t421UBuegelaktivator", "9|2||1|0||5|Default||10|5|75|34|4e-1||", activator([](Studio& st, Shape& s) {
+            for (const char* f : {"14", "24"}) {
                 const ToothAt t = Tooth(st, f);
-                const V a = Lingual(t, 3.0f) + V(0, -1, -4);
-                Wire(s, Smooth({a, a + V(0, -4, -4), a + V(0, -9, 0), a + V(0, -12, 2)}, 6), 0.9f);
+                const V a = t.tip + t.outward * 5.0f + V(0, 2, 0);
+                Wire(s,
+                     Smooth({a - t.along * 3.0f, a + t.outward * 1.5f - t.along * 1.0f,
+                             a + V(0, -11, 0) + t.outward * 2.5f,
+                             a + V(0, -13, 0) + t.outward * 2.0f + t.along * 4.0f,
+                             a + V(0, -11, 0) + t.outward * 2.5f + t.along * 8.0f,
+                             a + t.outward * 1.5f + t.along * 9.0f, a + t.along * 10.0f},
+                            6),
+                     0.9f);
             }
         }),
-        "denture from the right: a two-part activator joined by U-shaped wire bows behind the molars");
+        "denture from the right, a little open: the two parts of the activator joined by U-shaped wire bows "
+        "on the cheek side of the premolars");
     auto bionator = [](Studio& st) {
         Shape lo, up;
         Plate(st, lo, false);
@@ -1096,10 +1112,12 @@ std::vector<Composition> Build() {
     add("t260HeadgearKlassisch", kTransparentProfile + bands, headgear(false, false),
         "head in profile, see-through: headgear with inner bow to the upper first molars, outer bow and neck "
         "strap");
-    add("t261HeadgearUndAktivator", kTransparentProfile, headgear(true, false),
-        "head in profile, see-through: headgear whose bow is fixed in an acrylic activator, with neck strap");
-    add("t262HeadgearUndElastoAligner", kTransparentProfile, headgear(true, true),
-        "head in profile, see-through: headgear combined with a blue elastic appliance in the mouth");
+    // With an appliance in the mouth: the denture alone, so that the appliance can be seen.
+    add("t261HeadgearUndAktivator", "9|2||1|0||5|Default||10|5|60|62|2e-1||", headgear(true, false),
+        "denture from the right: headgear whose bow is fixed in an acrylic activator, with neck strap");
+    add("t262HeadgearUndElastoAligner", "9|2||1|0||5|Default||10|5|30|62|2e-1||", headgear(true, true),
+        "denture from the front and right: headgear combined with a blue elastic appliance over both rows "
+        "of teeth");
     add("t273HeadgearProfilansicht", kHeadProfile + bands, headgear(false, false),
         "solid head in profile: the headgear's outer bow leaving the lips along the cheek to the neck strap");
 
@@ -1136,6 +1154,12 @@ const Composition* FindComposition(const std::string& key) {
     for (const auto& c : Compositions())
         if (c.key == key) return &c;
     return nullptr;
+}
+
+const char* ThumbnailPicture(const std::string& galleryKey) {
+    static const std::map<std::string, const char*> kChoice = {};
+    const auto it = kChoice.find(galleryKey);
+    return it == kChoice.end() ? nullptr : it->second;
 }
 
 } // namespace picgen

@@ -21,4 +21,8 @@ const std::vector<Composition>& Compositions();
 // The composition of an image key, or nullptr.
 const Composition* FindComposition(const std::string& key);
 
+// The image key of the picture that shows a gallery's subject best, where that is not the gallery's
+// first picture; nullptr for the first.
+const char* ThumbnailPicture(const std::string& galleryKey);
+
 } // namespace picgen

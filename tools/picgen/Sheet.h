@@ -1,5 +1,5 @@
-// Contact sheets for looking at the pictures: 6 x 4 small copies per sheet, each with its image key
-// written below it.
+// Contact sheets for looking at the pictures: one sheet per gallery, three pictures to a row, each with
+// its image key and title written above it.
 #pragma once
 
 #include "engine/assets/Texture2D.h"
@@ -13,8 +13,8 @@ namespace picgen {
 
 using Labelled = std::pair<std::string, std::shared_ptr<engine::Texture2D>>;
 
-// Writes <dir>/<stem>-01.png, -02.png, ...; false with a reason when the font or a file fails.
-bool WriteSheets(const std::vector<Labelled>& pictures, const std::string& dir, const std::string& stem,
-                 const std::string& fontFile, std::string* error);
+// Writes one sheet to file, headed by heading; false with a reason when the font or the file fails.
+bool WriteSheet(const std::vector<Labelled>& pictures, const std::string& heading, const std::string& file,
+                const std::string& fontFile, std::string* error);
 
 } // namespace picgen

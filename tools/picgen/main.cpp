@@ -2,12 +2,14 @@
 //
 // Renders every gallery picture and thumbnail into <asset folder>/Gallery with the app's own renderer
 // and scene model: an image with a findings string shows exactly what its 3D button shows, one without
-// shows its composition (head scene and props). A gallery's thumbnail is its first picture, cropped to
-// the thumbnail's square. Fails, naming the image, when a picture cannot be made.
+// shows its composition (head scene and props). A gallery's thumbnail is the picture that best shows
+// its subject, cropped to a square around the subject. Fails, naming the image, when a picture cannot be
+// made.
 //
-//   --only   only these image keys (and the thumbnails whose first picture is among them)
+//   --only   only these image keys (and the thumbnails whose picture is among them)
 //   --out    where Gallery/ is written (default: the asset folder)
-//   --sheets contact sheets of the pictures, 6 x 4 per sheet with their keys, drawn with --font
+//   --sheets a contact sheet per gallery (g<key>.png: pictures with key and title, then the thumbnail),
+//            drawn with --font
 #include "Compositions.h"
 #include "Sheet.h"
 #include "Studio.h"
@@ -17,6 +19,8 @@
 #include "gallery/Data.h"
 #include "gallery/Pictures.h"
 #include "scene/FindingsCheck.h"
+#include "shell/Global.h"
+#include "shell/Lang.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,27 +80,66 @@ bool WritePicture(const engine::Texture2D& t, const fs::path& file, std::string*
     return true;
 }
 
-// The centre of the picture in the thumbnail's shape, box-filtered down to the thumbnail's size.
-std::shared_ptr<engine::Texture2D> Thumbnail(const engine::Texture2D& pic) {
+// The square of the picture around its subject: the box of the pixels that are not background (the
+// denture on its plain background), widened a little; a picture that is subject from edge to edge
+// (the head) keeps its centre. Box-filtered down to the thumbnail's size.
+std::shared_ptr<engine::Texture2D> Thumbnail(const engine::Texture2D& pic, engine::Color32 bg) {
     using sarnevo::Pictures::kThumbHeight;
     using sarnevo::Pictures::kThumbWidth;
-    const int scale = std::min(pic.width() / kThumbWidth, pic.height() / kThumbHeight);
-    const int x0 = (pic.width() - kThumbWidth * scale) / 2, y0 = (pic.height() - kThumbHeight * scale) / 2;
-    std::vector<engine::Color32> px(static_cast<size_t>(kThumbWidth) * kThumbHeight);
+    const int w = pic.width(), h = pic.height();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    const auto& px = pic.pixels32();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto c = px[static_cast<size_t>(y) * w + x];
+            if (std::abs(c.r - bg.r) + std::abs(c.g - bg.g) + std::abs(c.b - bg.b) <= 24) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    float cx = w * 0.5f, cy = h * 0.5f, side = static_cast<float>(std::min(w, h));
+    if (x1 >= x0) {
+        cx = (x0 + x1 + 1) * 0.5f, cy = (y0 + y1 + 1) * 0.5f;
+        side = std::clamp(std::max(x1 - x0 + 1, y1 - y0 + 1) * 1.08f, std::min(w, h) * 0.4f,
+                          static_cast<float>(std::min(w, h)));
+    }
+    const float left = std::clamp(cx - side * 0.5f, 0.0f, w - side);
+    const float bottom = std::clamp(cy - side * 0.5f, 0.0f, h - side);
+    const float step = side / kThumbWidth;
+    std::vector<engine::Color32> out(static_cast<size_t>(kThumbWidth) * kThumbHeight);
     for (int y = 0; y < kThumbHeight; ++y)
         for (int x = 0; x < kThumbWidth; ++x) {
-            int sum[3] = {0, 0, 0};
-            for (int j = 0; j < scale; ++j)
-                for (int i = 0; i < scale; ++i) {
-                    const auto c = pic.GetPixel32(x0 + x * scale + i, y0 + y * scale + j);
-                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+            const int sx0 = static_cast<int>(left + x * step),
+                      sx1 = std::max(sx0 + 1, static_cast<int>(left + (x + 1) * step));
+            const int sy0 = static_cast<int>(bottom + y * step),
+                      sy1 = std::max(sy0 + 1, static_cast<int>(bottom + (y + 1) * step));
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int j = sy0; j < std::min(sy1, h); ++j)
+                for (int i = sx0; i < std::min(sx1, w); ++i) {
+                    const auto c = px[static_cast<size_t>(j) * w + i];
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, ++n;
                 }
-            const int n = scale * scale;
-            px[static_cast<size_t>(y) * kThumbWidth + x] = {static_cast<uint8_t>((sum[0] + n / 2) / n),
-                                                            static_cast<uint8_t>((sum[1] + n / 2) / n),
-                                                            static_cast<uint8_t>((sum[2] + n / 2) / n), 255};
+            n = std::max(n, 1);
+            out[static_cast<size_t>(y) * kThumbWidth + x] = {static_cast<uint8_t>((sum[0] + n / 2) / n),
+                                                             static_cast<uint8_t>((sum[1] + n / 2) / n),
+                                                             static_cast<uint8_t>((sum[2] + n / 2) / n), 255};
         }
-    return std::make_shared<engine::Texture2D>(kThumbWidth, kThumbHeight, std::move(px), false);
+    return std::make_shared<engine::Texture2D>(kThumbWidth, kThumbHeight, std::move(out), false);
+}
+
+// The sheets' font draws ASCII only: dashes and quotes become their ASCII forms, other letters a '?'.
+std::string Ascii(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const std::string ch = s.substr(i, n);
+        i += n - 1;
+        out += ch == "\u2013" || ch == "\u2014" ? "-" : ch == "\u2019" ? "'" : "?";
+    }
+    return out;
 }
 
 std::set<std::string> SplitList(const std::string& s) {
@@ -185,23 +228,49 @@ int main(int argc, char** argv) {
         (comp ? composed : rendered).emplace_back(img.Text, pic);
     }
 
-    // Thumbnails: the first picture of each gallery in the viewer's order (by file name).
+    // Thumbnails: the picture that best shows the gallery's subject (the first in the viewer's order,
+    // by file name, unless the table names another), framed on the subject.
+    const engine::Color32 bg = engine::Color32::From(sarnevo::Global::bgColor3D);
     int thumbs = 0;
+    const sarnevo::Lang lang;
     for (const auto& [cid, cat] : data.cat)
         for (const auto& [key, gal] : cat.Galleries) {
-            std::vector<std::string> files;
+            std::vector<std::pair<std::string, std::string>> files; // ImgImg, key
             for (const auto& [id, img] : data.img)
-                if (img.ParentKey() == key) files.push_back(img.ImgImg);
+                if (img.ParentKey() == key) files.emplace_back(img.ImgImg, img.Text);
             std::sort(files.begin(), files.end());
-            if (files.empty() || !byFile.contains(files.front())) {
+            std::string chosen = files.empty() ? "" : files.front().first;
+            if (const char* pick = picgen::ThumbnailPicture(key))
+                for (const auto& [file, text] : files)
+                    if (text == pick) chosen = file;
+            if (!sheets.empty()) {
+                std::vector<picgen::Labelled> cells;
+                for (const auto& [file, text] : files)
+                    if (byFile.contains(file)) {
+                        const auto t = lang.languageImageEN.find(text + ".Title");
+                        cells.emplace_back(text.substr(0, 4) + " " +
+                                               Ascii((t == lang.languageImageEN.end() ? text : t->second)),
+                                           byFile.at(file));
+                    }
+                if (!cells.empty()) {
+                    if (byFile.contains(chosen))
+                        cells.emplace_back("thumbnail", Thumbnail(*byFile.at(chosen), bg));
+                    const auto g = lang.languageGalleryEN.find(gal.Text);
+                    const std::string heading =
+                        "Gallery " + key + ": " + (g == lang.languageGalleryEN.end() ? gal.Text : g->second);
+                    if (!picgen::WriteSheet(cells, heading, sheets + "/g" + key + ".png", font, &error))
+                        return Fail(error);
+                }
+            }
+            if (chosen.empty() || !byFile.contains(chosen)) {
                 if (only.empty()) {
-                    std::fprintf(stderr, "picgen: gallery \"%s\": no first picture for the thumbnail %s\n",
+                    std::fprintf(stderr, "picgen: gallery \"%s\": no picture for the thumbnail %s\n",
                                  key.c_str(), gal.Img.c_str());
                     ++failures;
                 }
                 continue;
             }
-            if (!WritePicture(*Thumbnail(*byFile.at(files.front())),
+            if (!WritePicture(*Thumbnail(*byFile.at(chosen), bg),
                               out / sarnevo::Pictures::ThumbnailPath(gal.Img), &error)) {
                 std::fprintf(stderr, "picgen: gallery \"%s\": %s\n", key.c_str(), error.c_str());
                 ++failures;
@@ -211,11 +280,6 @@ int main(int argc, char** argv) {
         }
     studio.Close();
 
-    if (!sheets.empty()) {
-        if (!picgen::WriteSheets(composed, sheets, "composed", font, &error) ||
-            !picgen::WriteSheets(rendered, sheets, "rendered", font, &error))
-            return Fail(error);
-    }
     if (failures > 0) return Fail(std::to_string(failures) + " picture(s) could not be made");
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("picgen: %zu rendered and %zu composed pictures, %d thumbnails; %.1f s\n", rendered.size(),
