@@ -54,6 +54,7 @@ std::string GuiDumpLine(int frame) {
         // Only what the screen shows: a password field's text is already its mask; a drawn picture
         // has no text.
         c["text"] = r.kind == "Texture" ? std::string() : r.text;
+        c["name"] = r.name;
         c["image"] = r.image.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.image);
         c["rect"] = {p.x, p.y, p.width, p.height};
         c["tap"] = {p.x + p.width / 2, screenH - (p.y + p.height / 2)};

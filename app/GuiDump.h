@@ -1,6 +1,6 @@
 // The GUI dump: one JSON line per dumped frame with the page shown and every control drawn in the last
-// repaint (kind, visible text, picture, rectangle in pixels from the top left, tap point in input
-// coordinates from the bottom left, state). Tests press controls by their text with it; it is also the
+// repaint (kind, visible text, accessible name, picture, rectangle in pixels from the top left, tap point in
+// input coordinates from the bottom left, state). Tests press controls by their text with it; it is also the
 // app's accessibility tree.
 #pragma once
 

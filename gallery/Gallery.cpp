@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <set>
 
@@ -187,9 +188,15 @@ void Gallery::ShowImage(const std::string& imageFile) {
         }
     }
     pictureRect = r;
-    if (t)
+    if (t) {
+        // Known to a reader that cannot see it by the title the description box shows; a title the
+        // table lacks is reported by the description, not here.
+        try {
+            engine::GUI::SetNextControlName(Global::GetLITitle(listImages[pos].Text));
+        } catch (const std::exception&) {
+        }
         engine::GUI::DrawTexture(r, t, engine::ScaleMode::StretchToFill, true);
-    else
+    } else
         DrawPlaceholder(r);
 }
 
@@ -335,11 +342,13 @@ void Gallery::ShowNavButtons() {
     // Arrows stop at the ends; only swipes wrap around.
     const bool last = pos == static_cast<int>(listImages.size()) - 1;
     const bool first = pos == 0;
-    if (!last && engine::GUI::Button(engine::Rect(W - 70, H / 2 - 35, 70, 70),
-                                     engine::GUIContentRef(Icon("Controls/btn_forward")), *arrowStyle_))
+    if (!last &&
+        engine::GUI::Button(engine::Rect(W - 70, H / 2 - 35, 70, 70),
+                            engine::GUIContentRef(Icon("Controls/btn_forward")).Named("next"), *arrowStyle_))
         NextImage();
-    if (!first && engine::GUI::Button(engine::Rect(0, H / 2 - 35, 70, 70),
-                                      engine::GUIContentRef(Icon("Controls/btn_back")), *arrowStyle_))
+    if (!first &&
+        engine::GUI::Button(engine::Rect(0, H / 2 - 35, 70, 70),
+                            engine::GUIContentRef(Icon("Controls/btn_back")).Named("previous"), *arrowStyle_))
         PrevImage();
 }
 
@@ -361,7 +370,7 @@ void Gallery::Show3DButton() {
     if (!img.Param3D) return;
     const float W = Global::fWidth;
     if (!engine::GUI::Button(engine::Rect(W - 100, 0, 100, fTitleHeight),
-                             engine::GUIContentRef(Icon("Logo/3d"))) ||
+                             engine::GUIContentRef(Icon("Logo/3d")).Named("3D")) ||
         !Global::bShow3DButton)
         return;
     TransferParams::Clear();

@@ -137,8 +137,9 @@ void Home::ShowGalleries(const OrderedDict<Gallerys>& category) {
     for (const auto& [key, gallery] : category) {
         if (c == 0) engine::GUILayout::BeginHorizontal();
         const GalleryButton& b = ButtonFor(key, gallery);
-        if (PageButton(engine::GUILayout::Button(engine::GUIContentRef(b.label, Thumbnail(gallery.Img)),
-                                                 button, {engine::GUILayout::Width(columnWidth)})))
+        if (PageButton(engine::GUILayout::Button(
+                engine::GUIContentRef(b.label, Thumbnail(gallery.Img)).Named(b.name), button,
+                {engine::GUILayout::Width(columnWidth)})))
             gui->OpenGallery(key, b.name);
         if (c + 1 == columnCount) engine::GUILayout::EndHorizontal();
         c = (c + 1) % columnCount;

@@ -33,11 +33,13 @@ void Login::WindowFunction(int) {
     const int top = 25 + TitleExtra();
     engine::GUI::Label(engine::Rect(f(margin), f(top), f(labelWidth), f(rowHeight)),
                        Global::GetLStr("loginname"));
+    engine::GUI::SetNextControlName(Global::GetLStr("loginname"));
     engine::GUI::TextField(engine::Rect(f(textFieldLeft), f(top), fieldW, f(rowHeight)), loginName,
                            kMaxChars);
     const int e = top + rowHeight + margin;
     engine::GUI::Label(engine::Rect(f(margin), f(e), f(labelWidth), f(rowHeight)),
                        Global::GetLStr("password"));
+    engine::GUI::SetNextControlName(Global::GetLStr("password"));
     engine::GUI::PasswordField(engine::Rect(f(textFieldLeft), f(e), fieldW, f(rowHeight)),
                                pw.Edit(kPasswordBytes), U'*', kMaxChars);
     const float buttonW = f(windowWidth - 2 * margin);

@@ -123,6 +123,7 @@ void PatSearch::ShowPage() {
     engine::GUILayout::Label("");
     engine::GUILayout::BeginHorizontal();
     engine::GUILayout::Label(Global::GetLStr("nameOrId"), {engine::GUILayout::Width(Global::fWidth * 0.25f)});
+    engine::GUI::SetNextControlName(Global::GetLStr("nameOrId"));
     engine::GUILayout::TextField(searchString, kMaxSearchChars,
                                  {engine::GUILayout::Width(Global::fWidth * 0.5f)});
     engine::GUILayout::EndHorizontal();
@@ -295,7 +296,8 @@ void PatSearch::ShowPats() {
         return; // the list is gone for this pass
     }
     if (patients.size() == static_cast<size_t>(ESConnect::offset + Global::searchMaxCount) &&
-        PageButton(engine::GUILayout::Button(engine::GUIContentRef("...", forward), *rowStyle_))) {
+        PageButton(engine::GUILayout::Button(engine::GUIContentRef("...", forward).Named("more patients"),
+                                             *rowStyle_))) {
         ESConnect::offset += Global::searchMaxCount;
         msg.clear();
         Search();

@@ -60,6 +60,7 @@ void Settings::Show(Gui* g) {
 
     engine::GUILayout::BeginHorizontal();
     engine::GUILayout::Label(Global::GetLStr("praxId"), {Width(Global::fWidth * 0.25f)});
+    engine::GUI::SetNextControlName(Global::GetLStr("praxId"));
     engine::GUILayout::TextField(kalterovesmiraid, kMaxIdChars, {Width(Global::fWidth * 0.5f)});
     engine::GUILayout::EndHorizontal();
 

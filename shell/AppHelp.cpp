@@ -19,7 +19,7 @@ void AppHelp::Show(Gui* g) {
     if (const auto& logo = Icon(Global::bGermanVersion ? "Logo/sarnevo3D" : "Logo/tolmira")) {
         engine::GUIStyle mark = engine::GUI::CurrentSkin().label;
         mark.alignment = engine::TextAnchor::UpperCenter;
-        engine::GUILayout::Label(engine::GUIContentRef(logo), mark);
+        engine::GUILayout::Label(engine::GUIContentRef(logo).Named("logo"), mark);
     }
     engine::GUIStyle text = engine::GUI::CurrentSkin().label;
     text.wordWrap = true;

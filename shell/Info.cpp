@@ -56,7 +56,7 @@ void Info::Show(Gui* g) {
     label.wordWrap = true;
     // The edition's mark above the name.
     const auto& logo = Icon(Global::bGermanVersion ? "Logo/sarnevo3D" : "Logo/tolmira");
-    if (logo) engine::GUILayout::Label(engine::GUIContentRef(logo), label);
+    if (logo) engine::GUILayout::Label(engine::GUIContentRef(logo).Named("logo"), label);
     // Made once: name, version and contact block do not change during a run.
     if (aboutText_.empty())
         aboutText_ = "\n<b>" + Global::sAppName + "</b>\nVersion " + Global::version + "\n\n" + contactBlock;

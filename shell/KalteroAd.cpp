@@ -23,7 +23,8 @@ void KalteroAd::Show() {
                          (H - static_cast<float>(windowHeight)) * 0.5f + 10, static_cast<float>(windowWidth),
                          static_cast<float>(windowHeight));
     windowRect = engine::GUI::Window(
-        0, r, [this](int id) { WindowFunction(id); }, Global::GetLStr(""));
+        0, r, [this](int id) { WindowFunction(id); },
+        engine::GUIContentRef(Global::GetLStr("")).Named("banner"));
 }
 
 void KalteroAd::WindowFunction(int) {
@@ -39,7 +40,8 @@ void KalteroAd::WindowFunction(int) {
     }
     const float m = static_cast<float>(margin);
     if (engine::GUI::Button(engine::Rect(m, 10, adWidth, adHeight),
-                            engine::GUIContentRef(Icon("Logo/sarnevo3D_banner")), *styleButton)) {
+                            engine::GUIContentRef(Icon("Logo/sarnevo3D_banner")).Named("banner"),
+                            *styleButton)) {
         engine::Application::OpenURL(Global::productUrl);
         Global::bShowKalteroAd = false;
     }

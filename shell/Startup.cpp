@@ -50,6 +50,7 @@ void LevelLoader::Update() {
 void LevelLoader::OnGUI() {
     if (!busyScreen) return;
     // Fitted, not stretched: the mark stays round on any screen; the camera's grey shows around it.
+    engine::GUI::SetNextControlName("loading");
     engine::GUI::DrawTexture(engine::Rect(0, 0, static_cast<float>(engine::Screen::width()),
                                           static_cast<float>(engine::Screen::height())),
                              busyScreen, engine::ScaleMode::ScaleToFit);

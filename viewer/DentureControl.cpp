@@ -42,14 +42,15 @@ const char* ModeName(int m) {
 struct HeadButton {
     float x;
     const char* icon;
-    int mode; // -1: the roots toggle
+    const char* name; // what the icon means, for the GUI dump and assistive technology
+    int mode;         // -1: the roots toggle
 };
 constexpr HeadButton kHeadButtons[] = {
-    {10, "Controls/ic_denture_closed", BM_InvisibleHead},
-    {60, "Controls/ic_denture_180", BM_180Denture},
-    {110, "Controls/ic_head_solid", BM_SolidHead},
-    {160, "Controls/ic_head_transp", BM_TransparentHead},
-    {210, "Controls/ic_roots", -1},
+    {10, "Controls/ic_denture_closed", "denture", BM_InvisibleHead},
+    {60, "Controls/ic_denture_180", "denture opened 180 degrees", BM_180Denture},
+    {110, "Controls/ic_head_solid", "solid head", BM_SolidHead},
+    {160, "Controls/ic_head_transp", "transparent head", BM_TransparentHead},
+    {210, "Controls/ic_roots", "roots", -1},
 };
 } // namespace
 
@@ -171,6 +172,7 @@ void DentureControl::DrawPhoto() {
     const auto& img = TransferParams::patImg;
     if (!img || img->width() <= 0 || img->height() <= 0) return;
     const float w = static_cast<float>(img->width()), h = static_cast<float>(img->height());
+    engine::GUI::SetNextControlName("patient photo");
     engine::GUI::DrawTexture(engine::Rect(Global::fWidth - w - 5, Global::fHeight - h - 5, w, h), img);
 }
 
@@ -250,8 +252,8 @@ void DentureControl::DrawHeadButtons() {
     }
     const float y = Global::fHeight - 50;
     for (const HeadButton& hb : kHeadButtons) {
-        if (!engine::GUI::Button(engine::Rect(hb.x, y, 45, 45), engine::GUIContentRef(Icon(hb.icon)),
-                                 *styleIconButton_))
+        if (!engine::GUI::Button(engine::Rect(hb.x, y, 45, 45),
+                                 engine::GUIContentRef(Icon(hb.icon)).Named(hb.name), *styleIconButton_))
             continue;
         if (hb.mode < 0) {
             bShowRoots = !bShowRoots;
@@ -262,7 +264,8 @@ void DentureControl::DrawHeadButtons() {
         }
     }
     // The handout of what is shown, at the end of the row, clear of the other controls.
-    if (engine::GUI::Button(engine::Rect(260, y, 45, 45), engine::GUIContentRef(Icon("Controls/ic_handout"))))
+    if (engine::GUI::Button(engine::Rect(260, y, 45, 45),
+                            engine::GUIContentRef(Icon("Controls/ic_handout")).Named("handout")))
         HandoutMaker::On(*gameObject())->MakeForScreen({iLastResult, iHeadMode, bShowRoots, sLabelsAuswahl});
 }
 

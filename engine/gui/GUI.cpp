@@ -281,13 +281,21 @@ void DrawText(TextRun& run, const Rect& r, float wrapWidth, TextAnchor anchor, C
 
 // ==== Records ====================================================================================
 
+std::string TakeNextName() {
+    std::string n;
+    n.swap(S().nextName);
+    return n;
+}
+
 void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on,
-            const Texture2D* image) {
+            const Texture2D* image, std::string_view name) {
     State& s = S();
+    std::string given = TakeNextName();
     if (!s.recording || !s.records || !IsRepaint()) return;
     ControlRecord r;
     r.kind = kind;
     r.text = std::string(text);
+    r.name = given.empty() ? std::string(name) : std::move(given);
     r.id = id;
     r.rect = Rect(localRect.x + CurrentOffset().x, localRect.y + CurrentOffset().y, localRect.width,
                   localRect.height);
@@ -321,6 +329,10 @@ std::shared_ptr<GUISkin> skin;
 std::shared_ptr<GUISkin> DefaultSkin() {
     static std::shared_ptr<GUISkin> def = GUISkin::CreateDefault();
     return def;
+}
+
+void SetNextControlName(std::string_view name) {
+    S().nextName.assign(name);
 }
 
 GUISkin& CurrentSkin() {
@@ -370,7 +382,7 @@ void Label(const Rect& r, GUIContentRef c) {
 void Label(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (!IsRepaint()) return;
     style.Draw(r, c, false, false, false, false);
-    Record("Label", 0, r, c.text, false, c.imagePtr());
+    Record("Label", 0, r, c.text, false, c.imagePtr(), NameOf(c));
 }
 
 void Box(const Rect& r, GUIContentRef c) {
@@ -379,11 +391,14 @@ void Box(const Rect& r, GUIContentRef c) {
 void Box(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     if (!IsRepaint()) return;
     style.Draw(r, c, false, false, false, false);
-    Record("Box", 0, r, c.text, false, c.imagePtr());
+    Record("Box", 0, r, c.text, false, c.imagePtr(), NameOf(c));
 }
 
 void DrawTexture(const Rect& r, const std::shared_ptr<Texture2D>& image, ScaleMode mode, bool alphaBlend) {
-    if (!IsRepaint() || !image || image->width() <= 0 || image->height() <= 0) return;
+    if (!IsRepaint() || !image || image->width() <= 0 || image->height() <= 0) {
+        TakeNextName();
+        return;
+    }
     const float ia = static_cast<float>(image->width()) / static_cast<float>(image->height());
     const float ra = r.height > 0 ? r.width / r.height : ia;
     Rect dst = r, uv(0, 0, 1, 1);
@@ -444,7 +459,7 @@ bool Button(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     const bool pressed = ButtonBehavior(r, id);
     if (IsRepaint()) {
         style.Draw(r, c, id);
-        Record("Button", id, r, c.text, false, c.imagePtr());
+        Record("Button", id, r, c.text, false, c.imagePtr(), NameOf(c));
     }
     return pressed;
 }
@@ -457,7 +472,7 @@ bool RepeatButton(const Rect& r, GUIContentRef c, const GUIStyle& style) {
     ButtonBehavior(r, id);
     if (IsRepaint()) {
         style.Draw(r, c, id);
-        Record("RepeatButton", id, r, c.text, false, c.imagePtr());
+        Record("RepeatButton", id, r, c.text, false, c.imagePtr(), NameOf(c));
         return GUIUtility::hotControl == id && MouseOver(r);
     }
     return false;
@@ -474,7 +489,7 @@ bool Toggle(const Rect& r, bool value, GUIContentRef c, const GUIStyle& style) {
     }
     if (IsRepaint()) {
         style.Draw(r, c, id, value);
-        Record("Toggle", id, r, c.text, value, c.imagePtr());
+        Record("Toggle", id, r, c.text, value, c.imagePtr(), NameOf(c));
     }
     return value;
 }
@@ -496,7 +511,7 @@ int Toolbar(const Rect& r, int selected, std::span<const GUIContent> contents, c
         if (IsRepaint()) {
             const bool on = selected == static_cast<int>(i);
             style.Draw(cell, contents[i], id, on);
-            Record("Toolbar", id, cell, contents[i].text, on, contents[i].image.get());
+            Record("Toolbar", id, cell, contents[i].text, on, contents[i].image.get(), NameOf(contents[i]));
         }
     }
     return selected;
@@ -986,6 +1001,8 @@ Rect QueueWindow(int id, const Rect& r, WindowFunction func, GUIContentRef title
     w.rect = r;
     w.func = std::move(func);
     w.title.assign(title.text);
+    w.name = TakeNextName();
+    if (w.name.empty()) w.name.assign(title.name);
     w.style = style;
     w.matrix = matrix;
     w.skin = skin;
@@ -1019,6 +1036,8 @@ Rect gui_detail::QueueLayoutWindow(int id, const Rect& r, GUI::WindowFunction fu
     w.rect = r;
     w.func = std::move(func);
     w.title.assign(title.text);
+    w.name = TakeNextName();
+    if (w.name.empty()) w.name.assign(title.name);
     w.style = style;
     w.matrix = GUI::matrix;
     w.skin = GUI::skin;
@@ -1053,7 +1072,7 @@ void gui_detail::RunWindows() {
                 DrawText(run, titleRect, 0, TextAnchor::MiddleCenter, Tint(w.style.normal.textColor),
                          &titleRect);
             }
-            Record("Window", w.id, r, w.title);
+            Record("Window", w.id, r, w.title, false, nullptr, w.name.empty() ? w.title : w.name);
             s.shownThisPass.push_back({w.id, ToPixels(r)});
         }
         PushClip(r, Vector2(r.x, r.y));

@@ -38,6 +38,10 @@ extern std::shared_ptr<GUISkin> skin;
 GUISkin& CurrentSkin();
 std::shared_ptr<GUISkin> DefaultSkin();
 
+// Names the next control drawn in this pass (its accessible name, see GUIContent): for controls that
+// take no content, such as text fields, sliders and pictures. The next control takes it, named or not.
+void SetNextControlName(std::string_view name);
+
 // Runs the GUI passes in the frame loop's GUI stage (call once at start-up; again is harmless).
 void Install();
 void Uninstall();
@@ -109,6 +113,7 @@ Vector2 ScreenToGUIPoint(Vector2 screenPoint);
 struct ControlRecord {
     std::string kind; // "Label", "Button", "TextField", ...
     std::string text;
+    std::string name; // accessible name: the one given, else the text (fields and pictures: only given)
     int id = 0;
     Rect rect;       // GUI root coordinates
     Rect screenRect; // pixels, origin top left

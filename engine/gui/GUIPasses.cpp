@@ -146,6 +146,7 @@ void RunPass(const Event& ev) {
     s.windowCount = 0;
     s.currentWindow = -1;
     s.keyboardTaken = false;
+    s.nextName.clear();
     GUI::matrix = Matrix4x4(1.0f);
     GUI::color = Color::white();
     GUI::enabled = true;

@@ -79,6 +79,7 @@ struct WindowCall {
     Rect rect;
     std::function<void(int)> func;
     std::string title;
+    std::string name; // accessible name, taken when the window was asked for
     GUIStyle style;
     Matrix4x4 matrix{1.0f};
     std::shared_ptr<GUISkin> skin;
@@ -137,6 +138,7 @@ struct State {
 
     bool recording = false;
     std::vector<ControlRecord>* records = nullptr;
+    std::string nextName; // GUI::SetNextControlName, for the next control only
 };
 
 State& S();
@@ -172,9 +174,17 @@ void DrawSliced(const Rect& localRect, const std::shared_ptr<Texture2D>& tex, co
 void DrawText(TextRun& run, const Rect& localRect, float wrapWidth, TextAnchor anchor, Color color,
               const Rect* clipLocal);
 
-// Records what a control drew, for the test driver.
+// Records what a control drew, for the test driver. name is the control's own accessible name; a name
+// set for the next control replaces it.
 void Record(const char* kind, int id, const Rect& localRect, std::string_view text, bool on = false,
-            const Texture2D* image = nullptr);
+            const Texture2D* image = nullptr, std::string_view name = {});
+// The name a control with this content goes by: its given name, else its text.
+inline std::string_view NameOf(const GUIContentRef& c) {
+    return c.name.empty() ? c.text : c.name;
+}
+// Takes the name set for the next control (empty if none); a control that draws nothing calls it too,
+// so that the name does not pass to the control after it.
+std::string TakeNextName();
 
 Color Tint(Color c); // GUI::color and disabled state applied
 

@@ -43,6 +43,12 @@ inline const json* FindControl(const json& frame, const std::string& text, const
         if (c["text"] == text && (kind.empty() || c["kind"] == kind)) return &c;
     return nullptr;
 }
+// A control of a dumped frame by its accessible name (and kind, when given); nullptr if none.
+inline const json* FindNamed(const json& frame, const std::string& name, const std::string& kind = "") {
+    for (const json& c : frame["controls"])
+        if (c.value("name", "") == name && (kind.empty() || c["kind"] == kind)) return &c;
+    return nullptr;
+}
 inline std::vector<const json*> Controls(const json& frame, const std::function<bool(const json&)>& pred) {
     std::vector<const json*> out;
     for (const json& c : frame["controls"])
@@ -118,6 +124,46 @@ inline AppResult RunApp(const std::vector<std::string>& options, const std::stri
     std::ifstream lg(log);
     r.log.assign(std::istreambuf_iterator<char>(lg), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(dir);
+    return r;
+}
+
+// One step of a walk through the app: press the control with this accessible name, or type text into
+// the field that has the focus.
+struct Step {
+    std::string press;
+    std::string type;
+};
+
+// Runs the app and takes the steps one after another, each control found by its name in the dump of
+// the run before (the last control of that name: a page's own control comes after its header and
+// toolbar). settle frames follow each press. Stops with a failed assertion at a name it cannot find
+// and returns what it has so far.
+inline AppResult Walk(const std::vector<std::string>& options, const std::vector<Step>& steps, int settle = 6,
+                      int start = 8) {
+    std::string script;
+    int frame = start;
+    AppResult r = RunApp(options, script, frame);
+    for (const Step& s : steps) {
+        if (r.frames.empty()) {
+            ADD_FAILURE() << "the app dumped nothing: " << r.log;
+            return r;
+        }
+        if (!s.type.empty()) {
+            script += std::to_string(frame + 1) + " text " + s.type + "\n";
+            frame += 2;
+        } else {
+            const json* found = nullptr;
+            for (const json& c : r.last()["controls"])
+                if (c.value("name", "") == s.press) found = &c;
+            if (!found) {
+                ADD_FAILURE() << "no control named \"" << s.press << "\" on page " << r.last()["page"];
+                return r;
+            }
+            script += Press(*found, frame + 1);
+            frame += 2 + settle;
+        }
+        r = RunApp(options, script, frame);
+    }
     return r;
 }
 

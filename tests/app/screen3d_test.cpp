@@ -23,15 +23,12 @@ const json& GalleryScreen() {
     return r.last();
 }
 
-// The row of square buttons along the lower edge, left to right.
+// The head modes and the roots along the lower edge, found by their names; a missing one is left out.
 std::vector<const json*> HeadRow(const json& frame) {
-    auto row = Controls(frame, [](const json& c) {
-        // The handout button ends the row but is no head-mode button.
-        return c["kind"] == "button" && c["text"] == "" && c["rect"][2] == c["rect"][3] &&
-               c["rect"][1] > 600 && c["image"] != "Controls/ic_handout";
-    });
-    std::sort(row.begin(), row.end(),
-              [](const json* a, const json* b) { return (*a)["rect"][0] < (*b)["rect"][0]; });
+    std::vector<const json*> row;
+    for (const char* name :
+         {"denture", "denture opened 180 degrees", "solid head", "transparent head", "roots"})
+        if (const json* c = FindNamed(frame, name)) row.push_back(c);
     return row;
 }
 
@@ -72,10 +69,14 @@ TEST(Screen3d, HeadModeButtonsAndTheRootsToggleReachTheSceneModel) {
     ASSERT_EQ(row.size(), 5u);
     const char* icons[] = {"Controls/ic_denture_closed", "Controls/ic_denture_180", "Controls/ic_head_solid",
                            "Controls/ic_head_transp", "Controls/ic_roots"};
-    for (size_t i = 0; i < row.size(); ++i)
+    for (size_t i = 0; i < row.size(); ++i) {
         if (!(*row[i])["image"].is_null()) {
             EXPECT_EQ((*row[i])["image"], icons[i]);
         }
+        if (i > 0) {
+            EXPECT_GT((*row[i])["rect"][0], (*row[i - 1])["rect"][0]) << "left to right";
+        }
+    }
 
     struct Case {
         size_t button;

@@ -147,6 +147,63 @@ TEST(GuiWindow, TakesThePointerBeforeTheControlsItCoversAndPlacesItsContents) {
     EXPECT_EQ(under, 1);
 }
 
+// ---- Accessible names ----------------------------------------------------------------------------
+
+// Every kind of control carries the name it was given, else its text; a field or picture is known only
+// by a given name (never by what is typed into it), and a name set for the next control names exactly
+// one control, even when the control it was meant for draws nothing.
+TEST(GuiNames, EachControlCarriesItsGivenNameElseItsText) {
+    std::string typed = "Müll", secret = "geheim";
+    int presses = 0;
+    const GUIContent cells[] = {GUIContent("A"), GUIContent(std::string()).Named("second cell")};
+    GuiDriver gui([&] {
+        if (GUI::Button(Rect(10, 10, 45, 45), GUIContentRef().Named("solid head"))) ++presses;
+        GUI::Button(Rect(60, 10, 100, 45), "Back");
+        GUI::Toggle(Rect(170, 10, 45, 45), true, GUIContentRef().Named("roots"));
+        GUI::Label(Rect(10, 60, 200, 30), GUIContentRef("Hinweis").Named("hint"));
+        GUI::Toolbar(Rect(10, 100, 200, 40), 0, cells);
+        GUI::SetNextControlName("patient search");
+        GUI::TextField(Rect(10, 150, 200, 30), typed);
+        GUI::SetNextControlName("unused");
+        GUI::DrawTexture(Rect(0, 0, 10, 10), nullptr); // draws nothing: the name goes with it
+        GUI::PasswordField(Rect(10, 190, 200, 30), secret);
+        GUI::SetNextControlName("opacity");
+        GUI::HorizontalSlider(Rect(10, 230, 200, 20), 0.5f, 0, 1);
+        GUI::Window(
+            1, Rect(300, 300, 200, 100), [&](int) { GUI::Label(Rect(10, 30, 100, 30), "inside"); },
+            GUIContentRef("Anmeldung").Named("login"));
+    });
+    gui.Frame();
+    const struct {
+        const char* kind;
+        const char* text; // what the control shows
+        const char* name;
+    } expected[] = {
+        {"Button", "", "solid head"},
+        {"Button", "Back", "Back"},
+        {"Toggle", "", "roots"},
+        {"Label", "Hinweis", "hint"},
+        {"Toolbar", "A", "A"},
+        {"Toolbar", "", "second cell"},
+        {"TextField", "Müll", "patient search"},
+        {"PasswordField", "******", ""},
+        {"HorizontalSlider", "", "opacity"},
+        {"Window", "Anmeldung", "login"},
+        {"Label", "inside", "inside"},
+    };
+    const auto& drawn = gui.Controls();
+    ASSERT_EQ(drawn.size(), std::size(expected));
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(drawn[i].text, expected[i].text) << expected[i].kind;
+        EXPECT_EQ(drawn[i].name, expected[i].name) << expected[i].kind << " " << expected[i].text;
+    }
+    // A name that is only a name still finds and presses the control.
+    const Rect r = drawn[0].screenRect;
+    gui.Tap({r.x + r.width / 2, r.y + r.height / 2});
+    EXPECT_EQ(presses, 1);
+}
+
 // ---- Text fields --------------------------------------------------------------------------------
 
 struct EditCase {

@@ -35,6 +35,11 @@ const DumpedControl* DumpedFrame::Find(std::string_view text, std::string_view k
         if (c.text == text && (kind.empty() || c.kind == kind)) return &c;
     return nullptr;
 }
+const DumpedControl* DumpedFrame::FindName(std::string_view name, std::string_view kind) const {
+    for (const auto& c : controls)
+        if (c.name == name && (kind.empty() || c.kind == kind)) return &c;
+    return nullptr;
+}
 const DumpedControl* DumpedFrame::FindImage(std::string_view image) const {
     for (const auto& c : controls)
         if (c.image == image) return &c;
@@ -124,6 +129,7 @@ AppResult AppRun::Run(int frames, int every) {
             DumpedControl d;
             d.kind = c.value("kind", "");
             d.text = c.value("text", "");
+            d.name = c.value("name", "");
             if (c.contains("image") && c["image"].is_string()) d.image = c["image"].get<std::string>();
             const auto& rc = c["rect"];
             d.rect =

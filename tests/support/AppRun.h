@@ -1,6 +1,6 @@
 // Runs the app itself headless, as a person or CI would, and reads what it showed: the GUI dump (one
 // JSON line per dumped frame), the scene dump and the exit code. Screen tests press controls by the
-// text or picture the dump reports, never by coordinates of their own.
+// text, accessible name or picture the dump reports, never by coordinates of their own.
 //
 //   AppRun run;                                  // the main edition, a throwaway preference file
 //   auto first = run.Run(10);                    // 10 frames, dump of the last
@@ -22,9 +22,9 @@ namespace sarnevo::test {
 
 // One drawn control of a dumped frame.
 struct DumpedControl {
-    std::string kind, text, image;
-    engine::Rect rect;   // pixels, origin top left
-    engine::Vector2 tap; // input coordinates, origin bottom left
+    std::string kind, text, name, image; // name: the accessible name
+    engine::Rect rect;                   // pixels, origin top left
+    engine::Vector2 tap;                 // input coordinates, origin bottom left
     bool on = false, focused = false, enabled = true;
 };
 
@@ -35,6 +35,8 @@ struct DumpedFrame {
     // The first control with this exact text (and kind, if given); nullptr if none.
     const DumpedControl* Find(std::string_view text, std::string_view kind = "") const;
     const DumpedControl* FindImage(std::string_view image) const;
+    // The first control with this accessible name (and kind, if given); nullptr if none.
+    const DumpedControl* FindName(std::string_view name, std::string_view kind = "") const;
     bool Has(std::string_view text) const { return Find(text) != nullptr; }
 };
 
