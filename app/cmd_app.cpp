@@ -162,7 +162,8 @@ int RunApp(const Args& args) {
                 handedOver = true;
                 sarnevo::TransferParams::Clear();
                 sarnevo::TransferParams::param1 = findings;
-                sarnevo::TransferParams::paramWindowTitle = cl.Get("--patient-title", "Befund");
+                sarnevo::TransferParams::paramWindowTitle =
+                    cl.Get("--patient-title", sarnevo::Global::InLanguage("Befund", "Findings"));
                 if (patient) {
                     sarnevo::TransferParams::param2 = cl.Get("--patient-plan");
                     sarnevo::TransferParams::param3 = cl.Get("--patient-alt");

@@ -17,6 +17,7 @@
 #include "scene/Interface.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
+#include "viewer/DentureControl.h"
 #include "viewer/HandoutMaker.h"
 
 #include <cstdio>
@@ -73,8 +74,8 @@ int RunHandout(const Args& args) {
     r.views = patient ? 3 : 1;
     r.shown = -1;
     r.headMode = mode;
-    // The texts of the 3D screen's selection box, which are not translated there either.
-    r.labels = {"Befund anzeigen", "Regelversorgung", "Alter. versorgung"};
+    // The texts of the 3D screen's selection box, in the page's language.
+    r.labels = sarnevo::DentureControl().SelectionLabels();
     // Without --mode the page shows what the 3D screen opens with: the denture without the head, then
     // whatever the first string sets.
     r.handOverMode = mode < 0 ? sarnevo::BM_InvisibleHead : -1;

@@ -77,10 +77,14 @@ void Global::SetData(Data d) {
     RebuildContentErrors();
 }
 
+bool Global::IsGerman() {
+    const std::string language = engine::Application::systemLanguage();
+    return language == "German" || language == "de";
+}
+
 void Global::setLang(const Lang& lang) {
     Init();
-    const std::string language = engine::Application::systemLanguage();
-    const bool german = language == "German" || language == "de";
+    const bool german = IsGerman();
     languageMain = german ? lang.languageMainDE : lang.languageMainEN;
     languageCategory = german ? lang.languageCategoryDE : lang.languageCategoryEN;
     languageGallery = german ? lang.languageGalleryDE : lang.languageGalleryEN;

@@ -82,6 +82,12 @@ public:
     // Makes German current when the device's language is "de" (or "German"), else English, and
     // sets sAppName to the edition's title.
     static void setLang(const Lang& lang);
+    // Whether the device's language makes German current (what setLang goes by).
+    static bool IsGerman();
+    // The few fixed labels the screens show in German, with their English equivalent for English users.
+    static const char* InLanguage(const char* german, const char* english) {
+        return IsGerman() ? german : english;
+    }
 
     // Main and category texts as stored; the empty text for an absent key (shown as an empty label).
     static const std::string& GetLStr(std::string_view key);

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "shell/Global.h"
 
 #include <functional>
 #include <string>
@@ -26,6 +27,10 @@ const std::shared_ptr<engine::Texture2D>& Icon(std::string_view path) {
     auto tex = engine::Resources::Load<engine::Texture2D>(path);
     if (!tex) engine::Log::Warning("no picture \"" + std::string(path) + "\": shown without it");
     return c.emplace(std::string(path), std::move(tex)).first->second;
+}
+
+const std::shared_ptr<engine::Texture2D>& BannerIcon() {
+    return Icon(Global::IsGerman() ? "Logo/sarnevo3D_banner" : "Logo/sarnevo3D_banner_en");
 }
 
 void ForgetIcons() {

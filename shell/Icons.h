@@ -10,6 +10,8 @@
 namespace sarnevo {
 
 const std::shared_ptr<engine::Texture2D>& Icon(std::string_view path);
+// The product banner, its tagline in the current language.
+const std::shared_ptr<engine::Texture2D>& BannerIcon();
 // Forgets what was loaded (tests that change the asset root).
 void ForgetIcons();
 

@@ -12,7 +12,11 @@
 namespace sarnevo {
 
 namespace {
-std::string ReadText(std::string_view path) {
+const char* PrivacyTitle() {
+    return Global::InLanguage("Datenschutzerklärung", "Privacy statement");
+}
+
+std::string ReadText(const std::string& path) {
     auto t = engine::Resources::Load<engine::TextAsset>(path);
     if (!t) {
         engine::Log::Error("information page: no text \"" + std::string(path) + "\"");
@@ -26,9 +30,11 @@ void Info::Awake() {
     TolmiraDialog::Awake();
     oldwidth = engine::Screen::width();
     oldheight = engine::Screen::height();
-    dsvText = ReadText("texts/privacy_1");
-    dsvText2 = ReadText("texts/privacy_2");
-    contactBlock = ReadText("texts/contact");
+    // The statement and the contact block are German; English users read the English versions.
+    const std::string en = Global::IsGerman() ? "" : "_en";
+    dsvText = ReadText("texts/privacy_1" + en);
+    dsvText2 = ReadText("texts/privacy_2" + en);
+    contactBlock = ReadText("texts/contact" + en);
     while (!contactBlock.empty() && (contactBlock.back() == '\n' || contactBlock.back() == '\r'))
         contactBlock.pop_back();
 }
@@ -65,7 +71,7 @@ void Info::Show(Gui* g) {
     engine::GUILayout::Space(20);
     engine::GUILayout::BeginHorizontal();
     engine::GUILayout::Space(100);
-    if (PageButton(engine::GUILayout::Button("Datenschutzerklärung"))) active = true;
+    if (PageButton(engine::GUILayout::Button(PrivacyTitle()))) active = true;
     engine::GUILayout::Space(100);
     engine::GUILayout::EndHorizontal();
 
@@ -79,10 +85,10 @@ void Info::Show(Gui* g) {
                              static_cast<float>(static_cast<int>(Global::fHeight)));
         if (g)
             engine::GUILayout::Window(
-                0, r, [this](int id) { ShowDatenschutz(id); }, "Datenschutzerklärung", g->datenschutzStyle);
+                0, r, [this](int id) { ShowDatenschutz(id); }, PrivacyTitle(), g->datenschutzStyle);
         else
             engine::GUILayout::Window(
-                0, r, [this](int id) { ShowDatenschutz(id); }, "Datenschutzerklärung");
+                0, r, [this](int id) { ShowDatenschutz(id); }, PrivacyTitle());
     }
     EndScroll();
     Global::ShowToolbar(Global::Bottom);

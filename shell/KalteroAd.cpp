@@ -40,8 +40,7 @@ void KalteroAd::WindowFunction(int) {
     }
     const float m = static_cast<float>(margin);
     if (engine::GUI::Button(engine::Rect(m, 10, adWidth, adHeight),
-                            engine::GUIContentRef(Icon("Logo/sarnevo3D_banner")).Named("banner"),
-                            *styleButton)) {
+                            engine::GUIContentRef(BannerIcon()).Named("banner"), *styleButton)) {
         engine::Application::OpenURL(Global::productUrl);
         Global::bShowKalteroAd = false;
     }

@@ -69,8 +69,7 @@ void TolmiraDialog::ShowBanner() {
         adStyle = std::move(st);
     }
     const engine::Rect r((Global::fWidth - w) / 2, 0, w, h);
-    if (PageButton(engine::GUI::Button(
-            r, engine::GUIContentRef(Icon("Logo/sarnevo3D_banner")).Named("banner"), *adStyle)))
+    if (PageButton(engine::GUI::Button(r, engine::GUIContentRef(BannerIcon()).Named("banner"), *adStyle)))
         engine::Application::OpenURL(Global::productUrl);
     engine::GUILayout::Space(h);
 }

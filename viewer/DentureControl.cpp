@@ -179,11 +179,11 @@ void DentureControl::DrawPhoto() {
 void DentureControl::DrawSelection() {
     if (!TransferParams::bPatMode) return;
     const engine::Rect b = Below(rectSelectionBox);
-    engine::GUI::Box(b, "Auswahl");
+    engine::GUI::Box(b, Global::InLanguage("Auswahl", "Selection"));
     for (int i = 0; i < 3; ++i) {
         const engine::Rect r(b.x + 15, b.y + static_cast<float>(iYOffsetAuswahl[static_cast<size_t>(i)]),
                              static_cast<float>(iButtonWidth), static_cast<float>(iButtonHeight));
-        if (OptionButton(r, sLabelsAuswahl[static_cast<size_t>(i)], i == iLastResult)) {
+        if (OptionButton(r, SelectionLabels()[static_cast<size_t>(i)], i == iLastResult)) {
             iLastResult = i;
             StartRoutine(ShowNewBefundAndRoots(i, bShowRoots));
             bInitialCall = false;
@@ -266,7 +266,8 @@ void DentureControl::DrawHeadButtons() {
     // The handout of what is shown, at the end of the row, clear of the other controls.
     if (engine::GUI::Button(engine::Rect(260, y, 45, 45),
                             engine::GUIContentRef(Icon("Controls/ic_handout")).Named("handout")))
-        HandoutMaker::On(*gameObject())->MakeForScreen({iLastResult, iHeadMode, bShowRoots, sLabelsAuswahl});
+        HandoutMaker::On(*gameObject())
+            ->MakeForScreen({iLastResult, iHeadMode, bShowRoots, SelectionLabels()});
 }
 
 bool DentureControl::DrawRecession() {

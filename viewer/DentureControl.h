@@ -11,6 +11,7 @@
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIStyle.h"
 #include "scene/Definitions.h"
+#include "shell/Global.h"
 #include "shell/TolmiraDialog.h"
 
 #include <array>
@@ -50,6 +51,11 @@ public:
     int iFontSize = 13;
     std::array<int, 3> iYOffsetAuswahl{35, 75, 115};
     std::array<std::string, 3> sLabelsAuswahl{"Befund anzeigen", "Regelversorgung", "Alter. versorgung"};
+    // What English users read instead ("Alter." would read as age).
+    std::array<std::string, 3> sLabelsAuswahlEN{"Findings", "Standard plan", "Alternative plan"};
+    const std::array<std::string, 3>& SelectionLabels() const {
+        return Global::IsGerman() ? sLabelsAuswahl : sLabelsAuswahlEN;
+    }
     std::array<int, 3> iOpacityButtonsYOffset{40, 80, 120};
     std::array<std::string, 3> sOpacityButtonsLabels{"100%", "50%", "0%"};
     engine::OverlayImage* gtxWaitScreen = nullptr;

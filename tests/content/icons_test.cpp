@@ -53,6 +53,7 @@ const Picture kPictures[] = {
     {"Controls/ic_handout", 45, 45, Back::View, false},
     {"Logo/3d", 100, 40, Back::Page, false},
     {"Logo/sarnevo3D_banner", 800, 312, Back::Page, false},
+    {"Logo/sarnevo3D_banner_en", 800, 312, Back::Page, false},
     {"Logo/sarnevo3D", 128, 128, Back::Page, false},
     {"Logo/tolmira", 128, 128, Back::Page, false},
     {"Logo/busy", 400, 400, Back::Page, false},
