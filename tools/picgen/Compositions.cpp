@@ -34,27 +34,50 @@ V Mid(V a, V b) {
     return (a + b) * 0.5f;
 }
 
+// Moves one tooth (its parent object, with everything on it) by an offset given in its jaw's frame, for
+// the current picture: gaps, open and reverse bites that the findings cannot pose.
+void ShiftTooth(Studio& st, const std::string& fdi, V offset) {
+    const bool upper = fdi[0] == '1' || fdi[0] == '2';
+    const std::string path = (upper ? "UpperTeeth/" : "LowerTeeth/") + fdi;
+    auto* go = engine::GameObject::Find(path);
+    if (!go || !go->transform()->parent()) return;
+    engine::Transform* frame = upper ? UpperFrame(st) : LowerFrame(st);
+    engine::Transform* parent = go->transform()->parent();
+    const V from = go->transform()->position();
+    const V to = frame->TransformPoint(frame->InverseTransformPoint(from) + offset);
+    ShiftObject(st, path, parent->InverseTransformPoint(to) - parent->InverseTransformPoint(from));
+}
+
 // --- props ---
 
-// A toothbrush whose bristles stand on `at`, pointing along `bristles`; the handle leaves along `handle`.
+// A toothbrush whose bristle tips lie on `at`, pointing along `bristles`; the handle leaves along
+// `handle`. A rounded head 26 x 11 mm with four rows of rounded tufts, a slim neck and a handle.
 void Toothbrush(Shape& s, V at, V bristles, V handle, Color colour = c::kHandleBlue) {
     bristles = glm::normalize(bristles);
     handle = glm::normalize(handle - bristles * glm::dot(handle, bristles));
     const V across = glm::normalize(glm::cross(bristles, handle));
     const int body = s.Slot(colour), tuft = s.Slot(c::kBristle);
-    const V headBack = at - bristles * 11.0f;
-    // Head 26 x 10 mm with a row of tufts, neck and handle.
-    s.Box(body, headBack + handle * 9.0f, handle * 14.0f, bristles * 1.8f, across * 5.0f);
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const V base = headBack + handle * (-2.0f + 3.0f * i) + across * (-3.0f + 3.0f * j);
-            s.Cylinder(tuft, base, base + bristles * 10.5f, 0.9f, 0.9f, 8);
+    constexpr float kTuft = 10.0f; // bristle length
+    const V headBack = at - bristles * (kTuft + 1.6f);
+    const V headMid = headBack + handle * 10.0f;
+    s.Ellipsoid(body, headMid, handle * 14.5f, bristles * 2.0f, across * 5.8f, 20);
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const float u = -11.0f + 2.8f * i, w = -3.9f + 2.6f * j;
+            // Tufts stay inside the head's rounded outline.
+            if ((u * u) / (13.0f * 13.0f) + (w * w) / (5.0f * 5.0f) > 1.0f) continue;
+            const V base = headMid + handle * u + across * w + bristles * 1.2f;
+            s.Cylinder(tuft, base, base + bristles * (kTuft - 0.6f), 0.95f, 1.0f, 8);
+            s.Sphere(tuft, base + bristles * (kTuft - 0.6f), 1.0f);
         }
-    s.Tube(body, {headBack + handle * 22.0f, headBack + handle * 40.0f - bristles * 2.0f},
-           [](float t) { return 2.0f + 1.5f * t; });
+    const V neck0 = headMid + handle * 13.5f, neck1 = headMid + handle * 38.0f - bristles * 3.0f;
     s.Tube(
-        body, {headBack + handle * 40.0f - bristles * 2.0f, headBack + handle * 150.0f - bristles * 6.0f},
-        [](float t) { return 3.5f + 1.5f * std::sin(t * 3.14f); }, 16);
+        body, {neck0, neck1}, [](float t) { return 2.0f + 1.4f * t; }, 12);
+    s.Tube(
+        body,
+        Smooth({neck1, neck1 + handle * 50.0f - bristles * 3.0f, neck1 + handle * 115.0f - bristles * 4.0f},
+               8),
+        [](float t) { return 3.4f + 1.8f * std::sin(t * 3.14f); }, 16);
 }
 
 // An interdental brush: a twisted wire carrying a bottle-brush of bristles, on a thin handle.
@@ -133,13 +156,20 @@ void CuringLight(Shape& s, V target, V from) {
     s.Cylinder(s.Slot({0.35f, 0.55f, 1.0f, 0.35f}, true), exit, target - from * 0.5f, 4.0f, 6.0f, 24);
 }
 
-// A contra-angle handpiece whose bur touches `target`, coming from `from`.
-void Handpiece(Shape& s, V target, V from) {
+// A contra-angle handpiece whose bur (or, for cleaning and polishing, rubber cup) touches `target`,
+// coming from `from`.
+void Handpiece(Shape& s, V target, V from, bool cup = false) {
     from = glm::normalize(from);
     const V side = glm::normalize(glm::cross(from, V(0, 1, 0)) + V(0.001f, 0, 0));
     const V head = target + from * 10.0f;
     const int metal = s.Slot(c::kMetal);
-    s.Cylinder(s.Slot({0.9f, 0.85f, 0.6f}), target, head, 0.6f, 0.5f, 8);
+    if (cup) {
+        const int rubber = s.Slot({0.93f, 0.93f, 0.88f});
+        s.Cylinder(rubber, target, target + from * 4.0f, 3.2f, 2.2f, 20);
+        s.Cylinder(metal, target + from * 4.0f, head, 0.7f, 0.7f, 8);
+    } else {
+        s.Cylinder(s.Slot({0.9f, 0.85f, 0.6f}), target, head, 0.6f, 0.5f, 8);
+    }
     s.Cylinder(metal, head, head + from * 7.0f, 5.0f, 5.0f, 20);
     const V neck = head + from * 3.5f + side * 5.0f;
     s.Tube(
@@ -319,7 +349,7 @@ std::vector<Composition> Build() {
         "incisors at the "
         "gum");
     add(
-        "t155Zahnseidenhalter", kFront,
+        "t155Zahnseidenhalter", "9|2||1|0||5|11||10|5|65|30|3e-1||",
         [](Studio& st) {
             Shape s;
             const ToothAt a = Tooth(st, "11"), b = Tooth(st, "21");
@@ -333,7 +363,8 @@ std::vector<Composition> Build() {
             s.Tube(s.Slot(c::kFloss), {p1, gap, p2}, 0.3f, 6);
             s.Place(st, "FlossHolder", UpperFrame(st));
         },
-        "a Y-shaped floss holder from below, its floss drawn between the two upper central incisors");
+        "front teeth from the right: a Y-shaped floss holder, its floss stretched between the two arms and "
+        "drawn between the two upper central incisors");
     add(
         "t156Zahnseide", kFront,
         [](Studio& st) {
@@ -368,22 +399,35 @@ std::vector<Composition> Build() {
         "end");
     add(
         "t158Superfloss",
-        "9|2||1|0||5|45||10|10|60|30|3e-1||21|45||14|44|0|4|3|-1|-1|-1||14|45|0|6|3|-1|-1|-1||14|46|0|4|3|-1|"
-        "-1|-1||",
+        "9|2||1|0||5|45||10|10|65|24|3e-1||21|44||14|44|0|3|0|-1|-1|-1||14|44|0|4|9|-1|-1|-1||21|45||14|45|0|"
+        "1|0|"
+        "-1|-1|-1||14|45|0|6|9|-1|-1|-1||21|46||14|46|0|3|0|-1|-1|-1||14|46|0|4|9|-1|-1|-1||0|44|46|2|9|-1|-"
+        "1|-1||",
         [](Studio& st) {
             Shape s;
             const ToothAt t = Tooth(st, "45");
-            const V under = t.neck + (t.neck - t.tip) * 0.05f;
+            // Threaded through the space between the replacement tooth's base and the ridge, from the cheek
+            // side to the tongue side.
+            const V under = t.neck + (t.tip - t.neck) * 0.15f;
+            s.Tube(
+                s.Slot(c::kBristle),
+                Smooth({under + t.outward * 30.0f + V(0, -5, 0), under + t.outward * 14.0f + V(0, -4, 0)}, 4),
+                0.45f, 8);
             s.Tube(
                 s.Slot({0.7f, 0.85f, 1.0f}),
-                Smooth({under + t.outward * 25.0f + V(0, -8, 0), under + t.outward * 5.0f, under,
-                        under - t.outward * 6.0f, under - t.outward * 20.0f + V(0, -10, 0)},
+                Smooth({under + t.outward * 14.0f + V(0, -4, 0), under + t.outward * 5.0f, under,
+                        under - t.outward * 6.0f, under - t.outward * 12.0f + V(0, 1, 0)},
                        8),
-                [](float t) { return 0.6f + 0.8f * std::sin(t * 3.14f); }, 10);
+                [](float t) { return 0.7f + 0.9f * std::sin(t * 3.14f); }, 10);
+            s.Tube(s.Slot(c::kFloss),
+                   Smooth({under - t.outward * 12.0f + V(0, 1, 0), under - t.outward * 16.0f + V(0, 1, 0),
+                           under + t.along * 8.0f - t.outward * 18.0f},
+                          6),
+                   0.3f, 6);
             s.Place(st, "Superfloss", LowerFrame(st));
         },
-        "a gold bridge on the lower right premolar and molar, superfloss threaded under its middle member at "
-        "the gum");
+        "a gold bridge on the lower right premolars and molar from the cheek side: superfloss, its stiff end "
+        "first, threaded under the replacement tooth just above the gum");
     add(
         "t159Interdentalbuerstchen", kRightSide,
         [](Studio& st) {
@@ -416,10 +460,13 @@ std::vector<Composition> Build() {
         "t248Zahnbuerste", kFrontWide,
         [](Studio& st) {
             Shape s;
-            Toothbrush(s, V(-6, -36, 46), V(0, 1, 0), V(1, -0.05f, 0.15f));
-            s.Place(st, "Toothbrush", JawFrame(st));
+            // Held in front of the lower front teeth, tufts up, so that head, tufts and handle show.
+            const ToothAt t = Tooth(st, "41");
+            Toothbrush(s, t.tip + t.outward * 24.0f + V(-22, 9, 0), V(0, 1, 0.3f), V(1, -0.05f, 0.1f));
+            s.Place(st, "Toothbrush", LowerFrame(st));
         },
-        "a toothbrush with a short head, rounded tufts and a straight handle, lying in front of the teeth");
+        "a toothbrush with a short rounded head, rounded tufts and a straight handle, held in front of the "
+        "front teeth");
     add(
         "t161AussenseiteFrontzaehne", kFront,
         [](Studio& st) {
@@ -514,31 +561,43 @@ std::vector<Composition> Build() {
         },
         "lower right first molar see-through: a rotary file in a contra-angle handpiece down the root canal");
     add(
-        "t137DesinfektionUndSpuelung", kEndo,
+        "t137DesinfektionUndSpuelung", "9|2||1|0||7|2|3e-1||5|46||10|10|60|40|6e-1||11|1||",
         [](Studio& st) {
             SeeThrough(st, "46", 0.45f);
             Shape s;
             const ToothAt t = Tooth(st, "46");
             const V up = glm::normalize(t.tip - t.neck);
-            Syringe(s, t.tip + up * 1.0f, -up * 0.9f + t.outward * 0.3f, {0.75f, 0.9f, 1.0f});
+            // The cannula reaches into the opened crown from above; the barrel leaves towards the front of
+            // the mouth, above the teeth.
+            Syringe(s, t.tip + up * 0.5f, glm::normalize(-up * 0.35f + t.along * 0.9f - t.outward * 0.15f),
+                    {0.75f, 0.9f, 1.0f});
             s.Tube(s.Slot({0.55f, 0.8f, 1.0f, 0.6f}, true), {t.tip, t.neck - up * 12.0f + t.along * 1.5f},
                    0.7f, 8);
             s.Place(st, "Syringe", LowerFrame(st));
         },
         "lower right first molar see-through: a rinsing syringe at the crown, rinse filling the root canal");
     add(
-        "t344Kofferdam", "9|3||1|0||5|36||10|60|180|45|0||",
+        "t344Kofferdam", "9|3||1|0||5|36||10|60|180|34|0||",
         [](Studio& st) {
             Shape s;
             const ToothAt t = Tooth(st, "36");
-            const V centre = t.neck + (t.tip - t.neck) * 0.15f;
+            // The sheet lies just below the crowns of the isolated teeth (35 to 37 stand through it) and
+            // rises towards a U-shaped frame outside the mouth; a clamp holds it at 36.
+            const V centre = t.neck + (t.tip - t.neck) * 0.25f;
             const int dam = s.Slot(c::kRubberDam);
-            s.Sheet(dam, 40, 6, [&](float u, float v) {
-                const float a = u * 6.2832f, r = 6.0f + 26.0f * v;
-                const float sq = 1.0f / std::max(std::fabs(std::cos(a)), std::fabs(std::sin(a)));
-                const float rr = 6.0f + (r - 6.0f) * std::min(sq, 1.35f);
-                return centre + V(std::cos(a) * rr, 2.0f * v * v, std::sin(a) * rr);
+            s.Sheet(dam, 30, 30, [&](float u, float v) {
+                const float x = (u - 0.5f) * 44.0f, z = (v - 0.5f) * 40.0f;
+                const float r = std::max(std::fabs(x) / 22.0f, std::fabs(z) / 20.0f);
+                const float lift = r < 0.45f ? 0.0f : 9.0f * (r - 0.45f) * (r - 0.45f) / 0.3f;
+                return centre + t.along * x + t.outward * z + V(0, lift, 0);
             });
+            const V cornerLift(0, 9.0f * 0.55f * 0.55f / 0.3f, 0);
+            Wire(s,
+                 {centre - t.along * 22.0f + t.outward * 20.0f + cornerLift,
+                  centre - t.along * 22.0f - t.outward * 20.0f + cornerLift,
+                  centre + t.along * 22.0f - t.outward * 20.0f + cornerLift,
+                  centre + t.along * 22.0f + t.outward * 20.0f + cornerLift},
+                 1.2f, {0.3f, 0.3f, 0.35f});
             Band(s, t, 2.0f);
             const V w1 = t.neck + t.outward * (t.width * 0.5f + 3.0f) + V(0, 1, 0);
             const V w2 = t.neck - t.outward * (t.width * 0.5f + 3.0f) + V(0, 1, 0);
@@ -628,10 +687,11 @@ std::vector<Composition> Build() {
     add("t399MikrodensPraeparation", kFront, microdont([](Studio& st) {
             Shape s;
             const ToothAt t = Tooth(st, "12");
-            Handpiece(s, Buccal(t, 0.0f, 0.5f), glm::normalize(t.outward * 0.7f + V(0.7f, -0.3f, 0)));
+            // Cleaned with a rubber cup and paste: the tooth is not ground.
+            Handpiece(s, Buccal(t, 0.3f, 0.5f), glm::normalize(t.outward * 0.8f + V(0.6f, -0.3f, 0)), true);
             s.Place(st, "Handpiece", UpperFrame(st));
         }),
-        "the small upper lateral incisor being roughened with a bur in a contra-angle handpiece");
+        "the small upper lateral incisor being cleaned with a rubber polishing cup (no grinding)");
     add("t400MikrodensAetzung", kFront, microdont([](Studio& st) {
             Shape s;
             const ToothAt t = Tooth(st, "12");
@@ -830,9 +890,12 @@ std::vector<Composition> Build() {
         "upper arch from below: a split palatal plate with an expansion screw in the middle, clasps and "
         "labial "
         "bow");
-    add("t420KFOPlatteDiastema", kUpper180 + "17|11|0|-5||17|21|0|-5||",
+    add("t420KFOPlatteDiastema", "9|3||1|0||5|11||10|90|0|26|0||",
         plate(true, {"16", "26"}, true,
               [](Studio& st, Shape& s) {
+                  // The gap: both central incisors moved 1.6 mm away from the midline.
+                  ShiftTooth(st, "11", V(1.6f, 0, 0));
+                  ShiftTooth(st, "21", V(-1.6f, 0, 0));
                   for (const char* f : {"11", "21"}) {
                       const ToothAt t = Tooth(st, f);
                       const V a = Lingual(t, 3.0f) + V(0, 3, -3);
@@ -848,10 +911,11 @@ std::vector<Composition> Build() {
         plate(true, {"16", "26"}, false,
               [](Studio& st, Shape& s) {
                   Screw(s, V(0, 13.5f, 4), V(1, 0, 0), V(0, 1, 0));
+                  // Bite blocks: acrylic caps lying on the biting surfaces of the premolars.
                   for (const char* f : {"14", "15", "24", "25"}) {
                       const ToothAt t = Tooth(st, f);
-                      s.Box(s.Slot(c::kAcrylicPink), t.tip + V(0, -1.2f, 0), t.along * (t.width * 0.5f),
-                            V(0, 1.2f, 0), t.outward * 4.5f);
+                      s.Ellipsoid(s.Slot(c::kAcrylicPink), t.tip + V(0, -0.4f, 0) - t.outward * 0.5f,
+                                  t.along * (t.width * 0.5f), V(0, 1.3f, 0), t.outward * 3.6f);
                   }
               }),
         "upper arch from below: plate with an expansion screw and bite blocks over the premolars to free a "
@@ -861,18 +925,17 @@ std::vector<Composition> Build() {
         plate(true, {"16", "26"}, true, nullptr),
         "upper arch from below, both second premolars missing: a removable plate with clasps keeps the gaps "
         "open");
-    add("t410LueckenhalterHerausnehmbar", kUpper180 + "21|12||14|12|0|1|0|-1|-1|-1||",
+    add("t410LueckenhalterHerausnehmbar", kUpper180 + "21|12||14|12|0|12|18|-1|-1|-1||",
         plate(true, {"16", "26"}, false,
               [](Studio& st, Shape& s) {
+                  // The false tooth (the scene's replacement tooth in resin) is carried by a saddle of the
+                  // plate on its palatal side.
                   const ToothAt t = Tooth(st, "12");
-                  s.Ellipsoid(s.Slot({0.97f, 0.96f, 0.9f}), Mid(t.neck, t.tip), t.along * 3.2f,
-                              (t.tip - t.neck) * 0.55f, t.outward * 3.0f);
-                  s.Box(s.Slot(c::kAcrylicPink), Lingual(t, 2.0f) + V(0, 1, 0), t.along * 4.0f, V(0, 1.5f, 0),
-                        t.outward * 3.0f);
+                  s.Ellipsoid(s.Slot(c::kAcrylicPink), Lingual(t, 1.0f) + V(0, 2.5f, 0), t.along * 4.5f,
+                              V(0, 2.0f, 0), t.outward * 2.5f);
               }),
-        "upper arch from below, the right lateral incisor missing: a plate with clasps carrying a false "
-        "tooth in "
-        "the gap");
+        "upper arch from below, the right lateral incisor missing: a plate with clasps carrying a "
+        "tooth-coloured false tooth in the gap");
 
     // Double plates and activators: both jaws from the side, a little open.
     auto bothPlates = [](std::function<void(Studio&, Shape&, Shape&)> extra) -> Stage {
@@ -941,10 +1004,13 @@ std::vector<Composition> Build() {
         "between the back teeth and the labial bow of the activator");
     // The open bite from the front and a little to the right: the back teeth meet on the block, the front
     // teeth stand apart.
-    add("t405AktivatorOffenerBiss",
-        "9|2||1|0||5|Default||10|0|20|34|1e-1||2|11|4||2|21|4||2|12|4||2|22|4||2|41|4||2|31|4||2|42|4||2|32|"
-        "4||",
-        activator(nullptr),
+    add("t405AktivatorOffenerBiss", "9|2||1|0||5|Default||10|0|20|34|5e-2||",
+        activator([](Studio& st, Shape&) {
+            for (const char* f : {"11", "21", "12", "22"})
+                ShiftTooth(st, f, V(0, 2.2f, 0));
+            for (const char* f : {"41", "31", "42", "32"})
+                ShiftTooth(st, f, V(0, -2.2f, 0));
+        }),
         "front teeth from the front and a little to the right: the upper and lower incisors do not meet "
         "(open bite); the activator's block lies between the back teeth");
     add("t419AktivatorUnterkieferRuecklage", sideOpen,
@@ -1053,29 +1119,34 @@ std::vector<Composition> Build() {
         },
         "denture from the right: bite former, a wire frame with small acrylic side parts and a labial bow");
     add(
-        "t370SchiefeEbene", "9|2||1|0||5|Default||10|0|80|35|1e-1||",
+        "t370SchiefeEbene", "9|3||1|0||5|PictureUpperArch||10|55|0|34|0||",
         [](Studio& st) {
             Shape s;
-            const int acr = s.Slot(c::kAcrylicPink);
-            std::vector<V> k;
-            for (const char* f : {"43", "42", "41", "31", "32", "33"})
-                k.push_back(Tooth(st, f).tip);
-            s.Sheet(acr, 5, 3, [&](float u, float v) {
-                const float f = u * 5;
-                const size_t i = std::min<size_t>(4, static_cast<size_t>(f));
-                const V p = k[i] + (k[i + 1] - k[i]) * (f - static_cast<float>(i));
-                const V out = glm::normalize(V(p.x, 0, p.z - 5));
-                return p + out * (2.5f - 7.0f * v) + V(0, 5.0f * (1 - v) - 3.0f * v, 0);
-            });
-            for (const char* f : {"43", "33"}) {
+            Plate(st, s, true);
+            // The ramp: from just behind the incisal edges of 12 to 22 it slopes back and up into the
+            // palate, so that the lower incisors, biting on it, slide forward.
+            std::vector<V> front, back;
+            for (const char* f : {"13", "12", "11", "21", "22", "23"}) {
                 const ToothAt t = Tooth(st, f);
-                s.Box(acr, Mid(t.neck, t.tip), t.along * 3.5f, V(0, 4, 0), t.outward * 4.0f);
+                front.push_back(Lingual(t, 0.8f) + V(0, -0.8f - (t.neck.y + 0.8f), 0) * 0.85f);
+                back.push_back(Lingual(t, 9.0f) + V(0, 2.0f, 0));
             }
-            s.Place(st, "InclinedPlane", LowerFrame(st));
+            front = Smooth(front, 6);
+            back = Smooth(back, 6);
+            const int acr = s.Slot(c::kAcrylicPink);
+            s.Sheet(acr, static_cast<int>(front.size()) - 1, 4, [&](float u, float v) {
+                const float f = u * static_cast<float>(front.size() - 1);
+                const size_t i = std::min(front.size() - 2, static_cast<size_t>(f));
+                const float w = f - static_cast<float>(i);
+                const V a = front[i] + (front[i + 1] - front[i]) * w,
+                        b = back[i] + (back[i + 1] - back[i]) * w;
+                return a + (b - a) * v;
+            });
+            LabialBow(st, s, true);
+            s.Place(st, "InclinedPlane", UpperFrame(st));
         },
-        "front teeth from the right: an acrylic ramp on the lower incisors, sloping so that the upper "
-        "incisors "
-        "slide forward");
+        "upper arch from below and in front: a palatal plate whose acrylic ramp behind the upper incisors "
+        "slopes back into the palate, so that the lower incisors slide forward on it");
 
     // ---- Headgear ----
     auto headgear = [](bool withActivator, bool elastic) -> Stage {
@@ -1125,20 +1196,20 @@ std::vector<Composition> Build() {
     auto shift = [](const char* jaw, V offset) -> Stage {
         return [=](Studio& st) { ShiftObject(st, jaw, offset); };
     };
-    add("t354ProgenieSeitenansicht", "9|2||1|0||5|Default||10|0|90|35|0||", shift("LowerGum", V(0, 0, 6)),
+    add("t354ProgenieSeitenansicht", "9|2||1|0||5|Default||10|0|90|26|0||", shift("LowerGum", V(0, 0, 6)),
         "denture from the right: the lower jaw stands in front of the upper one, lower incisors ahead of the "
         "upper");
-    add("t355Prognathie", "9|2||1|0||5|Default||10|0|90|35|0||", shift("UpperGum", V(0, 0, 6)),
+    add("t355Prognathie", "9|2||1|0||5|Default||10|0|90|26|0||", shift("UpperGum", V(0, 0, 6)),
         "denture from the right: the upper jaw far ahead of the lower one, a large step at the front teeth");
-    add("t356DeckbissSeitenansicht", "9|2||1|0||5|Default||10|0|90|35|0||", shift("LowerGum", V(0, 3.5f, -2)),
+    add("t356DeckbissSeitenansicht", "9|2||1|0||5|Default||10|0|90|26|0||", shift("LowerGum", V(0, 3.5f, -2)),
         "denture from the right: deep bite, the upper incisors hide the lower ones almost completely");
-    add("t358Kreuzbiss", "9|2||1|0||5|Default||10|0|0|40|1e-1||", shift("LowerGum", V(-6, 0, 0.5f)),
+    add("t358Kreuzbiss", "9|2||1|0||5|Default||10|0|0|28|1e-1||", shift("LowerGum", V(-6, 0, 0.5f)),
         "both arches from the front: the lower arch shifted to one side, its back teeth outside the upper "
         "ones");
-    add("t359ProgenieFrontansicht", "9|2||1|0||5|Default||10|0|0|40|5e-2||", shift("LowerGum", V(0, 0, 6)),
+    add("t359ProgenieFrontansicht", "9|2||1|0||5|Default||10|0|0|27|5e-2||", shift("LowerGum", V(0, 2.5f, 5)),
         "both arches from the front: lower front teeth in front of the upper ones (reverse bite)");
-    add("t361ProgenieFrontansicht", "9|2||1|0||5|Default||10|0|0|40|5e-2||",
-        shift("LowerGum", V(-3.5f, 0, 6)),
+    add("t361ProgenieFrontansicht", "9|2||1|0||5|Default||10|0|0|27|5e-2||",
+        shift("LowerGum", V(-3.5f, 2.5f, 5)),
         "both arches from the front: lower jaw ahead and shifted to one side, a crossbite at the side teeth");
     return out;
 }
