@@ -1,58 +1,18 @@
 #include "scene/Definitions.h"
 
+#include "scene/ObjectNames.h"
+
 #include <charconv>
 
 namespace sarnevo {
 
-const std::array<std::string, BOI_NumberOfEntries> Definitions::ObjString = {
-    "_Master",
-    "_Missing",
-    "_Abrasion",
-    "_Preparation",
-    "_Crown",
-    "_CrownWithCeramic",
-    "_Crown",
-    "_AdhesivBridge",
-    "_CrownHemisecMesial",
-    "_CrownHemisecDistal",
-    "_BridgeHemisecMesial",
-    "_BridgeHemisecDistal",
-    "_ReplacedTooth",
-    "_RodshiftingMesial",
-    "_RodshiftingDistal",
-    "_RSSShifting",
-    "_BendBraceSingleMesial",
-    "_BendBraceSingleDistal",
-    "_CastBraceSingleMesial",
-    "_CastBraceSingleDistal",
-    "_CastBraceDualMesial",
-    "_CastBraceDualDistal",
-    "_RootBracer",
-    "_Bolt",
-    "_ScrewSingleShort",
-    "_ScrewSingleMedium",
-    "_ScrewSingleLong",
-    "_ScrewDoubleShort",
-    "_ScrewDoubleMedium",
-    "_ScrewDoubleLong",
-    "_CylinderSingleShort",
-    "_CylinderSingleMedium",
-    "_CylinderSingleLong",
-    "_CylinderDoubleShort",
-    "_CylinderDoubleMedium",
-    "_CylinderDoubleLong",
-    "_PostCrownassembly",
-    "_PostBarassembly",
-    "_PostBallheadAttachment",
-    "_BracketOut",
-    "_BracketIn",
-    "_DoublebracketOut",
-    "_DoublebracketIn",
-    "_BandOut_Mesial",
-    "_BandIn_Mesial",
-    "_BandOut_Distal",
-    "_BandIn_Distal",
-};
+const std::array<std::string, BOI_NumberOfEntries> Definitions::ObjString = [] {
+    static_assert(kObjectSuffixes.size() == BOI_NumberOfEntries);
+    std::array<std::string, BOI_NumberOfEntries> names;
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = std::string(kObjectSuffixes[i]);
+    return names;
+}();
 
 const std::string& Definitions::GetObjNameByObjIndex(int i) {
     if (!IsObjIndex(i)) throw SceneError("no object kind " + std::to_string(i));

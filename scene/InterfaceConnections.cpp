@@ -2,6 +2,7 @@
 // plates, attachment connectors, bars, the markers between teeth, full prostheses and splints.
 #include "scene/Interface.h"
 #include "scene/InterfaceCommon.h"
+#include "scene/ObjectNames.h"
 
 #include <algorithm>
 
@@ -18,12 +19,6 @@ const std::array<std::array<const char*, 16>, 2> kRows = {{
 }};
 
 const char* const kConnectorSuffix[4] = {"Connect_AdhesivBridge", "maryland", "Bridge", "modell_connect"};
-
-const char* const kBars[44] = {
-    "17-15", "17-14", "17-13", "16-14", "16-13", "15-13", "13-11", "13-21", "13-22", "13-23", "12-21",
-    "12-22", "12-23", "11-22", "11-23", "21-23", "23-25", "23-26", "23-27", "24-26", "24-27", "25-27",
-    "37-35", "37-34", "37-33", "36-34", "36-33", "35-33", "33-31", "33-41", "33-42", "33-43", "32-41",
-    "32-42", "32-43", "31-42", "31-43", "41-43", "43-45", "43-46", "43-47", "44-46", "44-47", "45-47"};
 
 const char* const kProstheses[9] = {"Oberbissschiene",
                                     "Unterbissschiene",
@@ -162,8 +157,8 @@ void Interface::HideConnections() {
         for (const char* s : kPerTooth)
             SetRendererEnabled(n + s, false);
     }
-    for (const char* bar : kBars)
-        SetRendererEnabled(std::string("Steg_") + bar, false);
+    for (std::string_view bar : kBarPairs)
+        SetRendererEnabled("Steg_" + std::string(bar), false);
     for (int p = 1; p <= 10; ++p)
         SetRendererEnabled(p < 10 ? "modell_connect0" + std::to_string(p) : std::string("modell_connect10"),
                            false);

@@ -425,29 +425,36 @@ void DrawTexture(const Rect& r, const std::shared_ptr<Texture2D>& image, ScaleMo
 // ==== Buttons ====================================================================================
 
 namespace {
-// Press on down inside, report on release inside the control that received the down.
-bool ButtonBehavior(const Rect& r, int id) {
+enum class Drag { None, Press, Move, Release };
+
+// The press-drag-release capture every pointer control shares: a press inside r takes the hot control,
+// the drags and the release go to that control wherever the pointer is, the release gives it back. The
+// event is used; the control reads its position and acts on the phase.
+Drag DragBehavior(const Rect& r, int id) {
     Event& e = S().event;
     switch (e.type) {
     case EventType::MouseDown:
-        if (enabled && MouseOver(r)) {
-            GUIUtility::hotControl = id;
-            e.Use();
-        }
-        return false;
+        if (!enabled || !MouseOver(r)) return Drag::None;
+        GUIUtility::hotControl = id;
+        e.Use();
+        return Drag::Press;
     case EventType::MouseDrag:
-        if (GUIUtility::hotControl == id) e.Use();
-        return false;
+        if (GUIUtility::hotControl != id) return Drag::None;
+        e.Use();
+        return Drag::Move;
     case EventType::MouseUp:
-        if (GUIUtility::hotControl == id) {
-            GUIUtility::hotControl = 0;
-            e.Use();
-            return enabled && MouseOver(r);
-        }
-        return false;
+        if (GUIUtility::hotControl != id) return Drag::None;
+        GUIUtility::hotControl = 0;
+        e.Use();
+        return Drag::Release;
     default:
-        return false;
+        return Drag::None;
     }
+}
+
+// Press on down inside, report on release inside the control that received the down.
+bool ButtonBehavior(const Rect& r, int id) {
+    return DragBehavior(r, id) == Drag::Release && enabled && MouseOver(r);
 }
 } // namespace
 
@@ -593,38 +600,27 @@ void TextFieldPointer(const Rect& r, TextFieldPass& f) {
         const float x = e.mousePosition().x - f.inner.x + (f.focused ? ed.scroll : 0);
         return f.FromShown(run.ByteAtX(x));
     };
-    switch (e.type) {
-    case EventType::MouseDown:
-        if (GUI::enabled && MouseOver(r)) {
-            GUIUtility::hotControl = f.id;
-            GUIUtility::keyboardControl = f.id;
-            s.keyboardTaken = true;
-            Screen::SetKeyboardRequested(true);
-            if (ed.id != f.id) ed = TextEdit{f.id, 0, 0, 0, false};
-            f.focused = true;
-            ed.caret = ed.anchor = caretFromPointer();
-            if (e.clickCount >= 2) {
-                ed.anchor = 0;
-                ed.caret = f.text.size();
-            }
-            ed.dragging = true;
-            e.Use();
+    switch (DragBehavior(r, f.id)) {
+    case Drag::Press:
+        GUIUtility::keyboardControl = f.id;
+        s.keyboardTaken = true;
+        Screen::SetKeyboardRequested(true);
+        if (ed.id != f.id) ed = TextEdit{f.id, 0, 0, 0, false};
+        f.focused = true;
+        ed.caret = ed.anchor = caretFromPointer();
+        if (e.clickCount >= 2) {
+            ed.anchor = 0;
+            ed.caret = f.text.size();
         }
+        ed.dragging = true;
         break;
-    case EventType::MouseDrag:
-        if (GUIUtility::hotControl == f.id) {
-            ed.caret = caretFromPointer();
-            e.Use();
-        }
+    case Drag::Move:
+        ed.caret = caretFromPointer();
         break;
-    case EventType::MouseUp:
-        if (GUIUtility::hotControl == f.id) {
-            GUIUtility::hotControl = 0;
-            ed.dragging = false;
-            e.Use();
-        }
+    case Drag::Release:
+        ed.dragging = false;
         break;
-    default:
+    case Drag::None:
         break;
     }
 }
@@ -832,35 +828,23 @@ float HorizontalSlider(const Rect& r, float value, float left, float right, cons
         const float k = travel > 0 ? std::clamp((thumbX - r.x) / travel, 0.0f, 1.0f) : 0;
         return left + (right - left) * k;
     };
-    switch (e.type) {
-    case EventType::MouseDown:
-        if (enabled && MouseOver(r)) {
-            GUIUtility::hotControl = id;
-            const float mx = e.mousePosition().x;
-            if (mx >= thumbRect.x && mx < thumbRect.xMax()) {
-                sliderGrab = mx - thumbRect.x;
-            } else {
-                sliderGrab = tw / 2;
-                value = valueAt(mx - sliderGrab);
-                changed = true;
-            }
-            e.Use();
-        }
-        break;
-    case EventType::MouseDrag:
-        if (GUIUtility::hotControl == id) {
-            value = valueAt(e.mousePosition().x - sliderGrab);
+    const float mx = e.mousePosition().x;
+    switch (DragBehavior(r, id)) {
+    case Drag::Press:
+        if (mx >= thumbRect.x && mx < thumbRect.xMax()) {
+            sliderGrab = mx - thumbRect.x;
+        } else {
+            sliderGrab = tw / 2;
+            value = valueAt(mx - sliderGrab);
             changed = true;
-            e.Use();
         }
         break;
-    case EventType::MouseUp:
-        if (GUIUtility::hotControl == id) {
-            GUIUtility::hotControl = 0;
-            e.Use();
-        }
+    case Drag::Move:
+        value = valueAt(mx - sliderGrab);
+        changed = true;
         break;
-    default:
+    case Drag::Release:
+    case Drag::None:
         break;
     }
     if (IsRepaint()) {
@@ -907,33 +891,21 @@ float ScrollBar(const Rect& bar, float offset, float visible, float content, boo
     auto offsetAt = [&](float thumbStart) {
         return travel > 0 ? std::clamp(thumbStart / travel, 0.0f, 1.0f) * maxOffset : 0;
     };
-    switch (e.type) {
-    case EventType::MouseDown:
-        if (GUI::enabled && MouseOver(bar)) {
-            GUIUtility::hotControl = id;
-            const float a = along(e.mousePosition());
-            if (a >= pos && a < pos + thumbLen)
-                barGrab = a - pos;
-            else {
-                barGrab = thumbLen / 2;
-                offset = offsetAt(a - barGrab);
-            }
-            e.Use();
+    const float a = along(e.mousePosition());
+    switch (DragBehavior(bar, id)) {
+    case Drag::Press:
+        if (a >= pos && a < pos + thumbLen)
+            barGrab = a - pos;
+        else {
+            barGrab = thumbLen / 2;
+            offset = offsetAt(a - barGrab);
         }
         break;
-    case EventType::MouseDrag:
-        if (GUIUtility::hotControl == id) {
-            offset = offsetAt(along(e.mousePosition()) - barGrab);
-            e.Use();
-        }
+    case Drag::Move:
+        offset = offsetAt(a - barGrab);
         break;
-    case EventType::MouseUp:
-        if (GUIUtility::hotControl == id) {
-            GUIUtility::hotControl = 0;
-            e.Use();
-        }
-        break;
-    default:
+    case Drag::Release:
+    case Drag::None:
         break;
     }
     if (IsRepaint()) {

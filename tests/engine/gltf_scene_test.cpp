@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OverlayImage.h"
 #include "engine/render/Physics.h"
+#include "scene/ObjectNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,54 +24,6 @@
 using namespace engine;
 
 namespace {
-
-const std::array<const char*, 47> kSuffixes = {"_Master",
-                                               "_Missing",
-                                               "_Abrasion",
-                                               "_Preparation",
-                                               "_Crown",
-                                               "_CrownWithCeramic",
-                                               "_Crown",
-                                               "_AdhesivBridge",
-                                               "_CrownHemisecMesial",
-                                               "_CrownHemisecDistal",
-                                               "_BridgeHemisecMesial",
-                                               "_BridgeHemisecDistal",
-                                               "_ReplacedTooth",
-                                               "_RodshiftingMesial",
-                                               "_RodshiftingDistal",
-                                               "_RSSShifting",
-                                               "_BendBraceSingleMesial",
-                                               "_BendBraceSingleDistal",
-                                               "_CastBraceSingleMesial",
-                                               "_CastBraceSingleDistal",
-                                               "_CastBraceDualMesial",
-                                               "_CastBraceDualDistal",
-                                               "_RootBracer",
-                                               "_Bolt",
-                                               "_ScrewSingleShort",
-                                               "_ScrewSingleMedium",
-                                               "_ScrewSingleLong",
-                                               "_ScrewDoubleShort",
-                                               "_ScrewDoubleMedium",
-                                               "_ScrewDoubleLong",
-                                               "_CylinderSingleShort",
-                                               "_CylinderSingleMedium",
-                                               "_CylinderSingleLong",
-                                               "_CylinderDoubleShort",
-                                               "_CylinderDoubleMedium",
-                                               "_CylinderDoubleLong",
-                                               "_PostCrownassembly",
-                                               "_PostBarassembly",
-                                               "_PostBallheadAttachment",
-                                               "_BracketOut",
-                                               "_BracketIn",
-                                               "_DoublebracketOut",
-                                               "_DoublebracketIn",
-                                               "_BandOut_Mesial",
-                                               "_BandIn_Mesial",
-                                               "_BandOut_Distal",
-                                               "_BandIn_Distal"};
 
 // Front, back, inner, outer, top slot per jaw position (upper rows then lower rows).
 const int kSurface[2][8][5] = {{{2, 4, 3, 1, 0},
@@ -146,7 +99,7 @@ TEST_F(HeadScene, EveryToothHasAllItsStateObjectsBelowItsJawAndOnlyTheHealthyOne
         EXPECT_TRUE(parent->transform()->IsChildOf((n[0] <= '2' ? upper : lower)->transform()));
         EXPECT_EQ(parent->layer, LayerMask::NameToLayer("Ivories"));
         EXPECT_TRUE(parent->GetComponent<BoxCollider>()) << "double tap needs a collider";
-        std::set<std::string> names(kSuffixes.begin(), kSuffixes.end());
+        std::set<std::string> names(sarnevo::kObjectSuffixes.begin(), sarnevo::kObjectSuffixes.end());
         names.insert({"_hemi_a", "_hemi_b"});
         for (const std::string& suffix : names) {
             GameObject* g = Get(n + suffix);
