@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace sarnevo {
@@ -218,6 +220,7 @@ void ESConnect::Reset() {
     kalteroUid.clear();
     sessionID.clear();
     errMsg.clear();
+    errCause.clear();
     bErrorsOccurred = false;
     offset = 0;
     bAlreadyCallingEService = false;
@@ -260,6 +263,7 @@ HttpRequest ESConnect::MakeRequest(std::string url, std::string body, bool form)
 engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse callReadResponse) {
     co_await engine::NextFrame{};
     errMsg.clear();
+    errCause.clear();
     bErrorsOccurred = false;
     transportError.clear();
 
@@ -313,6 +317,38 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
     bErrorsOccurred = true;
     errMsg = Msg(shown);
     transportError = failure.detail.empty() ? failure.cause : failure.cause + ": " + failure.detail;
+    errCause = CauseLine(failure);
+}
+
+std::string ESConnect::CauseLine(const TransferError& failure) {
+    const std::string& c = failure.cause;
+    if (c == "could not connect" || c == "host name not found") {
+        // The system's own error tells a refusing relay from a network that is down.
+        const int e = failure.osErrno;
+        if (c == "host name not found") return Msg("netNoName");
+        if (e == ENETUNREACH || e == EHOSTUNREACH || e == ENETDOWN) return Msg("netUnreachable");
+        return Msg("netRefused");
+    }
+    if (c == "timed out") {
+        // libcurl says which limit ran out ("... after 10001 milliseconds"); the limit itself otherwise.
+        long ms = totalTimeoutMs;
+        if (const size_t at = failure.detail.find(" after "); at != std::string::npos) {
+            const long said = std::strtol(failure.detail.c_str() + at + 7, nullptr, 10);
+            if (said > 0) ms = said;
+        }
+        std::string text = Msg("netTimeout");
+        if (const size_t at = text.find("{0}"); at != std::string::npos)
+            text.replace(at, 3, std::to_string(std::max(1L, (ms + 500) / 1000)));
+        return text;
+    }
+    if (c == "connection lost") return Msg("netDropped");
+    if (c == "TLS handshake failed") return Msg("netTls");
+    if (c == "certificate rejected") return ""; // "sslCheckFailed" says it already
+    if (c == "hand-off refused") return Msg("netHandoff");
+    if (c == "address refused" || c == "too many redirects") return Msg("netRedirect");
+    if (c == "answer too large") return Msg("netTooLarge");
+    if (c == "cancelled") return "";
+    return Msg("netFailed");
 }
 
 std::shared_ptr<HttpTransfer> ESConnect::Track(std::shared_ptr<HttpTransfer> transfer) {

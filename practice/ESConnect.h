@@ -70,6 +70,9 @@ public:
     // The transport cause of the last request that ended without a response ("could not connect: ..."),
     // for support next to errMsg; empty otherwise.
     inline static std::string transportError;
+    // One plain line under errMsg saying why a request got no response ("No connection to the relay:
+    // connection refused"), already localised; empty otherwise.
+    inline static std::string errCause;
     // Written by the worker during a handshake, read here only after that exchange is done.
     inline static std::atomic<SSLCheckState> sslCheckState{SSLCheckState::NOT_FINISHED};
 
@@ -129,6 +132,8 @@ public:
     static std::string ParticipantBody(std::string_view relayNumber);
     // A message text of the current language; the key itself (logged) when the tables lack it.
     static std::string Msg(std::string_view key);
+    // The user's line for a request that ended without a response.
+    static std::string CauseLine(const TransferError& failure);
 
     // --- readers ---
     void ReadGetParticipant(const HttpResponse& r);

@@ -191,6 +191,8 @@ private:
 };
 
 // What a support log says about a libcurl code, in a few words.
+constexpr const char* kCipherList = "ECDHE+AESGCM:ECDHE+CHACHA20:ECDHE+AES:!aNULL:!AESCCM";
+
 const char* CauseOf(CURLcode rc) {
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -413,6 +415,7 @@ void HttpTransfer::Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic
         connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
 
     char detail[CURL_ERROR_SIZE] = {};
+    long osErrno = 0;
     CURLcode rc = CURLE_FAILED_INIT;
     const char* refused = "";
     if (curl) {
@@ -435,6 +438,9 @@ void HttpTransfer::Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic
         o.Set(CURLOPT_COOKIEFILE, "", "COOKIEFILE"); // cookie engine on, jar in the share
         // Older protocol versions are refused whatever the platform's TLS settings allow.
         o.Set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "SSLVERSION");
+        // TLS 1.2 suites with forward secrecy only (ECDHE), authenticated encryption first; a relay that
+        // offers only static RSA key exchange is refused. TLS 1.3's suites all qualify.
+        o.Set(CURLOPT_SSL_CIPHER_LIST, kCipherList, "SSL_CIPHER_LIST");
         o.Set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
         o.Set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
         o.Set(CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback, "SSL_CTX_FUNCTION");
@@ -454,6 +460,7 @@ void HttpTransfer::Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic
         refused = o.refused();
         if (rc == CURLE_OK) rc = Perform(h, *x);
         if (rc == CURLE_OK) rc = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        if (rc != CURLE_OK) curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
     }
     // libcurl checks the host name after the handshake; its refusal is a rejected certificate too.
     if (rc == CURLE_PEER_FAILED_VERIFICATION && verdict)
@@ -468,6 +475,7 @@ void HttpTransfer::Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic
         e.cause = CauseOf(rc);
         e.message = curl_easy_strerror(rc);
         e.detail = detail;
+        e.osErrno = static_cast<int>(osErrno);
         if (*refused) {
             e.cause = "set-up refused";
             e.detail = std::string("option ") + refused + " refused: " + e.message;

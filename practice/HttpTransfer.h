@@ -80,6 +80,7 @@ struct TransferError {
     std::string cause;   // "could not connect", "TLS handshake failed", "timed out", "cancelled", ...
     std::string message; // "Web request timed out", "answer too large", or libcurl's text of the code
     std::string detail;  // libcurl's words for this exchange (address, TLS alert); may be empty
+    int osErrno = 0;     // the system's error of the connection (ECONNREFUSED, ENETUNREACH), 0 if none
     // "could not connect (curl 7: Failed to connect to 127.0.0.1 port 9 ...)"; never request or
     // response content.
     std::string ToString() const;

@@ -145,12 +145,14 @@ void PatSearch::ShowPage() {
     if (searchPressed && !bLoggingIn && !LinkBusy()) {
         pickedList_.clear();
         msg.clear();
+        msgCause.clear();
         ESConnect::patients.clear();
         ESConnect::offset = 0;
         Search();
     }
 
     ShowMessage(msg);
+    if (!msgCause.empty()) ShowMessage(msgCause);
 
     RestorePickedList();
     if (bLoggingIn)
@@ -175,6 +177,7 @@ void PatSearch::ShowPage() {
 void PatSearch::EndOfPass() {
     if (bUpdateMsg) {
         msg = ESConnect::errMsg;
+        msgCause = ESConnect::errCause;
         ESConnect::bErrorsOccurred = false;
         msgAlpha = 1;
         bUpdateMsg = false;
@@ -282,6 +285,7 @@ void PatSearch::ShowPats() {
             engine::Log::Error("patient search: the picked patient's number \"" + patients[i].id +
                                "\" is not a whole number");
             msg = Global::GetLMStr("unknownError");
+            msgCause.clear();
             msgAlpha = 1;
             return;
         }
@@ -289,6 +293,7 @@ void PatSearch::ShowPats() {
         TransferParams::Clear();
         esConnect->GetPatBefundData(*number);
         msg.clear();
+        msgCause.clear();
         pickedList_ = std::move(patients);
         pickedOffset_ = ESConnect::offset;
         patients.clear();
@@ -300,6 +305,7 @@ void PatSearch::ShowPats() {
                                              *rowStyle_))) {
         ESConnect::offset += Global::searchMaxCount;
         msg.clear();
+        msgCause.clear();
         Search();
     }
 }

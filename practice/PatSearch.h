@@ -28,7 +28,8 @@ public:
     static constexpr int kMaxSearchChars = 25;
 
     std::string searchString;
-    std::string msg; // the message line
+    std::string msg;      // the message line
+    std::string msgCause; // under it: why the relay gave no answer (empty when it did)
     // A patient has been requested: waiting for the 3D screen.
     inline static bool bWaitForPat = false;
     std::optional<engine::GUIStyle> style; // search and logout buttons

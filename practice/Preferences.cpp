@@ -12,9 +12,9 @@ constexpr const char* kQorvelOk = "qorvelok";
 constexpr const char* kRelayTrustAnchor = "relayTrustAnchor";
 
 // Written through at once: a setting the user saved must survive a crash of the app.
-void Store(std::string_view key, std::string_view value) {
+bool Store(std::string_view key, std::string_view value) {
     engine::PlayerPrefs::SetString(key, value);
-    engine::PlayerPrefs::Save();
+    return engine::PlayerPrefs::Save();
 }
 
 std::string RelayHostKey(std::string_view installation) {
@@ -25,15 +25,15 @@ std::string RelayHostKey(std::string_view installation) {
 std::string Global::GetKalteroVesmiraID() {
     return engine::PlayerPrefs::GetString(kKalteroVesmiraID, "");
 }
-void Global::SetKalteroVesmiraID(const std::string& id) {
-    Store(kKalteroVesmiraID, id);
+bool Global::SetKalteroVesmiraID(const std::string& id) {
+    return Store(kKalteroVesmiraID, id);
 }
 
 bool Global::GetShowQorvelConnect() {
     return engine::PlayerPrefs::GetString(kShowQorvelConnect, "") == "1";
 }
-void Global::SetShowQorvelConnect(bool bShow) {
-    Store(kShowQorvelConnect, bShow ? "1" : "0");
+bool Global::SetShowQorvelConnect(bool bShow) {
+    return Store(kShowQorvelConnect, bShow ? "1" : "0");
 }
 
 bool Global::GetQorvelLoginOk() {

@@ -1,12 +1,19 @@
 #include "practice/Settings.h"
 
+#include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUILayout.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "practice/ESConnect.h"
 #include "shell/Global.h"
 #include "shell/Icons.h"
 
 namespace sarnevo {
+
+namespace {
+// Warm and light enough to read on the dark page background.
+const engine::Color kErrorColour(1.0f, 0.55f, 0.45f, 1.0f);
+} // namespace
 
 void Settings::Awake() {
     TolmiraDialog::Awake();
@@ -18,11 +25,19 @@ void Settings::loadSettings() {
     bShowSearch = Global::GetShowQorvelConnect();
 }
 
-void Settings::saveSettings() {
-    Global::SetKalteroVesmiraID(kalterovesmiraid);
-    Global::SetShowQorvelConnect(bShowSearch);
+bool Settings::saveSettings() {
+    // Both are stored even when the first fails: they live on for this run either way.
+    const bool idSaved = Global::SetKalteroVesmiraID(kalterovesmiraid);
+    std::string why = engine::PlayerPrefs::LastSaveError();
+    const bool switchSaved = Global::SetShowQorvelConnect(bShowSearch);
+    if (why.empty()) why = engine::PlayerPrefs::LastSaveError();
     Global::InitToolbar();
     ESConnect::Reset();
+    saveError.clear();
+    if (idSaved && switchSaved) return true;
+    saveError = Global::GetLMStr("settingsNotSaved") + " " + why;
+    engine::Log::Error("settings: " + why);
+    return false;
 }
 
 void Settings::Show(Gui* g) {
@@ -66,15 +81,22 @@ void Settings::Show(Gui* g) {
 
     if (PageButton(engine::GUILayout::Button(
             engine::GUIContentRef(Global::GetLStr("save"), Icon("Controls/ic_gear")), *saveStyle_))) {
-        saveSettings();
-        msgAlpha = 1;
+        msgAlpha = saveSettings() ? 1 : 0;
         Global::toolbarInt = Global::pageSettings;
     }
 
     FadeMessage();
-    engine::GUIStyle confirm = engine::GUI::CurrentSkin().label;
-    confirm.normal.textColor = engine::Color(1, 1, 1, msgAlpha);
-    engine::GUILayout::Label(msgAlpha > 0 ? Global::GetLMStr("settingsSaved") : std::string(), confirm);
+    if (!saveError.empty()) {
+        // A failure stays until the next save: it is not something to fade away unread.
+        engine::GUIStyle failed = engine::GUI::CurrentSkin().label;
+        failed.normal.textColor = kErrorColour;
+        failed.wordWrap = true;
+        engine::GUILayout::Label(saveError, failed, {engine::GUILayout::Width(Global::fWidth * 0.75f)});
+    } else {
+        engine::GUIStyle confirm = engine::GUI::CurrentSkin().label;
+        confirm.normal.textColor = engine::Color(1, 1, 1, msgAlpha);
+        engine::GUILayout::Label(msgAlpha > 0 ? Global::GetLMStr("settingsSaved") : std::string(), confirm);
+    }
 
     engine::GUILayout::EndVertical();
     EndScroll();

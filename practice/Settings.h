@@ -21,7 +21,10 @@ public:
     void Awake() override;
     void Show(Gui* g);
     void loadSettings();
-    void saveSettings();
+    // False when the preferences could not be written; saveError then says why, and the entered
+    // values stay on the page.
+    bool saveSettings();
+    std::string saveError; // "Settings not saved:" and the cause, shown until the next save
 
 private:
     std::optional<engine::GUIStyle> toggleStyle_, saveStyle_;

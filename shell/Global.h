@@ -105,10 +105,12 @@ public:
 
     // --- practice link (preference accessors) ---
     // Stored link settings in the engine's preference store (practice/Preferences.cpp).
-    static std::string GetKalteroVesmiraID();               // "kalterovesmiraid"; empty when absent
-    static void SetKalteroVesmiraID(const std::string& id); // stored unchanged
+    static std::string GetKalteroVesmiraID(); // "kalterovesmiraid"; empty when absent
+    // The setters write the store through at once; false when the file could not be written
+    // (engine::PlayerPrefs::LastSaveError() says why; the value stays set for this run).
+    static bool SetKalteroVesmiraID(const std::string& id); // stored unchanged
     static bool GetShowQorvelConnect();                     // "showQorvelConnect" == "1"
-    static void SetShowQorvelConnect(bool bShow);
+    static bool SetShowQorvelConnect(bool bShow);
     static bool GetQorvelLoginOk(); // "qorvelok" == "1"; never cleared
     static void SetQorvelLoginOk();
     // Where the relay installations live and what else to trust, so that support and tests can point

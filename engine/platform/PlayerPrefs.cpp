@@ -148,7 +148,8 @@ void EnsureLoaded() {
     std::string text;
     int err = 0;
     if (fd < 0) {
-        if (errno == ENOENT) return; // a first start
+        // A first start (a folder on the way that is a file holds no store either; Save says why).
+        if (errno == ENOENT || errno == ENOTDIR) return;
         err = errno;
     } else {
         ReadAll(fd, text, err);

@@ -212,8 +212,9 @@ private:
 TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
     struct Case {
         std::vector<std::string> faults;
-        const char* failingStep; // nullptr: every step succeeds
-        const char* key;         // the message key of the failed step where the relay's answer decides it
+        const char* failingStep;    // nullptr: every step succeeds
+        const char* key;            // the message key of the failed step where the relay's answer decides it
+        const char* says = nullptr; // part of the failed step's line
     };
     const Case cases[] = {
         {{}, nullptr, nullptr},
@@ -238,6 +239,10 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
         {{"redirect=http"}, "participant", nullptr},
         {{"certificate=unknown-authority"}, "participant", nullptr},
         {{"certificate=wrong-host"}, "participant", nullptr},
+        // Suites without forward secrecy and old protocol versions end the handshake.
+        {{"tls=static-rsa"}, "participant", nullptr, "(TLS handshake failed"},
+        {{"tls=static-rsa-gcm"}, "participant", nullptr, "(TLS handshake failed"},
+        {{"tls=tls11"}, "participant", nullptr, "(TLS handshake failed"},
     };
     // Every documented switch is in the matrix.
     std::set<std::string> covered;
@@ -272,6 +277,9 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
         EXPECT_NE(o.out.find(prefix), std::string::npos) << o.out;
         // The steps before it went through, and the check stopped there.
         EXPECT_EQ(o.out.find(": error "), o.out.find(prefix) + std::strlen(c.failingStep)) << o.out;
+        if (c.says) {
+            EXPECT_NE(o.out.find(c.says), std::string::npos) << o.out;
+        }
     }
 }
 

@@ -161,7 +161,10 @@ const char* const kImageKeys =
 const char* const kMessageKeys =
     "settingsSaved qorvelas_SessionsIDUnknown qorvelas_VXNumberUnknown sslCheckFailed "
     "qorvelas_SessionIDTimeout unknownError qorvelas_LoginWrong noConnection qorvelas_InputMissing timeOut "
-    "qorvelas_QueryEmpty handoutSaved handoutFindingsFailed handoutFolderFailed handoutWriteFailed";
+    "qorvelas_QueryEmpty handoutSaved handoutFindingsFailed handoutFolderFailed handoutWriteFailed "
+    "settingsNotSaved netRefused netUnreachable netNoName netTimeout netDropped netTls netHandoff "
+    "netRedirect "
+    "netTooLarge netFailed";
 
 std::set<std::string> Words(const char* text) {
     std::istringstream in(text);

@@ -311,6 +311,43 @@ TEST_P(PatientScreensIn, SettingsSwitchTheSearchPageOnAndOffAndConfirmBriefly) {
     EXPECT_EQ(p.now().page, "settings");
 }
 
+TEST_P(PatientScreensIn, ASaveThatFailsSaysWhyAndKeepsWhatWasEntered) {
+    const Words& w = *GetParam();
+    PatientApp p(w.lang);
+    // The preference folder cannot be made: a file stands where it should be.
+    const std::filesystem::path blocker = std::filesystem::path(p.app.prefsFile()).parent_path() / "plain";
+    std::ofstream(blocker) << "a file";
+    p.app.extraArgs = {"--prefs", (blocker / "sarnevo" / "prefs.json").string()};
+    p.Look(3);
+    ASSERT_TRUE(p.Press(*w.lang == 'd' ? "weiter zur App" : "continue to the App"));
+    p.Look(2);
+    p.Tap(*ToolbarItem(p.now(), w.settings));
+    p.Look(2);
+    ASSERT_EQ(p.now().page, "settings");
+    p.Tap(*p.now().Find(w.off, "toggle"));
+    p.Type(*FieldOf(p.now()), "920001");
+    p.Look(1);
+    ASSERT_TRUE(p.Press(w.save));
+    p.Look(1);
+    EXPECT_FALSE(ShowsLabel(p.now(), w.saved)) << Texts(p.now());
+    const std::string notSaved =
+        *w.lang == 'd' ? "Einstellungen nicht gespeichert: " : "Settings not saved: ";
+    const DumpedControl* why = nullptr;
+    for (const auto& c : p.now().controls)
+        if (c.kind == "label" && c.text.rfind(notSaved, 0) == 0) why = &c;
+    ASSERT_NE(why, nullptr) << Texts(p.now());
+    EXPECT_NE(why->text.find("Not a directory"), std::string::npos) << why->text;
+    EXPECT_EQ(FieldOf(p.now())->text, "920001") << "the entered number stays";
+    ASSERT_NE(p.now().Find(w.on, "toggle"), nullptr);
+    EXPECT_TRUE(p.now().Find(w.on, "toggle")->on);
+    p.Shot("settings-not-saved");
+    EXPECT_NE(p.result.output.find("Not a directory"), std::string::npos) << "the log has the real cause";
+
+    const std::string shown = why->text;
+    p.Look(15 * 60 + 5);
+    EXPECT_TRUE(ShowsLabel(p.now(), shown)) << "a failure does not fade away unread";
+}
+
 TEST_P(PatientScreensIn, NameSearchLogsInListsPagesAndPicksIntoThe3DScreenAndBack) {
     const Words& w = *GetParam();
     PatientApp p(w.lang);
@@ -501,7 +538,8 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
         const char* password;
         const char* message;
         const char* search = "Müller";
-        bool keepsLogin = false; // "no matches" leaves the session as it was
+        bool keepsLogin = false;     // "no matches" leaves the session as it was
+        const char* cause = nullptr; // the line under a message of a request without an answer
     } cases[] = {
         {"en", "", "", "falsch", "The login data is incorrect."},
         {"de", "", "", "falsch", "Die Anmeldedaten sind nicht korrekt."},
@@ -516,8 +554,12 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
          "gestartet?\n3. Ist in der App unter \"Einstellungen\" die korrekte Kaltero Vesmira Nr. "
          "eingetragen?\n4. Liegt eine gültige Qorvel-Lizenz vor?\n\nStarten Sie im Anschluss bitte erneut "
          "die Suche."},
-        {"en", "drop", "", "zahn2026", "The session has expired. Please login again."},
-        {"en", "timeout", "", "zahn2026", "The session has expired. Please login again."},
+        {"en", "drop", "", "zahn2026", "The session has expired. Please login again.", "Müller", false,
+         "The connection to the relay was lost before its answer came"},
+        {"de", "drop", "", "zahn2026", "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.",
+         "Müller", false, "Die Verbindung zum Relay brach vor seiner Antwort ab"},
+        {"en", "timeout", "", "zahn2026", "The session has expired. Please login again.", "Müller", false,
+         "The relay did not answer within 1 s"},
         {"en", "malformed", "", "zahn2026",
          "Could not establish connection to the Qorvel server. Please check if the service is running."},
         {"en", "", "", "zahn2026", "No suitable matches were found.", "Niemand", true},
@@ -552,6 +594,9 @@ TEST(PatientScreens, EveryFaultShowsItsMessageClearsTheBusyStateAndLeavesThePage
             LogIn(p, "demo", c.password);
             p.Look(30);
             EXPECT_TRUE(ShowsLabel(p.now(), c.message)) << Texts(p.now());
+            if (c.cause) {
+                EXPECT_TRUE(ShowsLabel(p.now(), c.cause)) << Texts(p.now());
+            }
             p.Shot(std::string("error-") + (*c.fault         ? c.fault
                                             : *c.relayNumber ? c.relayNumber
                                                              : "password"));

@@ -47,12 +47,21 @@ TEST_F(LinkTest, AnUnreachedRelayIsNamedNextToTheUsersMessage) {
         const char* name;
         bool closedPort;
         const char* cause;
+        const char* lang;
+        const char* line; // what the user reads under the message
     };
-    const Case cases[] = {{"nobody listens", true, "could not connect"},
-                          {"the connection drops", false, "connection lost"}};
-    const std::string shown = Text("qorvelas_SessionIDTimeout", "de");
+    const Case cases[] = {
+        {"nobody listens", true, "could not connect", "de",
+         "Keine Verbindung zum Relay: Verbindung abgelehnt"},
+        {"nobody listens", true, "could not connect", "en", "No connection to the relay: connection refused"},
+        {"the connection drops", false, "connection lost", "de",
+         "Die Verbindung zum Relay brach vor seiner Antwort ab"},
+        {"the connection drops", false, "connection lost", "en",
+         "The connection to the relay was lost before its answer came"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + c.lang);
+        UseLanguage(c.lang);
+        const std::string shown = Text("qorvelas_SessionIDTimeout", c.lang);
         ForgetLink();
         if (c.closedPort) {
             for (const char* i : kAllInstallations)
@@ -69,7 +78,8 @@ TEST_F(LinkTest, AnUnreachedRelayIsNamedNextToTheUsersMessage) {
         const std::string expected =
             "participant: error qorvelas_SessionIDTimeout \xe2\x80\x94 " + shown + " (" + c.cause + ": ";
         EXPECT_TRUE(report.lines[0].starts_with(expected)) << report.lines[0];
-        EXPECT_EQ(ESConnect::errMsg, shown) << "what the user sees stays as it was";
+        EXPECT_EQ(ESConnect::errMsg, shown) << "the message stays as it was";
+        EXPECT_EQ(ESConnect::errCause, c.line);
         bool logged = false;
         for (const std::string& line : log.errors)
             logged |= line.find(c.cause) != std::string::npos && line.find("curl ") != std::string::npos &&
@@ -213,6 +223,55 @@ TEST(LinkTls, ARelayOfferingOnlyTls11IsRefused) {
     EXPECT_TRUE(run.lines[0].starts_with("participant: error qorvelas_SessionIDTimeout"));
     EXPECT_NE(run.lines[0].find("(TLS handshake failed: "), std::string::npos) << run.lines[0];
     EXPECT_EQ(sim.observed().requests, 0);
+}
+
+// Only key exchanges with forward secrecy: a relay that offers nothing else is refused in the handshake,
+// and the user reads why under the message.
+TEST(LinkTls, ARelayWithoutForwardSecrecyIsRefusedAndTheUserIsToldWhy) {
+    const struct {
+        const char* ciphers;
+        bool accepted;
+    } cases[] = {
+        {"AES128-SHA:AES256-SHA", false},               // static RSA, CBC, SHA-1
+        {"AES128-GCM-SHA256:AES256-GCM-SHA384", false}, // static RSA, even with GCM
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},          // what current relays offer
+        {"ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"ECDHE-RSA-AES128-SHA", true}, // forward secret, older cipher: still taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ciphers);
+        relaysim::Options o;
+        o.dataFile = (engine::Resources::root() / "relaysim" / "practice.json").string();
+        o.tls12Ciphers = c.ciphers;
+        relaysim::RelaySim sim(o);
+        std::string error;
+        ASSERT_TRUE(sim.Start(&error)) << error;
+        for (const char* lang : {"de", "en"}) {
+            UseLanguage(lang);
+            ForgetLink();
+            PointAppAt(sim, sim.demo().relayNumber);
+            engine::SceneManager::CreateEmptyScene("tls");
+            auto* link = engine::GameObject::Create("PatSearch")->AddComponent<ESConnect>();
+            RunFrames(1);
+            link->GetKalteroUID(Global::GetKalteroVesmiraID());
+            ASSERT_TRUE(Drive([] { return !ESConnect::bAlreadyCallingEService; }));
+            if (c.accepted) {
+                EXPECT_TRUE(ESConnect::EServiceSessionOK())
+                    << ESConnect::errMsg << " " << ESConnect::transportError;
+            } else {
+                EXPECT_FALSE(ESConnect::EServiceSessionOK());
+                EXPECT_EQ(ESConnect::errMsg, Text("qorvelas_SessionIDTimeout", lang));
+                EXPECT_EQ(ESConnect::errCause,
+                          *lang == 'd' ? "Das Relay bietet kein sicheres Protokoll an, das diese App annimmt"
+                                       : "The relay offers no secure protocol this app accepts");
+                EXPECT_TRUE(ESConnect::transportError.starts_with("TLS handshake failed"))
+                    << ESConnect::transportError;
+                EXPECT_EQ(sim.observed().requests, 0);
+            }
+            ForgetLink();
+            engine::SceneManager::UnloadAll();
+        }
+    }
 }
 
 } // namespace

@@ -363,7 +363,11 @@ bool RelaySim::Impl::Load(std::string* error) {
 
 bool RelaySim::Impl::MakeCertificates(std::string* error) {
     caKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-    serverKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    // Chosen suites may name RSA key exchange or authentication, which an EC key cannot serve.
+    if (options.tls12Ciphers.empty())
+        serverKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    else
+        serverKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(2048)));
     caCert = MakeCert(caKey.get(), caKey.get(), nullptr, "Sarnevo relay-sim test CA", true, "");
     std::string san = "DNS:localhost,IP:127.0.0.1";
     for (auto& h : options.hostNames)
@@ -705,6 +709,14 @@ bool RelaySim::Start(std::string* error) {
             return false;
         }
     }
+    if (!m.options.tls12Ciphers.empty()) {
+        SSL_CTX* ctx = m.server->ssl_context();
+        if (SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) != 1 ||
+            SSL_CTX_set_cipher_list(ctx, m.options.tls12Ciphers.c_str()) != 1) {
+            if (error) *error = "TLS suites '" + m.options.tls12Ciphers + "' cannot be set";
+            return false;
+        }
+    }
     // Answers go out in several writes; without this, Nagle and delayed ACKs add 40 ms to each.
     m.server->set_tcp_nodelay(true);
     m.server->Post("/Security/ParticipantService/getParticipant",
@@ -802,7 +814,8 @@ const std::vector<std::string>& FaultNames() {
         "photo=not-an-image|too-large|not-base64",
         "expire-sessions",
         "redirect=same|http",
-        "certificate=unknown-authority|wrong-host"};
+        "certificate=unknown-authority|wrong-host",
+        "tls=static-rsa|static-rsa-gcm|tls11"};
     return names;
 }
 
@@ -868,6 +881,18 @@ bool SetFault(std::string_view spec, Options& options, Faults& faults, std::stri
     if (name == "redirect") {
         if (value != "same" && value != "http") return bad("needs same or http");
         faults.redirect = value == "same" ? 1 : 2;
+        return true;
+    }
+    if (name == "tls") {
+        // Key exchange by static RSA (no forward secrecy), with CBC and SHA-1 or with GCM; or TLS 1.1.
+        if (value == "static-rsa")
+            options.tls12Ciphers = "AES128-SHA:AES256-SHA";
+        else if (value == "static-rsa-gcm")
+            options.tls12Ciphers = "AES128-GCM-SHA256:AES256-GCM-SHA384";
+        else if (value == "tls11")
+            options.legacyTlsOnly = true;
+        else
+            return bad("needs static-rsa, static-rsa-gcm or tls11");
         return true;
     }
     if (name == "certificate") {

@@ -31,6 +31,10 @@ struct Options {
     CertificateMode certificate = CertificateMode::Valid;
     int sessionTtlSeconds = 3600;
     bool legacyTlsOnly = false; // speak TLS 1.1 and nothing newer (a relay a client must refuse)
+    // When set: speak TLS 1.2 only, with just these suites (an OpenSSL cipher list), for relays whose
+    // suites a client must refuse ("AES128-SHA": static RSA key exchange, no forward secrecy). The
+    // server's key is then RSA, so that RSA suites of either kind can be served.
+    std::string tls12Ciphers;
 };
 
 // Switches that tests flip while the sim runs; each applies to the requests that follow.
