@@ -22,6 +22,13 @@ foreach(_dir scene viewer practice shell gallery)
   list(APPEND _sarnevo_srcs ${_s})
 endforeach()
 list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs} ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
+# A page has its own forms of what needs sockets or cairo (files under browser/ replace them).
+if(EMSCRIPTEN)
+  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/practice/HttpTransfer.cpp ${CMAKE_SOURCE_DIR}/viewer/Handout.cpp
+       ${CMAKE_SOURCE_DIR}/viewer/HandoutMaker.cpp)
+else()
+  list(FILTER _sarnevo_srcs EXCLUDE REGEX "/browser/")
+endif()
 add_library(sarnevo_system STATIC ${_sarnevo_srcs})
 target_include_directories(sarnevo_system PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_system PUBLIC sarnevo_findings sarnevo_fhir engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl

@@ -111,7 +111,7 @@ void Gallery::TakePicture(const std::string& imageFile) {
     const GalleryPicture::Loader::Picture* p = loader_.Get(imageFile);
     // Nothing on the canvas yet (a gallery just opened, the viewer back in a new scene): decode now.
     // Otherwise the last picture stays until this one is ready, so no frame is blank.
-    if (!p && !hasPicture_) p = &loader_.GetNow(imageFile);
+    if (!p && !hasPicture_ && !loader_.Pending(imageFile)) p = &loader_.GetNow(imageFile);
     if (!p) return;
     t = p->texture;
     sOldImageFile = imageFile;

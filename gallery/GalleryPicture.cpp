@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "gallery/Pictures.h"
 
 #include <algorithm>
@@ -108,19 +109,35 @@ const Loader::Picture* Loader::Get(const std::string& imgImg) {
     Entry& e = entries_[imgImg];
     std::string why;
     const auto file = Locate(Pictures::PicturePath(imgImg), &why);
+    if (!file && engine::Resources::Request(Pictures::PicturePath(imgImg), {""}) ==
+                     engine::Resources::Availability::Pending) {
+        e.waiting = true;
+        return nullptr;
+    }
     if (!file) {
         // Nothing to decode: the placeholder is ready at once.
         e.ready = true;
         e.picture.error = why;
         return &e.picture;
     }
+    Queue(imgImg, *file);
+    return nullptr;
+}
+
+void Loader::Queue(const std::string& imgImg, const std::filesystem::path& file) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({imgImg, *file});
-        if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+        jobs_.push_back({imgImg, file});
+        // Without threads, Poll decodes the queue one picture per frame.
+        if (!worker_.joinable() && engine::Application::supportsThreads())
+            worker_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
-    return nullptr;
+}
+
+bool Loader::Pending(std::string_view imgImg) const {
+    auto it = entries_.find(imgImg);
+    return it != entries_.end() && it->second.waiting;
 }
 
 const Loader::Picture& Loader::GetNow(const std::string& imgImg) {
@@ -158,6 +175,31 @@ void Loader::Keep(std::span<const std::string* const> files) {
 }
 
 void Loader::Poll() {
+    for (auto& [name, e] : entries_) {
+        if (!e.waiting) continue;
+        const std::string path = Pictures::PicturePath(name);
+        const auto a = engine::Resources::Request(path, {""});
+        if (a == engine::Resources::Availability::Pending) continue;
+        e.waiting = false;
+        std::string why;
+        if (const auto file = a == engine::Resources::Availability::Ready ? Locate(path, &why) : std::nullopt)
+            Queue(name, *file);
+        else {
+            e.ready = true;
+            e.picture.error = "missing";
+        }
+    }
+    if (!engine::Application::supportsThreads()) {
+        std::optional<Job> job;
+        {
+            std::lock_guard lock(mutex_);
+            if (!jobs_.empty()) {
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+        }
+        if (job) done_.push_back({std::move(job->file), DecodeFile(job->path)});
+    }
     std::vector<Done> finished;
     {
         std::lock_guard lock(mutex_);

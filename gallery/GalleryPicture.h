@@ -54,6 +54,9 @@ public:
     const Picture* Get(const std::string& imgImg);
     // The picture now: decoded on this thread if it is not ready yet.
     const Picture& GetNow(const std::string& imgImg);
+    // Whether a file is still on its way to this device (a page fetching it); Poll queues its decode
+    // once it is here. GetNow cannot have it before.
+    bool Pending(std::string_view imgImg) const;
     // Forgets every picture but these (decodes of others that are still queued are dropped).
     void Keep(std::span<const std::string* const> files);
     // Takes over what the worker finished; main thread, once per frame.
@@ -74,6 +77,7 @@ private:
     };
     struct Entry {
         bool ready = false;
+        bool waiting = false; // for the file to arrive
         Picture picture;
     };
     struct Job {
@@ -85,6 +89,7 @@ private:
         Decoded decoded;
     };
     void Finish(const std::string& file, Decoded&& d);
+    void Queue(const std::string& file, const std::filesystem::path& path);
     void Run();
 
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_; // main thread only

@@ -71,6 +71,23 @@ std::optional<std::filesystem::path> Locate(std::string_view p, std::initializer
     return std::nullopt;
 }
 
+namespace {
+Fetcher& fetcher() {
+    static Fetcher f;
+    return f;
+}
+} // namespace
+
+void SetFetcher(Fetcher f) {
+    fetcher() = std::move(f);
+}
+
+Availability Request(std::string_view p, std::initializer_list<const char*> exts) {
+    if (Locate(p, exts)) return Availability::Ready;
+    if (!fetcher() || !IsSafePath(p) || exts.size() == 0) return Availability::Missing;
+    return fetcher()(cache().root / (std::string(p) + *exts.begin()));
+}
+
 // "X/y@Nx.png" beside where "X/y.png" would be: the picture drawn at N pixels per canvas unit. With
 // several densities the sharpest wins.
 std::optional<std::pair<std::filesystem::path, int>> LocateDense(std::string_view p) {

@@ -13,6 +13,7 @@
 #include "engine/assets/Texture2D.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,15 @@ template <> inline std::shared_ptr<Texture2D> Load<Texture2D>(std::string_view p
 template <> inline std::shared_ptr<TextAsset> Load<TextAsset>(std::string_view p) {
     return LoadText(p);
 }
+
+// Files that the platform brings on demand (a page fetches them from its site): the platform sets a
+// fetcher, which starts fetching a file it is asked about and says whether it is on its way.
+// Without a fetcher every file is here or missing.
+enum class Availability { Ready, Pending, Missing };
+using Fetcher = std::function<Availability(const std::filesystem::path& file)>;
+void SetFetcher(Fetcher fetcher);
+// Ready when Locate finds the file; otherwise what the fetcher says (asked with the first extension).
+Availability Request(std::string_view path, std::initializer_list<const char*> extensions);
 
 // The resource path a cached texture was loaded from; nothing for textures made at run time.
 std::optional<std::string> PathOf(const Texture2D* texture);

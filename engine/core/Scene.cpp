@@ -15,6 +15,7 @@ struct ManagerState {
     std::string pending;
     bool hasPending = false;
     bool frameRunning = false;
+    std::function<bool(std::string_view)> gate;
 };
 ManagerState& mgr() {
     static ManagerState m;
@@ -323,7 +324,7 @@ bool IsRegistered(std::string_view name) {
 
 void LoadScene(std::string_view name) {
     auto& m = mgr();
-    if (m.frameRunning) {
+    if (m.frameRunning || (m.gate && !m.gate(name))) {
         m.pending = std::string(name);
         m.hasPending = true;
     } else {
@@ -344,9 +345,13 @@ Scene& CreateEmptyScene(std::string name) {
 
 void ApplyPendingLoad() {
     auto& m = mgr();
-    if (!m.hasPending) return;
+    if (!m.hasPending || (m.gate && !m.gate(m.pending))) return;
     m.hasPending = false;
     LoadNow(m.pending);
+}
+
+void SetLoadGate(std::function<bool(std::string_view name)> gate) {
+    mgr().gate = std::move(gate);
 }
 
 void SetFrameRunning(bool running) {

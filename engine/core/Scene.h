@@ -99,6 +99,9 @@ Scene* GetActiveScene();
 Scene& CreateEmptyScene(std::string name);
 // Called by the frame loop at the end of a frame.
 void ApplyPendingLoad();
+// A load waits while the gate says no (a page still fetching the scene's files); the active scene
+// keeps running meanwhile. No gate: loads go ahead.
+void SetLoadGate(std::function<bool(std::string_view name)> gate);
 void SetFrameRunning(bool running);
 // Drops the active scene (end of program, tests).
 void UnloadAll();

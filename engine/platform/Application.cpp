@@ -135,4 +135,12 @@ void Quit() {
     Engine::RequestQuit();
 }
 
+bool supportsThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 } // namespace engine::Application

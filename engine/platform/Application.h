@@ -41,6 +41,10 @@ const std::string& lastOpenedURL();
 void SetOpenURLHandler(bool (*handler)(const std::string&));
 
 void Quit();
+
+// Whether work may run on threads of its own. A page without shared memory has none: such work runs
+// in steps on the main thread, one per frame.
+bool supportsThreads();
 } // namespace Application
 
 } // namespace engine

@@ -479,8 +479,10 @@ struct FrameSet {
 };
 
 MeshFilter* FilterOf(const GameObject& go) {
-    for (auto& c : go.components())
-        if (typeid(*c) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+    for (auto& c : go.components()) {
+        const Component& comp = *c; // typeid of a plain reference: clang warns on *c
+        if (typeid(comp) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+    }
     return go.GetComponent<MeshFilter>();
 }
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Serves the browser build (build/web, made by scripts/build-web.sh when missing) on 127.0.0.1 with
+# Debian's nginx and prints the address. Ctrl-C stops it.
+#   bash scripts/run-web.sh [--port N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+port=8080
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=${2:?--port needs a number}; shift 2 ;;
+    *) echo "run-web: unknown option $1 (usage: run-web.sh [--port N])" >&2; exit 2 ;;
+  esac
+done
+case "$port" in '' | *[!0-9]*) echo "run-web: --port must be a number" >&2; exit 2 ;; esac
+[ -f build/web/index.html ] || bash scripts/build-web.sh
+if ! command -v nginx >/dev/null 2>&1 && [ ! -x /usr/sbin/nginx ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends nginx
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# nginx's workers read the site as an unprivileged user when started as root.
+chmod 755 "$tmp"
+sed -e "s|@TMP@|$tmp|g" -e "s|@PORT@|$port|g" -e "s|@ROOT@|$PWD/build/web|g" packaging/web/nginx.conf.in \
+  >"$tmp/nginx.conf"
+echo "Sarnevo 3D in a browser: http://127.0.0.1:$port/"
+/usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" -g 'daemon off;'

@@ -1,0 +1,173 @@
+// Walks the browser build in headless Chromium as a user would, with real pointer and touch events:
+// banner -> home -> a category -> a gallery -> the viewer -> its 3D button -> a drag, in landscape and
+// portrait, with a screenshot of every page. Fails on any console error, page error or failed request.
+// With --compare NATIVE.png, the 3D screen of ?findings=S is compared with the native headless
+// picture of the same string.
+//   node walk.mjs --url http://127.0.0.1:8080/ --out DIR [--findings S --compare native.png]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
+  if (a.startsWith('--')) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith('--') ? all[i + 1] : true]);
+  return acc;
+}, []));
+const url = args.url || 'http://127.0.0.1:8080/';
+const out = args.out || fs.mkdtempSync(path.join(os.tmpdir(), 'sarnevo-walk-'));
+fs.mkdirSync(out, { recursive: true });
+const problems = [];
+const fail = (why) => { throw new Error(why); };
+const step = (what) => console.log(`walk: ${what}`);
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sarnevo-chromium-'));
+const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox'); // Chromium refuses root otherwise
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile, args: flags,
+});
+
+async function open(width, height, query = '') {
+  const page = await browser.newPage();
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+  await page.setViewport({ width, height, hasTouch: true });
+  await page.goto(url + query, { waitUntil: 'load' });
+  return page;
+}
+
+const dump = async (page) => {
+  const line = await page.evaluate(() => window.sarnevo.guiDump());
+  return line ? JSON.parse(line) : { page: 'none', controls: [] };
+};
+// Waits, with a bound, until the page's GUI dump satisfies test.
+async function until(page, what, test, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const d = await dump(page);
+    const hit = test(d);
+    if (hit) return hit === true ? d : hit;
+    if (Date.now() > end) fail(`${what}: not there after ${seconds} s (page "${d.page}")`);
+    await page.waitForFunction((f) => window.sarnevo.frame() > f, { timeout: 10000 }, d.frame || 0);
+  }
+}
+const control = (d, pred) => d.controls.find(pred);
+const center = (page, c) => page.evaluate((r) => {
+  const k = window.devicePixelRatio || 1;
+  return { x: (r[0] + r[2] / 2) / k, y: (r[1] + r[3] / 2) / k };
+}, c.rect);
+async function tap(page, c, how = 'mouse') {
+  const p = await center(page, c);
+  if (how === 'touch') await page.touchscreen.tap(p.x, p.y);
+  else await page.mouse.click(p.x, p.y);
+}
+async function shot(page, name) {
+  await page.screenshot({ path: path.join(out, `${name}.png`) });
+}
+
+async function walk(width, height, tag) {
+  const page = await open(width, height);
+  await until(page, 'the banner', (d) => d.page === 'banner');
+  let d = await until(page, 'the start button', (x) => control(x, (c) => c.text === 'continue to the App' || c.text === 'weiter zur App'));
+  const english = d.text === 'continue to the App';
+  await shot(page, `${tag}-banner`);
+  step(`${tag}: banner`);
+  await tap(page, d, 'touch');
+  d = await until(page, 'the home page', (x) => x.page === 'home' && control(x, (c) => c.text === (english ? 'Prophylaxis' : 'Prophylaxe')));
+  await shot(page, `${tag}-home`);
+  step(`${tag}: home`);
+  await tap(page, d);
+  // A gallery's entry ends in its pictures' marks (filled: with a 3D view).
+  d = await until(page, 'the category', (x) => control(x, (c) => c.kind === 'button' && /■[■□]*$/.test(c.text)));
+  await shot(page, `${tag}-category`);
+  step(`${tag}: category`);
+  await tap(page, d, 'touch');
+  // The viewer: its picture arrives when the gallery opens; page on to a picture with a 3D view.
+  let three = null;
+  for (let i = 0; i < 12 && !three; ++i) {
+    d = await until(page, 'the viewer', (x) => x.page === 'viewer' || x.page === 'gallery');
+    three = control(d, (c) => c.image === 'Logo/3d');
+    if (!three) {
+      const next = control(d, (c) => c.image === 'Controls/btn_forward');
+      if (!next) fail('the viewer has no forward arrow');
+      await tap(page, next);
+      await page.waitForFunction((f) => window.sarnevo.frame() > f + 5, { timeout: 10000 }, d.frame);
+    }
+  }
+  if (!three) fail('no picture with a 3D view in the gallery');
+  await shot(page, `${tag}-viewer`);
+  step(`${tag}: viewer`);
+  await tap(page, three);
+  d = await until(page, 'the 3D screen', (x) => x.page === '3d', 120);
+  await page.waitForFunction((f) => window.sarnevo.frame() > f + 90, { timeout: 60000 }, d.frame);
+  const before = JSON.parse(await page.evaluate(() => window.sarnevo.sceneDump()));
+  await shot(page, `${tag}-3d`);
+  step(`${tag}: 3D screen`);
+  // A one-finger drag across the middle turns the head.
+  const x0 = width / 2, y0 = height / 2;
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  for (let i = 1; i <= 10; ++i) {
+    await page.mouse.move(x0 + i * 20, y0);
+    const f = await page.evaluate(() => window.sarnevo.frame());
+    await page.waitForFunction((g) => window.sarnevo.frame() > g, { timeout: 10000 }, f);
+  }
+  await page.mouse.up();
+  const f = await page.evaluate(() => window.sarnevo.frame());
+  await page.waitForFunction((g) => window.sarnevo.frame() > g + 30, { timeout: 30000 }, f);
+  const after = JSON.parse(await page.evaluate(() => window.sarnevo.sceneDump()));
+  if (JSON.stringify(before.camera) === JSON.stringify(after.camera)) fail('the drag did not turn the view');
+  await shot(page, `${tag}-3d-dragged`);
+  step(`${tag}: drag`);
+  await page.close();
+}
+
+function compare(aFile, bFile, diffFile) {
+  const a = PNG.sync.read(fs.readFileSync(aFile));
+  const b = PNG.sync.read(fs.readFileSync(bFile));
+  if (a.width !== b.width || a.height !== b.height) fail(`sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+  let differ = 0;
+  const diff = new PNG({ width: a.width, height: a.height });
+  for (let i = 0; i < a.data.length; i += 4) {
+    const d = Math.max(Math.abs(a.data[i] - b.data[i]), Math.abs(a.data[i + 1] - b.data[i + 1]), Math.abs(a.data[i + 2] - b.data[i + 2]));
+    const off = d > 24;
+    if (off) ++differ;
+    diff.data[i] = off ? 255 : a.data[i] / 3;
+    diff.data[i + 1] = diff.data[i + 2] = off ? 0 : a.data[i + 1] / 3;
+    diff.data[i + 3] = 255;
+  }
+  fs.writeFileSync(diffFile, PNG.sync.write(diff));
+  return differ / (a.width * a.height);
+}
+
+let code = 0;
+try {
+  await walk(1248, 780, 'landscape');
+  await walk(780, 1248, 'portrait');
+  if (args.compare) {
+    const page = await open(1248, 780, '?findings=' + encodeURIComponent(args.findings));
+    const d = await until(page, 'the 3D screen of the string', (x) => x.page === '3d', 120);
+    await page.waitForFunction((g) => window.sarnevo.frame() > g + 240, { timeout: 120000 }, d.frame);
+    await shot(page, 'compare-web');
+    const share = compare(path.join(out, 'compare-web.png'), args.compare, path.join(out, 'compare-diff.png'));
+    step(`3D view against the native picture: ${(share * 100).toFixed(2)} % of pixels differ (at most 1 %)`);
+    if (share > 0.01) fail(`the 3D view differs from the native one in ${(share * 100).toFixed(2)} % of its pixels`);
+    await page.close();
+  }
+  if (problems.length) fail(problems.join('\n'));
+  step(`done; screenshots in ${out}`);
+} catch (e) {
+  console.error(`walk: FAILED: ${e.message}`);
+  if (problems.length) console.error(problems.join('\n'));
+  code = 1;
+} finally {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+process.exit(code);
