@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Contact sheets of the gallery pictures, one per gallery (pictures with key and title, then the
 # gallery's thumbnail), for reviewing them: renders into a scratch folder, leaves the build's pictures
-# alone. Usage: scripts/gallery-sheets.sh [out dir] [preset] [--only KEY,...]
+# alone. Usage: scripts/gallery-sheets.sh [out dir] [preset] [--only KEY,...] [--before DIR]
+# (--before: a folder holding earlier pictures in Gallery/, shown beside the new ones)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/gallery-sheets}

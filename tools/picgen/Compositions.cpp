@@ -16,19 +16,19 @@ using V = Vector3;
 using Stage = std::function<void(Studio&)>;
 
 // --- camera and scene set-ups (findings strings) ---
-const std::string kFront = "9|2||1|0||5|11||10|0|0|30|3e-1||";          // front teeth, mouth a little open
-const std::string kFrontClose = "9|2||1|0||5|11||10|0|0|22|2e-1||";     // one front tooth, close
-const std::string kFrontWide = "9|2||1|0||5|Default||10|0|0|40|3e-1||"; // both arches from the front
-const std::string kRightSide = "9|2||1|0||5|46||10|10|60|34|4e-1||";    // the patient's right back teeth
-const std::string kLeftSide = "9|2||1|0||5|36||10|10|-60|34|4e-1||";    // the patient's left back teeth
-const std::string kProfile = "9|2||1|0||5|Default||10|0|90|40|0||";     // denture from the right
+const std::string kFront = "9|2||1|0||5|11||10|0|0|23|3e-1||";          // front teeth, mouth a little open
+const std::string kFrontClose = "9|2||1|0||5|11||10|0|0|16|2e-1||";     // one front tooth, close
+const std::string kFrontWide = "9|2||1|0||5|Default||10|0|0|31|3e-1||"; // both arches from the front
+const std::string kRightSide = "9|2||1|0||5|46||10|10|60|27|4e-1||";    // the patient's right back teeth
+const std::string kLeftSide = "9|2||1|0||5|36||10|10|-60|27|4e-1||";    // the patient's left back teeth
+const std::string kProfile = "9|2||1|0||5|Default||10|0|90|31|0||";     // denture from the right
 const std::string kUpper180 = "9|3||1|0||5|PictureUpperArch||10|90|0|36|0||"; // upper arch from below
 const std::string kLower180 = "9|3||1|0||5|PictureLowerArch||10|90|0|36|0||"; // lower arch from above
 const std::string kBoth180 = "9|3||1|0||5|Default||10|90|0|45|0||";           // both arches folded open
 const std::string kLowerMolar180 = "9|3||1|0||5|36||10|60|180|25|0||";        // lower left molars from above
 const std::string kHeadProfile = "9|0||5|Default||10|0|90|70|0||";            // head from the right
 const std::string kTransparentProfile = "9|1||5|Default||10|0|90|70|0||";
-const std::string kEndo = "9|2||1|0||7|2|3e-1||5|46||10|10|60|40|3e-1||11|1||"; // 46 with its roots
+const std::string kEndo = "9|2||1|0||7|2|3e-1||5|46||10|10|60|31|3e-1||11|1||"; // 46 with its roots
 
 V Mid(V a, V b) {
     return (a + b) * 0.5f;
@@ -387,10 +387,10 @@ std::vector<Composition> Build() {
         "t157Superfloss", kFrontWide,
         [](Studio& st) {
             Shape s;
-            const V a(-30, -16, 40), b(30, -18, 42);
+            const V a(-24, -9, 40), b(24, -10, 42);
             s.Tube(s.Slot(c::kBristle), Smooth({a + V(-25, 6, 0), a + V(-10, 1, 0), a}, 6), 0.7f);
             s.Tube(
-                s.Slot({0.7f, 0.85f, 1.0f}), Smooth({a, V(-10, -21, 42), V(10, -21, 42), b}, 8),
+                s.Slot({0.7f, 0.85f, 1.0f}), Smooth({a, V(-9, -13, 42), V(9, -13, 42), b}, 8),
                 [](float t) { return 1.2f + 1.0f * std::sin(t * 3.14f); }, 12);
             s.Tube(s.Slot(c::kFloss), Smooth({b, b + V(12, 3, 0), b + V(26, 8, 0)}, 6), 0.35f);
             s.Place(st, "Superfloss", JawFrame(st));
@@ -440,7 +440,7 @@ std::vector<Composition> Build() {
         "an angled interdental brush pushed between the upper right first molar and second premolar from the "
         "cheek");
     add(
-        "t352Interdentalbuerstchen", "9|2||1|0||5|41||10|-10|0|30|4e-1||",
+        "t352Interdentalbuerstchen", "9|2||1|0||5|41||10|10|0|23|2e-1||",
         [](Studio& st) {
             Shape s;
             const ToothAt a = Tooth(st, "41"), b = Tooth(st, "42");
@@ -499,7 +499,7 @@ std::vector<Composition> Build() {
         "toothbrush on the cheek side of the upper right back teeth, tilted towards the gum; arrow: gum to "
         "tooth");
     add(
-        "t163InnenseiteFrontzaehne", "9|3||1|0||5|41||10|70|0|40|0||",
+        "t163InnenseiteFrontzaehne", "9|3||1|0||5|PictureLowerArch||10|75|0|30|0||",
         [](Studio& st) {
             Shape s;
             const ToothAt t = Tooth(st, "41");
@@ -656,12 +656,19 @@ std::vector<Composition> Build() {
         [](Studio& st) {
             Shape s;
             const ToothAt t = Tooth(st, "36");
-            for (int i = -1; i <= 1; ++i)
-                Gel(s, t.tip + V(0, 0.3f, 0) + t.along * (2.5f * i), V(0, 1, 0), 2.0f);
+            // The sealant flows along the fissures: a thin milky line along the tooth and one across it.
+            const int sealant = s.Slot({0.9f, 0.93f, 1.0f});
+            const V on = t.tip + V(0, 0.2f, 0);
+            s.Tube(sealant,
+                   Smooth({on - t.along * 3.5f, on - t.along * 1.5f + t.outward * 0.3f,
+                           on + t.along * 1.5f - t.outward * 0.3f, on + t.along * 3.5f},
+                          6),
+                   0.75f, 10);
+            s.Tube(sealant, Smooth({on - t.outward * 2.8f, on, on + t.outward * 2.8f}, 6), 0.65f, 10);
             Syringe(s, t.tip + V(0, 2, 0) - t.along * 3.0f, glm::normalize(V(0, -1, 0) + t.along * 0.5f));
             s.Place(st, "Sealant", LowerFrame(st));
         },
-        "lower left first molar from above: blue etching gel in the fissures from a syringe, before sealing");
+        "lower left first molar from above: the sealant flowing from a syringe into the fissures");
     add(
         "t390DentinAdhaesivTechnik", kLowerMolar180 + "21|36||14|36|0|3|0|-1|-1|-1||",
         [](Studio& st) {
@@ -1228,7 +1235,20 @@ const Composition* FindComposition(const std::string& key) {
 }
 
 const char* ThumbnailPicture(const std::string& galleryKey) {
-    static const std::map<std::string, const char*> kChoice = {};
+    static const std::map<std::string, const char*> kChoice = {
+        {"6", "t173PlaqueStufe3"},                     // plaque and tartar at their clearest
+        {"8", "t321EntstehungVonKariesStufe4"},        // the lesion, not the clean tooth
+        {"13", "t145RezessionKlasse4"},                // the recession itself
+        {"36", "t036MetallfreierZahnersatzEinsetzen"}, // the fitted denture, not the preparation
+        {"98", "t190InlayGold"},                       // an inlay, not the cavity
+        {"100", "t194OnlayGold"},
+        {"102", "t200TeilkroneGold"},
+        {"156", "t325Fuehrungsschablone"}, // the guide, not the starting gap
+        {"161", "t158Superfloss"},
+        {"16", "t180Eckenaufbau"},
+        {"95", "t186Aufbau"},
+        {"103", "t204FissurenversiegelungSchritt2"},
+    };
     const auto it = kChoice.find(galleryKey);
     return it == kChoice.end() ? nullptr : it->second;
 }

@@ -8,8 +8,9 @@
 namespace picgen {
 
 bool WriteSheet(const std::vector<Labelled>& pictures, const std::string& heading, const std::string& file,
-                const std::string& fontFile, std::string* error) {
-    constexpr int kCols = 3, kCellW = 384, kCellH = 288, kLabel = 22, kHead = 30, kGap = 6;
+                const std::string& fontFile, std::string* error, int cols) {
+    const int kCols = std::max(1, cols), kCellW = kCols > 3 ? 320 : 384, kCellH = kCellW * 3 / 4;
+    constexpr int kLabel = 22, kHead = 30, kGap = 6;
     assetgen::Font font;
     if (!font.Load(fontFile)) {
         if (error) *error = "cannot read the font " + fontFile;

@@ -1,5 +1,5 @@
-// Contact sheets for looking at the pictures: one sheet per gallery, three pictures to a row, each with
-// its image key and title written above it.
+// Contact sheets for looking at the pictures: one sheet per gallery, each picture with its image key
+// and title written above it.
 #pragma once
 
 #include "engine/assets/Texture2D.h"
@@ -13,8 +13,9 @@ namespace picgen {
 
 using Labelled = std::pair<std::string, std::shared_ptr<engine::Texture2D>>;
 
-// Writes one sheet to file, headed by heading; false with a reason when the font or the file fails.
+// Writes one sheet to file, headed by heading, cols pictures to a row; false with a reason when the
+// font or the file fails.
 bool WriteSheet(const std::vector<Labelled>& pictures, const std::string& heading, const std::string& file,
-                const std::string& fontFile, std::string* error);
+                const std::string& fontFile, std::string* error, int cols = 3);
 
 } // namespace picgen

@@ -10,6 +10,8 @@
 //   --out    where Gallery/ is written (default: the asset folder)
 //   --sheets a contact sheet per gallery (g<key>.png: pictures with key and title, then the thumbnail),
 //            drawn with --font
+//   --before with --sheets: a folder holding an earlier Gallery/; each picture is shown beside its
+//            earlier version, for reviewing a change
 #include "Compositions.h"
 #include "Sheet.h"
 #include "Studio.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -162,7 +165,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const fs::path root = argv[1];
     std::set<std::string> only;
-    std::string sheets, font, stamp;
+    std::string sheets, font, stamp, before;
     fs::path out = root;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], val = argv[i + 1];
@@ -172,6 +175,8 @@ int main(int argc, char** argv) {
             out = val;
         else if (opt == "--sheets")
             sheets = val;
+        else if (opt == "--before")
+            before = val;
         else if (opt == "--font")
             font = val;
         else if (opt == "--stamp")
@@ -240,13 +245,29 @@ int main(int argc, char** argv) {
                 if (img.ParentKey() == key) files.emplace_back(img.ImgImg, img.Text);
             std::sort(files.begin(), files.end());
             std::string chosen = files.empty() ? "" : files.front().first;
-            if (const char* pick = picgen::ThumbnailPicture(key))
+            if (const char* pick = picgen::ThumbnailPicture(key)) {
+                chosen.clear();
                 for (const auto& [file, text] : files)
                     if (text == pick) chosen = file;
+                if (chosen.empty()) {
+                    std::fprintf(stderr,
+                                 "picgen: gallery \"%s\": its thumbnail picture %s is not in the gallery\n",
+                                 key.c_str(), pick);
+                    ++failures;
+                    continue;
+                }
+            }
             if (!sheets.empty()) {
                 std::vector<picgen::Labelled> cells;
                 for (const auto& [file, text] : files)
                     if (byFile.contains(file)) {
+                        if (!before.empty()) {
+                            std::ifstream in(fs::path(before) / "Gallery" / file, std::ios::binary);
+                            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                                             std::istreambuf_iterator<char>()};
+                            auto old = std::make_shared<engine::Texture2D>(1, 1, false);
+                            if (old->LoadImage(bytes)) cells.emplace_back("before", old);
+                        }
                         const auto t = lang.languageImageEN.find(text + ".Title");
                         cells.emplace_back(text.substr(0, 4) + " " +
                                                Ascii((t == lang.languageImageEN.end() ? text : t->second)),
@@ -258,7 +279,8 @@ int main(int argc, char** argv) {
                     const auto g = lang.languageGalleryEN.find(gal.Text);
                     const std::string heading =
                         "Gallery " + key + ": " + (g == lang.languageGalleryEN.end() ? gal.Text : g->second);
-                    if (!picgen::WriteSheet(cells, heading, sheets + "/g" + key + ".png", font, &error))
+                    if (!picgen::WriteSheet(cells, heading, sheets + "/g" + key + ".png", font, &error,
+                                            before.empty() ? 3 : 4))
                         return Fail(error);
                 }
             }
