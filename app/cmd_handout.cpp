@@ -1,4 +1,5 @@
 // sarnevo handout --findings S1 [--plan S2] [--alt S3] [--title T] [--image KEY] [--mode 0-3] [--lang de|en]
+//                 (or --image KEY alone: the catalogue image with its own findings)
 //                 [--size WxH] [--paper a4|letter] -o out.pdf|out.png
 // The 3D screen's handout, headless, for practice software that makes its own: the view of one
 // findings string (a gallery image) or of a patient's three strings, as a one-page PDF or as a PNG.
@@ -13,11 +14,11 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/headless/Headless.h"
+#include "gallery/Data.h"
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
-#include "viewer/DentureControl.h"
 #include "viewer/HandoutMaker.h"
 
 #include <cstdio>
@@ -52,7 +53,7 @@ int RunHandout(const Args& args) {
     cl.GetSize("--size", width, height);
     const int mode = cl.GetInt("--mode", -1, 0, 3);
     if (!cl.ok()) return Usage(cl.error());
-    if (!cl.Has("--findings")) return Usage("--findings is required");
+    if (!cl.Has("--findings") && !cl.Has("--image")) return Usage("--findings or --image is required");
     const std::filesystem::path out = cl.Get("-o");
     if (out.empty()) return Usage("-o out.pdf or -o out.png is required");
     const std::string ext = out.extension().string();
@@ -68,14 +69,29 @@ int RunHandout(const Args& args) {
     if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) return Fail(why);
     sarnevo::Global::setLang(sarnevo::Lang());
 
+    // --image takes the catalogue key ("060") or the image's long name; without --findings the page
+    // shows the image's own findings.
+    std::string image = cl.Get("--image");
+    std::string imageFindings;
+    if (!image.empty())
+        for (const auto& [key, img] : sarnevo::Global::data().img)
+            if (key == image || img.Text == image) {
+                image = img.Text;
+                if (img.Param3D) imageFindings = "6|0||" + *img.Param3D;
+                break;
+            }
+    const std::string findings = cl.Has("--findings") ? cl.Get("--findings") : imageFindings;
+    if (!cl.Has("--findings") && findings.empty())
+        return Usage("the image '" + image + "' has no 3D findings; give --findings");
+
     sarnevo::HandoutMaker::Request r;
     const bool patient = cl.Has("--plan") || cl.Has("--alt");
-    r.findings = {cl.Get("--findings"), cl.Get("--plan"), cl.Get("--alt")};
+    r.findings = {findings, cl.Get("--plan"), cl.Get("--alt")};
     r.views = patient ? 3 : 1;
     r.shown = -1;
     r.headMode = mode;
-    // The texts of the 3D screen's selection box, in the page's language.
-    r.labels = sarnevo::DentureControl().SelectionLabels();
+    r.labels = sarnevo::handout::PlanCaptions();
+    r.page.practice = sarnevo::handout::PracticeFromPreferences();
     // Without --mode the page shows what the 3D screen opens with: the denture without the head, then
     // whatever the first string sets.
     r.handOverMode = mode < 0 ? sarnevo::BM_InvisibleHead : -1;
@@ -85,7 +101,6 @@ int RunHandout(const Args& args) {
     r.page.paper = paper.empty()       ? sarnevo::handout::PaperForLocale(engine::Application::paperLocale())
                    : paper == "letter" ? sarnevo::handout::Paper::Letter
                                        : sarnevo::handout::Paper::A4;
-    const std::string image = cl.Get("--image");
     if (!image.empty()) {
         try {
             r.page.captionTitle = sarnevo::Global::GetLITitle(image);

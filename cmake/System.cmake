@@ -5,7 +5,8 @@ set(_findings_srcs
   ${CMAKE_SOURCE_DIR}/scene/Definitions.cpp
   ${CMAKE_SOURCE_DIR}/scene/NumberReader.cpp
   ${CMAKE_SOURCE_DIR}/scene/Findings.cpp
-  ${CMAKE_SOURCE_DIR}/scene/FindingsCheck.cpp)
+  ${CMAKE_SOURCE_DIR}/scene/FindingsCheck.cpp
+  ${CMAKE_SOURCE_DIR}/scene/ToothChart.cpp)
 add_library(sarnevo_findings STATIC ${_findings_srcs})
 target_include_directories(sarnevo_findings PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_findings PUBLIC engine PRIVATE sarnevo_warnings)

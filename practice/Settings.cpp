@@ -7,6 +7,8 @@
 #include "practice/ESConnect.h"
 #include "shell/Global.h"
 #include "shell/Icons.h"
+#include "viewer/HandoutMaker.h"
+#include "viewer/ToothWords.h"
 
 namespace sarnevo {
 
@@ -23,18 +25,27 @@ void Settings::Awake() {
 void Settings::loadSettings() {
     kalterovesmiraid = Global::GetKalteroVesmiraID();
     bShowSearch = Global::GetShowQorvelConnect();
+    const handout::Practice p = handout::PracticeFromPreferences();
+    practiceName = p.name;
+    practiceAddress = p.address;
+    practicePhone = p.phone;
 }
 
 bool Settings::saveSettings() {
-    // Both are stored even when the first fails: they live on for this run either way.
+    // All are stored even when one fails: they live on for this run either way.
     const bool idSaved = Global::SetKalteroVesmiraID(kalterovesmiraid);
     std::string why = engine::PlayerPrefs::LastSaveError();
     const bool switchSaved = Global::SetShowQorvelConnect(bShowSearch);
     if (why.empty()) why = engine::PlayerPrefs::LastSaveError();
+    engine::PlayerPrefs::SetString(handout::kPracticeNameKey, practiceName);
+    engine::PlayerPrefs::SetString(handout::kPracticeAddressKey, practiceAddress);
+    engine::PlayerPrefs::SetString(handout::kPracticePhoneKey, practicePhone);
+    const bool practiceSaved = engine::PlayerPrefs::Save();
+    if (why.empty()) why = engine::PlayerPrefs::LastSaveError();
     Global::InitToolbar();
     ESConnect::Reset();
     saveError.clear();
-    if (idSaved && switchSaved) return true;
+    if (idSaved && switchSaved && practiceSaved) return true;
     saveError = Global::GetLMStr("settingsNotSaved") + " " + why;
     engine::Log::Error("settings: " + why);
     return false;
@@ -78,6 +89,19 @@ void Settings::Show(Gui* g) {
     engine::GUI::SetNextControlName(Global::GetLStr("praxId"));
     engine::GUILayout::TextField(kalterovesmiraid, kMaxIdChars, {Width(Global::fWidth * 0.5f)});
     engine::GUILayout::EndHorizontal();
+
+    // The handouts' header.
+    engine::GUILayout::Label("");
+    const handout::Words words = handout::AppWords();
+    engine::GUILayout::Label(words("practiceHeader"));
+    for (auto [key, value] :
+         {std::pair{"practiceName", &practiceName}, std::pair{"practiceAddress", &practiceAddress},
+          std::pair{"practicePhone", &practicePhone}}) {
+        engine::GUILayout::BeginHorizontal();
+        engine::GUILayout::Label(words(key), {Width(Global::fWidth * 0.25f)});
+        engine::GUILayout::TextField(*value, kMaxPracticeChars, {Width(Global::fWidth * 0.5f)});
+        engine::GUILayout::EndHorizontal();
+    }
 
     if (PageButton(engine::GUILayout::Button(
             engine::GUIContentRef(Global::GetLStr("save"), Icon("Controls/ic_gear")), *saveStyle_))) {

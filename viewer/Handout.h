@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/render/Image.h"
+#include "scene/ToothChart.h"
 
 #include <ctime>
 #include <filesystem>
@@ -29,12 +30,35 @@ struct View {
     engine::Image image;
 };
 
+// The practice's header; each line is left out when empty, the whole header when all are.
+struct Practice {
+    std::string name, address, phone;
+    bool empty() const { return name.empty() && address.empty() && phone.empty(); }
+};
+
+// One plan of a patient's handout: its chart, what it shows in words and its pictures.
+struct PlanSection {
+    std::string caption;            // "Findings", "Standard plan", "Alternative plan"
+    ToothChart chart;               // drawn as the odontogram
+    std::vector<int> marked;        // teeth the plan changes (slots)
+    std::string heading;            // above the lines ("What changes against the findings:"), or empty
+    std::vector<std::string> lines; // "36: crown, gold"
+    engine::Image picture;          // framed on the teeth the plan concerns
+    engine::Image screen;           // the view on the 3D screen when the handout was made, or empty
+    std::string screenCaption;      // below the screen picture
+};
+
 struct Page {
     Paper paper = Paper::A4;
-    std::string title;                     // the 3D screen's title bar text
-    std::string dateLine;                  // "Datum: 25.12.2026"
-    std::vector<View> views;               // one for a gallery image, three for a patient
+    std::string title;    // the 3D screen's title bar text (patient or image)
+    std::string dateLine; // "Datum: 25.12.2026"
+    Practice practice;
+    std::string phoneLabel = "Phone";      // before the practice's phone number
+    std::vector<View> views;               // a gallery image's picture (one view)
+    std::vector<PlanSection> plans;        // a patient's plans (views then stay empty)
     std::string captionTitle, captionText; // a gallery image's title and description, below the picture
+    std::string changedLegend;             // beside the mark of changed teeth, "changed in this plan"
+    std::string notesLabel;                // "Notes": a few ruled lines at the end; empty for none
 };
 
 // Where the pictures go on the page, in points from the top left. Three views stand stacked or side by
@@ -46,7 +70,11 @@ struct Layout {
     std::vector<Box> pictures;
     bool stacked = true;
 };
-Layout LayOut(Paper paper, int views, double aspect);
+// header: the height of the page's header in points (0: the header without a practice).
+Layout LayOut(Paper paper, int views, double aspect, double header = 0);
+
+// The plan pictures' size on the page (points) and their aspect.
+inline constexpr double kPlanPictureWidth = 250, kPlanAspect = 1.6;
 
 // Pixels a picture needs to print in box at the given resolution.
 constexpr double kPrintDpi = 220; // at least 200 dpi at the printed size, with room for rounding

@@ -5,8 +5,10 @@
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/OverlayImage.h"
 #include "gallery/Data.h"
@@ -14,9 +16,13 @@
 #include "scene/Definitions.h"
 #include "scene/FindingsCheck.h"
 #include "scene/Interface.h"
+#include "scene/ToothChart.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
+#include "viewer/ToothWords.h"
 #include "viewer/TransferParams.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <chrono>
 #include <system_error>
@@ -163,7 +169,9 @@ bool HandoutMaker::MakeForScreen(const ScreenState& screen) {
     r.shown = TransferParams::bPatMode ? screen.shown : 0;
     r.headMode = screen.headMode;
     r.showRoots = screen.showRoots;
-    r.labels = screen.labels;
+    // The page names the plans in full, not by the selection box's short button texts.
+    r.labels = handout::PlanCaptions();
+    r.page.practice = handout::PracticeFromPreferences();
     r.page.title = TransferParams::paramWindowTitle;
     r.page.paper = handout::PaperForLocale(engine::Application::paperLocale());
     const std::time_t now = std::time(nullptr);
@@ -181,6 +189,19 @@ bool HandoutMaker::MakeForScreen(const ScreenState& screen) {
     bShowMessages = true;
     return BeginInFolder(std::move(r), handout::Folder(), local);
 }
+
+namespace handout {
+std::array<std::string, 3> PlanCaptions() {
+    const Words w = AppWords();
+    return {w("handoutFindings"), w("handoutPlan"), w("handoutAlternative")};
+}
+
+Practice PracticeFromPreferences() {
+    return {engine::PlayerPrefs::GetString(kPracticeNameKey),
+            engine::PlayerPrefs::GetString(kPracticeAddressKey),
+            engine::PlayerPrefs::GetString(kPracticePhoneKey)};
+}
+} // namespace handout
 
 std::vector<HandoutMaker::Pose> HandoutMaker::SaveCameras() const {
     std::vector<Pose> poses;
@@ -203,33 +224,208 @@ void HandoutMaker::SetBusyIndicator(bool on) {
         if (auto* o = w->GetComponent<engine::OverlayImage>()) o->enabled = on;
 }
 
+HandoutMaker::Framing HandoutMaker::Frame(const std::vector<int>& wanted, float aspect) const {
+    Framing f;
+    f.aspect = aspect;
+    f.slots = wanted;
+    std::vector<int> slots = wanted;
+    if (slots.empty())
+        for (int s = 0; s < 32; ++s)
+            slots.push_back(s);
+    // The teeth as drawn: the points of every enabled mesh below the tooth (the crown end of it: the
+    // roots stay in the bone, out of the picture's concern), or the gap object of a missing one.
+    std::vector<engine::Vector3> points;
+    auto meshPoints = [](const engine::MeshRenderer& r, std::vector<engine::Vector3>& out) {
+        const auto* mf = r.GetComponent<engine::MeshFilter>();
+        if (!mf || !mf->mesh || mf->mesh->vertices.empty()) return;
+        const engine::Matrix4x4 m = r.transform()->localToWorldMatrix();
+        const auto& v = mf->mesh->vertices;
+        const size_t step = std::max<size_t>(1, v.size() / 1500);
+        for (size_t i = 0; i < v.size(); i += step)
+            out.push_back(engine::Vector3(m * engine::Vector4(v[i], 1)));
+    };
+    engine::Vector3 archCentre(0), front(0);
+    int teeth = 0;
+    for (int s = 0; s < 32; ++s)
+        if (engine::GameObject* go = interface_->goFDI[static_cast<size_t>(s)]) {
+            archCentre += go->transform()->position();
+            ++teeth;
+        }
+    if (teeth > 0) archCentre /= static_cast<float>(teeth);
+    for (int s : slots) {
+        engine::GameObject* go = interface_->goFDI[static_cast<size_t>(s)];
+        if (!go) continue;
+        std::vector<engine::Vector3> tooth;
+        for (auto* r : go->GetComponentsInChildren<engine::MeshRenderer>())
+            if (r->enabled && r->gameObject()->name().find("_ShowText") == std::string::npos)
+                meshPoints(*r, tooth);
+        if (tooth.empty())
+            if (engine::GameObject* gap = engine::GameObject::Find(GetFDIForIndex(s) + "_Missing"))
+                if (auto* r = gap->GetComponent<engine::MeshRenderer>()) meshPoints(*r, tooth);
+        if (tooth.empty()) {
+            const engine::Vector3 p = go->transform()->position();
+            for (int i = 0; i < 8; ++i)
+                tooth.push_back(p + 0.4f * engine::Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+        }
+        float lo = 1e30f, hi = -1e30f;
+        for (const auto& p : tooth)
+            lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+        const float cut = s < 16 ? lo + 0.45f * (hi - lo) : hi - 0.45f * (hi - lo);
+        for (const auto& p : tooth)
+            if (s < 16 ? p.y <= cut : p.y >= cut) points.push_back(p);
+    }
+    if (points.empty())
+        for (int i = 0; i < 8; ++i)
+            points.push_back(archCentre +
+                             2.0f * engine::Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+    engine::Vector3 mn(1e30f), mx(-1e30f);
+    for (const auto& p : points)
+        mn = glm::min(mn, p), mx = glm::max(mx, p);
+    const engine::Bounds box = engine::Bounds::FromMinMax(mn, mx);
+    // Incisors' side of the arch: the face's front.
+    if (auto* a = interface_->goFDI[0]; a && interface_->goFDI[8])
+        front =
+            (a->transform()->position() + interface_->goFDI[8]->transform()->position()) * 0.5f - archCentre;
+    front.y = 0;
+    if (glm::length(front) < 1e-4f) front = engine::Vector3(0, 0, -1);
+    front = glm::normalize(front);
+    // Look from outside the arch onto the teeth: along the line from the arch's centre through them,
+    // or from the front when they lie on both sides of it.
+    engine::Vector3 out = box.center - archCentre;
+    out.y = 0;
+    const float spread = glm::length(engine::Vector3(box.size().x, 0, box.size().z));
+    engine::Vector3 dir = glm::length(out) > spread * 0.35f ? glm::normalize(out) : front;
+    // Slightly from the biting side: from above onto the lower teeth, from below onto the upper ones.
+    bool upper = false, lower = false;
+    for (int s : slots)
+        (s < 16 ? upper : lower) = true;
+    const float lift = upper && lower ? 0.15f : upper ? -0.45f : 0.55f;
+    dir = glm::normalize(dir + engine::Vector3(0, lift, 0));
+
+    const float tanHalf = std::tan(f.fov * 0.5f * engine::Mathf::Deg2Rad);
+    float distance = glm::length(box.extents) / tanHalf;
+    // Move in until the teeth's projected box fills a good part of the picture.
+    for (int iter = 0; iter < 6; ++iter) {
+        const engine::Vector3 pos = box.center + dir * distance;
+        const engine::Vector3 fwd = glm::normalize(box.center - pos);
+        const engine::Vector3 right = glm::normalize(glm::cross(engine::Vector3(0, 1, 0), fwd));
+        const engine::Vector3 up = glm::cross(fwd, right);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const auto& c : points) {
+            const engine::Vector3 v = c - pos;
+            const float z = std::max(0.01f, glm::dot(v, fwd));
+            const float x = glm::dot(v, right) / (z * tanHalf * aspect), y = glm::dot(v, up) / (z * tanHalf);
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        // Both sides of the teeth's outline at least two fifths of the picture, neither past its edge.
+        const float fx = (x1 - x0) / 2, fy = (y1 - y0) / 2;
+        if (fx <= 0 || fy <= 0) break;
+        const float zoom = std::min(0.92f / std::max(fx, fy), std::max(0.42f / fx, 0.42f / fy));
+        distance /= zoom;
+        f.position = pos;
+    }
+    f.position = box.center + dir * distance;
+    const engine::Vector3 fwd = glm::normalize(box.center - f.position);
+    const engine::Vector3 right = glm::normalize(glm::cross(engine::Vector3(0, 1, 0), fwd));
+    const engine::Vector3 up = glm::cross(fwd, right);
+    f.rotation = glm::quat_cast(engine::Matrix4x4(engine::Vector4(right, 0), engine::Vector4(up, 0),
+                                                  engine::Vector4(fwd, 0), engine::Vector4(0, 0, 0, 1)));
+    return f;
+}
+
 engine::Routine HandoutMaker::Capture() {
     Request& r = request_;
     const int sw = r.screenWidth > 0 ? r.screenWidth : engine::Screen::width();
     const int sh = r.screenHeight > 0 ? r.screenHeight : engine::Screen::height();
     int pw = 0, ph = 0;
-    handout::PrintPixels(r.page.paper, r.views, static_cast<double>(sw) / sh, pw, ph);
+    if (r.views == 1) {
+        handout::PrintPixels(r.page.paper, r.views, static_cast<double>(sw) / sh, pw, ph);
+    } else {
+        handout::PixelsFor(
+            {0, 0, handout::kPlanPictureWidth, handout::kPlanPictureWidth / handout::kPlanAspect},
+            handout::kPrintDpi, pw, ph);
+    }
     // The view the others follow: the screen's as it stands, or, when nothing was shown yet, the one
     // the first string leaves (its camera and head mode).
     std::vector<Pose> poses;
     int headMode = r.headMode;
     if (r.shown >= 0) poses = SaveCameras();
     const bool wantPng = !r.pngPath.empty(), wantPdf = !r.pdfPath.empty();
-    std::array<engine::Image, 3> views;
+    std::array<engine::Image, 3> views, screens;
     std::string why;
+    // Pictures for print stand on a light field; the PNG keeps the screen's own background.
+    auto lightBackground = [&](bool on) {
+        static std::vector<engine::Color> kept;
+        const auto cams = engine::Camera::allCameras();
+        if (on) {
+            kept.clear();
+            for (engine::Camera* c : cams) {
+                kept.push_back(c->backgroundColor);
+                c->backgroundColor = kPrintBackground;
+            }
+        } else {
+            for (size_t i = 0; i < cams.size() && i < kept.size(); ++i)
+                cams[i]->backgroundColor = kept[i];
+        }
+    };
     // One picture per frame: each costs a full render at its size.
-    auto shoot = [&](int w, int h, engine::Image& out) {
+    auto shoot = [&](int w, int h, engine::Image& out, bool print) {
         if (poses.empty()) poses = SaveCameras();
         if (headMode < 0) headMode = interface_->GetMode();
         RestoreCameras(poses);
         SetBusyIndicator(false);
+        if (print) lightBackground(true);
         out = engine::Offscreen::Render(w, h, &why);
+        if (print) lightBackground(false);
+        return !out.empty();
+    };
+    // A plan's picture framed on its teeth: the head out of the way, the mouth a little open so the
+    // biting surfaces show, the camera close in.
+    auto shootFramed = [&](const std::vector<int>& slots, engine::Image& out) {
+        if (poses.empty()) poses = SaveCameras();
+        if (headMode < 0) headMode = interface_->GetMode();
+        const float mouth = interface_->fCurrentMouthAngle;
+        const int mode = interface_->GetMode();
+        interface_->SetMode(BM_InvisibleHead);
+        interface_->SetParamsHead(0.45f);
+        Framing f = Frame(slots, static_cast<float>(pw) / static_cast<float>(ph));
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) {
+            why = "the scene has no main camera";
+            return false;
+        }
+        const float fov = cam->fieldOfView;
+        cam->transform()->SetPosition(f.position);
+        cam->transform()->SetRotation(f.rotation);
+        cam->fieldOfView = f.fov;
+        SetBusyIndicator(false);
+        lightBackground(true);
+        out = engine::Offscreen::Render(pw, ph, &why);
+        lightBackground(false);
+        cam->fieldOfView = fov;
+        framings_.push_back(std::move(f));
+        interface_->SetMode(mode);
+        interface_->SetParamsHead(mouth);
+        RestoreCameras(poses);
         return !out.empty();
     };
     auto settle = [&] {
         interface_->SetShowToothRoots(r.showRoots);
         if (headMode >= 0) interface_->SetMode(headMode);
     };
+
+    // What each plan concerns: the findings the teeth that are not healthy, a plan the teeth it changes
+    // (or, when it changes nothing, those it shows as not healthy).
+    std::array<ToothChart, 3> charts;
+    std::array<std::vector<int>, 3> concerned;
+    for (int i = 0; i < 3; ++i)
+        charts[static_cast<size_t>(i)] = ToothChart::FromFindings(r.findings[static_cast<size_t>(i)]);
+    for (int i = 0; i < 3; ++i) {
+        auto& c = concerned[static_cast<size_t>(i)];
+        c = i == 0 ? charts[0].Concerned() : charts[static_cast<size_t>(i)].ChangedAgainst(charts[0]);
+        if (c.empty()) c = charts[static_cast<size_t>(i)].Concerned();
+    }
+    framings_.clear();
 
     if (r.shown < 0 && r.handOverMode >= 0) {
         interface_->SetParamsHead(r.handOverMode == BM_180Denture ? 90.0f : 0.0f, 0, 70, 0);
@@ -259,11 +455,18 @@ engine::Routine HandoutMaker::Capture() {
                 co_await engine::NextFrame{};
         }
         if (wantPng && s == onScreen && screenPicture_.empty()) {
-            if (!shoot(sw, sh, screenPicture_)) break;
+            if (!shoot(sw, sh, screenPicture_, false)) break;
             co_await engine::NextFrame{};
         }
-        if (wantPdf) {
-            if (!shoot(pw, ph, views[static_cast<size_t>(i)])) break;
+        if (wantPdf && r.views == 1) {
+            if (!shoot(pw, ph, views[static_cast<size_t>(i)], true)) break;
+            co_await engine::NextFrame{};
+        } else if (wantPdf) {
+            // The dentist's own view of the plan on screen goes along as a second picture.
+            if (r.shown >= 0 && s == r.shown) {
+                if (!shoot(pw, ph, screens[static_cast<size_t>(i)], true)) break;
+            }
+            if (!shootFramed(concerned[static_cast<size_t>(i)], views[static_cast<size_t>(i)])) break;
             co_await engine::NextFrame{};
         }
     }
@@ -282,11 +485,38 @@ engine::Routine HandoutMaker::Capture() {
         co_return;
     }
 
+    const handout::Words chartWords = handout::AppWords();
     handout::Page page = std::move(r.page);
     page.views.clear();
-    for (int i = 0; i < r.views && wantPdf; ++i)
-        page.views.push_back({r.views == 1 ? std::string() : r.labels[static_cast<size_t>(i)],
-                              std::move(views[static_cast<size_t>(i)])});
+    page.plans.clear();
+    if (wantPdf && r.views == 1) {
+        page.views.push_back({std::string(), std::move(views[0])});
+    } else if (wantPdf) {
+        const handout::Words& words = chartWords;
+        for (int i = 0; i < 3; ++i) {
+            handout::PlanSection p;
+            p.caption = r.labels[static_cast<size_t>(i)];
+            p.chart = charts[static_cast<size_t>(i)];
+            std::vector<handout::ToothLine> lines;
+            if (i == 0) {
+                lines = handout::Describe(p.chart, words);
+                if (lines.empty()) p.lines.push_back(chartWords("handoutAllHealthy"));
+            } else {
+                p.marked = p.chart.ChangedAgainst(charts[0]);
+                lines = handout::DescribeChanges(p.chart, charts[0], words);
+                p.heading = chartWords(lines.empty() ? "handoutNoChanges" : "handoutChanges");
+            }
+            for (const auto& l : lines)
+                p.lines.push_back(l.Text());
+            p.picture = std::move(views[static_cast<size_t>(i)]);
+            p.screen = std::move(screens[static_cast<size_t>(i)]);
+            if (!p.screen.empty()) p.screenCaption = chartWords("handoutOnScreen");
+            page.plans.push_back(std::move(p));
+        }
+        page.changedLegend = chartWords("handoutChangedMark");
+    }
+    if (page.notesLabel.empty()) page.notesLabel = chartWords("handoutNotes");
+    if (const std::string phone = chartWords("handoutPhone"); !phone.empty()) page.phoneLabel = phone;
     // Encoding and compressing take longer than a frame may: a worker does it from the copies.
     state_ = State::Writing;
     writer_ =

@@ -25,6 +25,16 @@ namespace sarnevo {
 
 class Interface;
 
+namespace handout {
+// "Findings", "Standard plan", "Alternative plan" in the app's language.
+std::array<std::string, 3> PlanCaptions();
+// The practice's header from the settings page's preferences (empty by default).
+Practice PracticeFromPreferences();
+inline constexpr std::string_view kPracticeNameKey = "practiceName";
+inline constexpr std::string_view kPracticeAddressKey = "practiceAddress";
+inline constexpr std::string_view kPracticePhoneKey = "practicePhone";
+} // namespace handout
+
 class HandoutMaker : public engine::Component {
 public:
     struct Request {
@@ -39,8 +49,9 @@ public:
         // When nothing was shown yet: the head mode the 3D screen sets on a hand-over, posed as the
         // screen poses it, before the first string, whose own commands then have the last word (-1: none).
         int handOverMode = -1;
-        std::array<std::string, 3> labels;
-        handout::Page page; // title, date line, paper and caption; the views are filled in here
+        std::array<std::string, 3> labels; // the plans' captions ("Findings", "Standard plan", ...)
+        handout::Page
+            page; // title, date line, paper, practice and caption; views and plans are filled in here
         int screenWidth = 0, screenHeight = 0;  // the PNG's size; 0: the screen's
         std::filesystem::path pdfPath, pngPath; // empty: not written
     };
@@ -75,6 +86,17 @@ public:
     const std::vector<std::filesystem::path>& written() const { return written_; }
     // The pictures of the last handout (the screen-sized view and the page's views), for checks.
     const engine::Image& screenPicture() const { return screenPicture_; }
+    // The camera of each plan's framed picture and the teeth it framed (slots), for checks.
+    struct Framing {
+        engine::Vector3 position{0, 0, 0};
+        engine::Quaternion rotation{1, 0, 0, 0};
+        float fov = 30;
+        float aspect = 1.6f;
+        std::vector<int> slots;
+    };
+    const std::vector<Framing>& framings() const { return framings_; }
+    // The background of pictures for print: a light neutral field instead of the screen's dark one.
+    static constexpr engine::Color kPrintBackground{0.965f, 0.965f, 0.96f, 1};
 
     // The app shows a fading message naming the file, or why it failed, over the 3D screen.
     bool bShowMessages = false;
@@ -106,6 +128,9 @@ private:
     int failedString_ = -1;
     std::vector<std::filesystem::path> written_;
     engine::Image screenPicture_;
+    std::vector<Framing> framings_;
+    // Frames the camera on the teeth (slots; all teeth when empty) for a picture of aspect.
+    Framing Frame(const std::vector<int>& slots, float aspect) const;
     std::future<std::string> writer_;
     Interface* interface_ = nullptr;
 };

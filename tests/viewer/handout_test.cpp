@@ -262,8 +262,9 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 
     // pdfimages -list: one line per picture with its pixel size and its resolution at the printed size.
+    // Each plan's framed picture, and the view on the screen beside the plan it showed.
     const std::string list = Output("pdfimages -list '" + r.pdfPath.string() + "'");
-    const std::regex line(R"(^\s*1\s+\d+\s+image\s+(\d+)\s+(\d+)\s+rgb.*\s(\d+)\s+(\d+)\s+\S+\s+\S+\s*$)");
+    const std::regex line(R"(^\s*\d+\s+\d+\s+image\s+(\d+)\s+(\d+)\s+rgb.*\s(\d+)\s+(\d+)\s+\S+\s+\S+\s*$)");
     int pictures = 0;
     std::istringstream in(list);
     for (std::string l; std::getline(in, l);) {
@@ -273,7 +274,7 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
         EXPECT_GE(std::stoi(m[3]), 200) << l;
         EXPECT_GE(std::stoi(m[4]), 200) << l;
     }
-    EXPECT_EQ(pictures, 3) << list;
+    EXPECT_EQ(pictures, 4) << list;
     EXPECT_TRUE(dir.Names() == std::vector<std::string>{"p.pdf"}) << "no temporary file left";
 
     // Each plan has its own picture: two missing incisors are a few hundred of its pixels.
@@ -286,7 +287,9 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
             shots.push_back(std::make_unique<engine::Texture2D>(1, 1, false));
             ASSERT_TRUE(shots.back()->LoadImage(bytes)) << name;
         }
-    ASSERT_EQ(shots.size(), 3u);
+    // In page order: the findings' framed picture and the screen's view, then the two plans' pictures.
+    ASSERT_EQ(shots.size(), 4u);
+    shots.erase(shots.begin() + 1);
     auto differing = [](const engine::Texture2D& a, const engine::Texture2D& b) {
         int n = 0;
         for (int y = 0; y < a.height(); ++y)
@@ -299,6 +302,61 @@ TEST_F(HandoutScene, PatientPdfHoldsTheTitleLabelsAndThreePicturesAtPrintResolut
     for (auto [i, j] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 2}})
         EXPECT_GT(differing(*shots[i], *shots[j]), 0.0005)
             << differing(*shots[i], *shots[j]) << "pictures " << i << " and " << j << " show the same";
+}
+
+// A patient's findings and two plans that each add one gold crown on a molar: 36 today, 46 in the
+// standard plan, 26 in the alternative. Each picture frames the tooth its plan concerns, on a light
+// field, so that the crown is a good part of the picture and not a few yellow pixels.
+TEST_F(HandoutScene, EachPlansPictureFramesTheTeethItChangesOnALightField) {
+    TempFolder dir;
+    const std::string crown36 = "21|36||14|36|0|3|0|-1|-1|-1||14|36|0|4|9|-1|-1|-1||";
+    const std::string now = "6|0||" + crown36;
+    const std::string plan = now + "21|46||14|46|0|3|0|-1|-1|-1||14|46|0|4|9|-1|-1|-1||";
+    const std::string alt = now + "21|26||14|26|0|3|0|-1|-1|-1||14|26|0|4|9|-1|-1|-1||";
+    Interface::SetBefund(now, plan, alt);
+    auto r = Patient(-1);
+    r.findings = {now, plan, alt};
+    r.handOverMode = BM_InvisibleHead;
+    r.pdfPath = dir.path / "p.pdf";
+    ASSERT_TRUE(Maker().Begin(r)) << Maker().error();
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(Maker().state(), HandoutMaker::State::Done) << Maker().error();
+    ASSERT_EQ(Maker().framings().size(), 3u);
+    EXPECT_EQ(Maker().framings()[0].slots, std::vector<int>{GetIndexForFDI("36")});
+    EXPECT_EQ(Maker().framings()[1].slots, std::vector<int>{GetIndexForFDI("46")});
+    EXPECT_EQ(Maker().framings()[2].slots, std::vector<int>{GetIndexForFDI("26")});
+
+    Output("pdfimages -png '" + r.pdfPath.string() + "' '" + (dir.path / "img").string() + "'");
+    int pictures = 0;
+    for (const auto& name : dir.Names()) {
+        if (name.rfind("img-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++pictures;
+        std::ifstream f(dir.path / name, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+        engine::Texture2D t(1, 1, false);
+        ASSERT_TRUE(t.LoadImage(bytes));
+        // The gold crown's pixels: their box is the restoration's projected box.
+        int x0 = t.width(), x1 = -1, y0 = t.height(), y1 = -1, gold = 0, dark = 0;
+        double light = 0;
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x) {
+                const auto p = t.GetPixel32(x, y);
+                if (p.r > 140 && p.r - p.b > 80 && p.g > 90 && p.g - p.b > 40) {
+                    ++gold;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+                dark += p.r + p.g + p.b < 150;
+                light += (p.r + p.g + p.b) / (3 * 255.0);
+            }
+        ASSERT_GT(gold, 0) << "no gold crown in sight";
+        EXPECT_GE(x1 - x0 + 1, t.width() / 3) << "crown box " << x0 << "-" << x1 << " of " << t.width();
+        EXPECT_GE(y1 - y0 + 1, t.height() / 3) << "crown box " << y0 << "-" << y1 << " of " << t.height();
+        EXPECT_GT(static_cast<double>(gold) / (t.width() * t.height()), 0.04);
+        EXPECT_LT(static_cast<double>(dark) / (t.width() * t.height()), 0.05) << "dark fields print as ink";
+        EXPECT_GT(light / (t.width() * t.height()), 0.6) << "a light picture";
+    }
+    EXPECT_EQ(pictures, 3);
 }
 
 TEST_F(HandoutScene, ThePngIsTheViewAsRenderedAndTheShownStringComesBack) {

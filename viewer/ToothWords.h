@@ -1,0 +1,53 @@
+// What a chart shows, in the patient's words, tooth by tooth: "36: crown, gold", "35–37: bridge, gold
+// (35, 37 abutments, 36 pontic)", "16: caries (occlusal)". The vocabulary is the FHIR code table's:
+// every tooth state and material has its code, and the language tables give each code its words
+// ("st_crown", "mat_gold"), so the bundle and the handout never name a state differently.
+#pragma once
+
+#include "scene/ToothChart.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarnevo::handout {
+
+// Key -> text in the patient's language; empty when the key is missing.
+using Words = std::function<std::string(std::string_view key)>;
+// The chart's vocabulary (tooth states, materials, surfaces, the handout's and the chart page's
+// captions) is a table of its own beside the five language tables, "lang/chart_de" and
+// "lang/chart_en", read once on first use; a table that is missing or does not read is logged and
+// gives no words.
+Words ChartWords(bool german);
+// The app's language, chosen as the language tables are (German for "de" or "German").
+Words AppWords();
+
+struct ToothLine {
+    std::string teeth;      // "36", "35–37"
+    std::string words;      // "crown, gold"
+    std::vector<int> slots; // the teeth the line is about
+    std::string Text() const { return teeth + ": " + words; }
+};
+
+// Stamp values the chart uses for painted surfaces: the lesion, the outline of a filling, and a filling
+// area per material (the chart page's fillings).
+inline constexpr int kStampCaries = 3;
+inline constexpr int kStampFilling = 27;
+int FillingStamp(int material); // MaterialIndex -> stamp value, 0 for materials that fill no surface
+int FillingMaterial(int stamp); // the reverse, -1 when the stamp is no filling area
+
+// The words for one tooth ("crown, gold; root canal filling"), "healthy" when it is.
+std::string ToothWords(const ToothChart& chart, int slot, const Words& words);
+// The lines of every tooth and span that differs from healthy, in chart order (upper right to upper
+// left, then lower left to lower right, as the chart is read), bridges and other spans as one line.
+std::vector<ToothLine> Describe(const ToothChart& chart, const Words& words);
+// The lines of what `plan` changes against `findings`: "45: missing → implant with ceramic crown".
+std::vector<ToothLine> DescribeChanges(const ToothChart& plan, const ToothChart& findings,
+                                       const Words& words);
+
+// The name of a surface of a tooth for a plot side code: mesial, distal, palatal/lingual,
+// buccal/labial, occlusal/incisal; as a language key ("side_occlusal").
+std::string SideKey(int slot, int side);
+
+} // namespace sarnevo::handout
