@@ -2,10 +2,12 @@
 // generator makes the same bytes for an image whatever images it made before (the scene is reset
 // between pictures) and on every run.
 #include "engine/assets/Resources.h"
+#include "gallery/GalleryPicture.h"
 #include "gallery/Pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,58 @@ TEST_F(PicturesFixture, MissingOrUndecodablePicturesAreReported) {
             EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         }
     }
+}
+
+// A page fetches gallery pictures when their gallery shows them: until a file is here the loader
+// waits for it instead of reporting it missing, and decodes it once it arrives.
+TEST_F(PicturesFixture, ALoaderWaitsForAPictureOnItsWayAndShowsItWhenItArrives) {
+    const std::string good = Bytes(assets_ / "Gallery" / "t008Diastema.jpg");
+    ASSERT_GT(good.size(), 1000u) << "the build's pictures are missing";
+    fs::create_directories(dir_ / "Gallery");
+    engine::Resources::SetRoot(dir_);
+    using A = engine::Resources::Availability;
+    bool gone = false;
+    engine::Resources::SetFetcher([&](const fs::path& f) {
+        if (f.filename() == "late.jpg") return gone ? A::Missing : A::Pending;
+        return A::Missing;
+    });
+    struct Reset {
+        ~Reset() { engine::Resources::SetFetcher({}); }
+    } reset;
+    const std::string late = "late.jpg", never = "never.jpg";
+    GalleryPicture::Loader loader;
+    EXPECT_EQ(loader.Get(late), nullptr);
+    EXPECT_TRUE(loader.Pending(late));
+    const auto* none = loader.Get(never); // not on its way: the placeholder, at once
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->texture);
+    for (int frame = 0; frame < 3; ++frame)
+        loader.Poll();
+    EXPECT_TRUE(loader.Pending(late)) << "a picture on its way is not given up";
+    EXPECT_EQ(loader.Get(late), nullptr);
+
+    std::ofstream(dir_ / "Gallery" / "late.jpg", std::ios::binary) << good;
+    loader.Poll(); // here now: queued for decoding
+    EXPECT_FALSE(loader.Pending(late));
+    ASSERT_TRUE(loader.WaitIdle(std::chrono::seconds(30)));
+    loader.Poll();
+    const auto* p = loader.Get(late);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->texture) << p->error;
+    EXPECT_EQ(p->texture->width(), Pictures::kWidth);
+
+    // A fetch that fails ends as a missing picture, not as a wait for ever.
+    const std::string lost = "late.jpg";
+    GalleryPicture::Loader second;
+    fs::remove(dir_ / "Gallery" / "late.jpg");
+    gone = false;
+    EXPECT_EQ(second.Get(lost), nullptr);
+    gone = true;
+    second.Poll();
+    const auto* q = second.Get(lost);
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(q->texture);
+    EXPECT_EQ(q->error, "missing");
 }
 
 TEST_F(PicturesFixture, SameBytesWhateverCameBeforeAndOnEveryRun) {
