@@ -3,6 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FramePacer.h"
 #include "gallery/Pictures.h"
 
 #include <algorithm>
@@ -240,6 +241,8 @@ void Loader::Run() {
         busy_ = false;
         if (stop_) return;
         done_.push_back({std::move(job.file), std::move(d)});
+        // The picture may be the one on the screen: a window that waits for input draws it now.
+        engine::FramePacer::RequestFrame();
         if (jobs_.empty()) idle_.notify_all();
     }
 }

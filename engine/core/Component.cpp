@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -53,6 +54,13 @@ size_t Component::runningRoutines() const {
     for (auto& slot : routines_)
         n += !slot.stopped && !slot.routine.done();
     return n;
+}
+
+double Component::NextRoutineDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (auto& slot : routines_)
+        if (!slot.stopped) due = std::min(due, slot.routine.DueTime());
+    return due;
 }
 
 void Component::StepRoutines() {

@@ -41,6 +41,8 @@ public:
     void StopRoutine(Routine* routine);
     void StopAllRoutines();
     size_t runningRoutines() const;
+    // The earliest Routine::DueTime of its routines (infinity without any).
+    double NextRoutineDue() const;
 
 private:
     friend class GameObject;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+#include <limits>
 #include <string>
 
 namespace engine {
@@ -52,6 +53,15 @@ bool Routine::StepHandle(std::coroutine_handle<promise_type> h) {
     if (Time::frameCount() < p.wakeFrame || Time::timeAsDouble() < p.wakeTime) return true;
     h.resume();
     return !h.done();
+}
+
+double Routine::DueTime() const {
+    std::coroutine_handle<promise_type> h = handle_;
+    if (!h || h.done()) return std::numeric_limits<double>::infinity();
+    // The innermost routine being awaited is the one that waits.
+    while (h.promise().child && !h.promise().child.done())
+        h = h.promise().child;
+    return h.promise().wakeTime;
 }
 
 bool Routine::Step() {

@@ -54,6 +54,9 @@ public:
     ~Routine() { Reset(); }
 
     bool done() const { return !handle_ || handle_.done(); }
+    // The frame time (Time::timeAsDouble) from which the routine wants its next step; a wait for the
+    // next frame is due at once (0). Infinity when done.
+    double DueTime() const;
     // Resumes when due (nested routines first). Returns true while the routine has more to do.
     bool Step();
     // Runs up to the first wait.

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace engine {
@@ -197,6 +198,16 @@ void Scene::StepRoutines() {
         if (c && !c->destroyed_ && !c->routines_.empty() && c->gameObject_->activeInHierarchy())
             c->StepRoutines();
     }
+}
+
+double Scene::NextDueTime() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (Component* c : components_) {
+        if (!c || c->destroyed_ || !c->gameObject_->activeInHierarchy()) continue;
+        if (!c->started_ && c->enabled) return 0;
+        if (!c->routines_.empty()) due = std::min(due, c->NextRoutineDue());
+    }
+    return due;
 }
 
 void Scene::LateUpdate() {

@@ -50,6 +50,10 @@ public:
     void OnGUI();
     // Destroys what was marked during the frame.
     void FlushDestroyed();
+    // The frame time from which a frame has work here: 0 while a component waits for its Start or a
+    // routine for the next frame, a routine's wake time, or infinity. A loop that draws only on change
+    // may wait until then.
+    double NextDueTime() const;
 
     void MarkDestroyed(GameObject* go);
     void MarkDestroyed(Component* c);

@@ -36,6 +36,9 @@ void BeginFrame(float dt) {
     st().t += dt;
     st().frame += 1;
 }
+void Skip(double seconds) {
+    if (seconds > 0) st().t += seconds;
+}
 void Reset() {
     st().dt = 0;
     st().t = 0;

@@ -11,6 +11,9 @@ float realtimeSinceStartup();
 
 // Called by the frame loop at the start of each frame.
 void BeginFrame(float dt);
+// Time that passed without frames, while the loop waited with nothing to draw: timers in seconds count
+// it, the next frame's step (deltaTime) does not.
+void Skip(double seconds);
 // Back to frame 0, time 0 (tests).
 void Reset();
 } // namespace engine::Time

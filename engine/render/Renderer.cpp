@@ -53,6 +53,7 @@ struct State {
     int blend = -1, depthWrite = -1, colorWrite = -1, frontCW = -1;
     bool drawCalls = true;
     bool chooseTriangles = true;
+    uint64_t sceneDigest = 0, listDigest = 0;
 };
 State& st() {
     static State s;
@@ -845,6 +846,91 @@ void DrawQuads(const std::vector<DrawCommand>& cmds) {
     SetDepthWrite(true);
 }
 
+// ==== Frame digest ==================================================================================
+// Everything a frame is drawn from, folded into one number (FNV-1a over the values): two frames with the
+// same digest show the same picture, so a loop that draws only on change may stop after such a frame.
+// Meshes and textures count by identity and content version.
+class Digest {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h_ = (h_ ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
+    void AddTexture(const Texture2D* t) {
+        Add(t);
+        if (t) Add(t->version());
+    }
+    void AddMaterial(const Material* m) {
+        Add(m);
+        if (!m) return;
+        Add(m->shader);
+        Add(m->color);
+        Add(m->mainTextureScale);
+        Add(m->mainTextureOffset);
+        Add(m->renderQueue());
+        AddTexture(m->mainTexture.get());
+        for (const auto& [name, tex] : m->textures()) {
+            Bytes(name.data(), name.size());
+            AddTexture(tex.get());
+        }
+    }
+    void AddCommands(const std::vector<DrawCommand>& cmds) {
+        Add(cmds.size());
+        for (const DrawCommand& c : cmds) {
+            Add(c.rect);
+            Add(c.uv);
+            Add(c.color);
+            Add(c.clip);
+            Add(c.alphaOnlyTexture);
+            AddTexture(c.texture.get());
+        }
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 14695981039346656037ull;
+};
+
+uint64_t SceneDigest(const FrameSet& f, const std::vector<DrawCommand>& overlays) {
+    Digest d;
+    d.Add(Screen::width());
+    d.Add(Screen::height());
+    d.Add(st().target);
+    d.Add(ambient());
+    d.Add(st().drawCalls);
+    d.Add(st().chooseTriangles);
+    for (const Camera* c : f.cameras) {
+        d.Add(c);
+        d.Add(c->worldToCameraMatrix());
+        d.Add(c->projectionMatrix());
+        d.Add(c->rect);
+        d.Add(c->clearFlags);
+        d.Add(c->backgroundColor);
+        d.Add(c->cullingMask);
+        d.Add(c->depth);
+    }
+    for (const Light* l : f.lights) {
+        d.Add(l);
+        d.Add(l->color);
+        d.Add(l->intensity);
+        d.Add(l->transform()->localToWorldMatrix());
+    }
+    for (const Visible& v : f.objects) {
+        d.Add(v.renderer);
+        d.Add(v.model);
+        d.Add(v.source);
+        d.Add(v.source->version());
+        d.Add(v.renderer->gameObject()->layer);
+        d.Add(v.renderer->sortingOrder);
+        for (const auto& m : v.renderer->sharedMaterials())
+            d.AddMaterial(m.get());
+    }
+    d.AddCommands(overlays);
+    return d.value();
+}
+
 std::vector<DrawCommand> OverlayCommands(const std::vector<OverlayImage*>& overlays) {
     std::vector<DrawCommand> out;
     const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
@@ -958,6 +1044,8 @@ void Renderer::RenderScene() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    const std::vector<DrawCommand> overlays = OverlayCommands(frame.overlays);
+    s.sceneDigest = SceneDigest(frame, overlays);
     if (!scene) return;
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         // What the cameras before drew goes to the GPU now: a software rasteriser then fills those
@@ -965,15 +1053,22 @@ void Renderer::RenderScene() {
         if (i > 0) glFlush();
         RenderCamera(*frame.cameras[i], frame);
     }
-    DrawQuads(OverlayCommands(frame.overlays));
+    DrawQuads(overlays);
     BindVao(0);
 }
 
 void Renderer::RenderDrawList(const DrawList& list) {
     if (!st().ready) return;
     glBindFramebuffer(GL_FRAMEBUFFER, st().target);
+    Digest d;
+    d.AddCommands(list.commands);
+    st().listDigest = d.value();
     DrawQuads(list.commands);
     BindVao(0);
+}
+
+uint64_t Renderer::lastFrameDigest() {
+    return st().sceneDigest * 31 + st().listDigest;
 }
 
 void Renderer::InstallHooks() {

@@ -17,6 +17,7 @@
 #include "engine/render/GpuObjects.h"
 #include "engine/render/Image.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine::Renderer {
@@ -50,6 +51,9 @@ void InstallHooks();
 void RemoveHooks();
 
 const FrameStats& lastFrame();
+// A digest of everything the last frame was drawn from (cameras, lights, objects with their meshes and
+// materials, overlays, the GUI's draw list): equal digests of two frames mean equal pictures.
+uint64_t lastFrameDigest();
 // Diagnostics: with draws off, a frame does everything but the draw calls themselves, which measures
 // the submission without the driver's per-vertex work (a software rasteriser does that on the calling
 // thread, inside the draw call).

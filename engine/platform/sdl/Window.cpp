@@ -2,7 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/sdl/MouseTouch.h"
@@ -13,7 +15,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace engine::Window {
@@ -199,7 +204,78 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
 }
 } // namespace
 
-bool Run(const Options& o, std::string* error) {
+// ==== The loop =====================================================================================
+namespace {
+// The first frame after a wait steps the clock by one display frame: nothing moved while waiting, and
+// what starts now (a glide after a tap) starts smoothly. The waited time still counts for timers.
+constexpr float kFirstStepAfterWait = 1.0f / 60.0f;
+
+struct Loop {
+    void Reset() {
+        options = {};
+        s = {};
+        open = rendererOk = paced = waited = textInput = false;
+        ok = true;
+        error = nullptr;
+        frame = 1;
+        last = 0;
+        sleep = SleepTimeout::SystemSetting;
+        inputHook = 0;
+        wakeEvent = 0;
+        held.reset();
+        waiting.store(false);
+    }
+    Options options;
+    Sdl s;
+    bool open = false;
+    bool rendererOk = false;
+    bool ok = true; // false once a screenshot could not be written
+    std::string* error = nullptr;
+    bool paced = false;
+    int frame = 1;
+    Uint64 last = 0;
+    bool waited = false; // time passed without frames since the last one
+    bool textInput = false;
+    SleepTimeout sleep = SleepTimeout::SystemSetting;
+    Engine::HookId inputHook = 0;
+    Uint32 wakeEvent = 0;
+    std::optional<SDL_Event> held; // an event taken by the wait, handled by the next step
+    std::atomic<bool> waiting{false};
+};
+Loop& loop() {
+    static Loop l;
+    return l;
+}
+
+void PostWake() {
+    // Any thread: SDL's queue takes events from every thread and wakes a waiting SDL_WaitEvent.
+    if (const Uint32 type = loop().wakeEvent; type != 0 && type != static_cast<Uint32>(-1)) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+}
+
+// Takes the events that arrived; true when any was input for the app (not only a wake-up).
+bool TakeEvents(Loop& l) {
+    bool input = false;
+    auto take = [&](const SDL_Event& e) {
+        if (e.type == l.wakeEvent) return;
+        HandleEvent(l.s, e);
+        input = true;
+    };
+    if (l.held) take(*l.held);
+    l.held.reset();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        take(e);
+    return input;
+}
+} // namespace
+
+bool Open(const Options& o, std::string* error) {
+    Loop& l = loop();
+    if (l.open) return Fail(error, "a window is already open");
     if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
         return Fail(error, "window size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
                                " is not usable");
@@ -221,7 +297,10 @@ bool Run(const Options& o, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Sdl s;
+    l.Reset();
+    l.options = o;
+    l.error = error;
+    Sdl& s = l.s;
     s.window =
         SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -239,61 +318,124 @@ bool Run(const Options& o, std::string* error) {
     }
     SDL_GL_SetSwapInterval(1);
     GpuContext::Begin();
+    l.open = true;
     std::string why;
-    bool ok = Renderer::Init(&why);
-    if (!ok) Fail(error, "renderer: " + why);
-    if (ok) {
-        Log::Info(std::string("window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        Renderer::SetTargetFramebuffer(0);
-        UpdateMetrics(s);
-        UpdateOrientation(s);
-        const Engine::HookId inputHook = Engine::AddHook(Engine::Stage::Input, [] { Input::BeginFrame(); });
-        Renderer::InstallHooks();
-        Uint64 last = SDL_GetPerformanceCounter();
-        bool textInput = false;
-        SleepTimeout sleep = SleepTimeout::SystemSetting;
-        for (int frame = 1; !Engine::quitRequested() && (o.frames <= 0 || frame <= o.frames); ++frame) {
-            for (auto& [id, pos] : s.liftNextFrame)
-                Input::QueueTouch(id, TouchPhase::Ended, pos);
-            s.liftNextFrame.clear();
-            SDL_Event e;
-            while (SDL_PollEvent(&e))
-                HandleEvent(s, e);
-            s.begunThisFrame.clear();
-            s.mouse.Pump();
-            if (o.script) o.script->QueueFrame(frame); // resizes of a script do not apply to a window
-            if (Screen::sleepTimeout() != sleep) {
-                sleep = Screen::sleepTimeout();
-                sleep == SleepTimeout::NeverSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
-            }
-            if (Screen::keyboardRequested() != textInput) {
-                textInput = Screen::keyboardRequested();
-                textInput ? SDL_StartTextInput() : SDL_StopTextInput();
-            }
-            const Uint64 now = SDL_GetPerformanceCounter();
-            // A stalled frame (a debugger, a dragged window) must not make everything jump.
-            const float dt =
-                std::clamp(static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency()),
-                           0.0f, 0.1f);
-            last = now;
-            if (o.beforeFrame) o.beforeFrame(frame);
-            Engine::Frame(dt);
-            if (o.frames > 0 && frame == o.frames && !o.screenshot.empty()) {
-                Image img = Renderer::ReadPixels();
-                for (auto& p : img.pixels)
-                    p.a = 255;
-                if (std::string why; !img.SavePNG(o.screenshot, &why)) ok = Fail(error, why);
-            }
-            SDL_GL_SwapWindow(s.window);
-        }
-        Engine::RemoveHook(inputHook);
+    l.rendererOk = Renderer::Init(&why);
+    if (!l.rendererOk) {
+        Fail(error, "renderer: " + why);
+        Close();
+        return false;
     }
+    Log::Info(std::string("window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Renderer::SetTargetFramebuffer(0);
+    UpdateMetrics(s);
+    UpdateOrientation(s);
+    l.inputHook = Engine::AddHook(Engine::Stage::Input, [] { Input::BeginFrame(); });
+    Renderer::InstallHooks();
+    // A counted or scripted run draws every frame it is asked for; the user's window only on change.
+    l.paced = o.frames <= 0 && !o.script;
+    l.wakeEvent = SDL_RegisterEvents(1);
+    FramePacer::Reset();
+    FramePacer::SetWakeHandler(PostWake);
+    l.last = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool Step() {
+    Loop& l = loop();
+    const Options& o = l.options;
+    if (!l.open || !l.rendererOk || !l.ok || Engine::quitRequested() || (o.frames > 0 && l.frame > o.frames))
+        return false;
+    Sdl& s = l.s;
+    if (l.paced && !l.held && s.liftNextFrame.empty() && !s.mouse.busy()) {
+        SDL_PumpEvents();
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && FramePacer::SecondsUntilDue() > 0) {
+            l.waited = true; // nothing to draw: the frame is skipped
+            return true;
+        }
+    }
+    bool input = !s.liftNextFrame.empty() || s.mouse.busy();
+    for (auto& [id, pos] : s.liftNextFrame)
+        Input::QueueTouch(id, TouchPhase::Ended, pos);
+    s.liftNextFrame.clear();
+    input |= TakeEvents(l);
+    s.begunThisFrame.clear();
+    s.mouse.Pump();
+    if (o.script) o.script->QueueFrame(l.frame); // resizes of a script do not apply to a window
+    if (Screen::sleepTimeout() != l.sleep) {
+        l.sleep = Screen::sleepTimeout();
+        l.sleep == SleepTimeout::NeverSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
+    if (Screen::keyboardRequested() != l.textInput) {
+        l.textInput = Screen::keyboardRequested();
+        l.textInput ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed =
+        static_cast<double>(now - l.last) / static_cast<double>(SDL_GetPerformanceFrequency());
+    l.last = now;
+    // A stalled frame (a debugger, a dragged window) must not make everything jump.
+    float dt = std::clamp(static_cast<float>(elapsed), 0.0f, 0.1f);
+    if (l.waited) {
+        dt = std::min(static_cast<float>(elapsed), kFirstStepAfterWait);
+        Time::Skip(elapsed - dt);
+        l.waited = false;
+    }
+    if (o.beforeFrame) o.beforeFrame(l.frame);
+    FramePacer::BeginFrame();
+    Engine::Frame(dt);
+    FramePacer::EndFrame(input);
+    if (o.frames > 0 && l.frame == o.frames && !o.screenshot.empty()) {
+        Image img = Renderer::ReadPixels();
+        for (auto& p : img.pixels)
+            p.a = 255;
+        if (std::string why; !img.SavePNG(o.screenshot, &why)) l.ok = Fail(l.error, why);
+    }
+    SDL_GL_SwapWindow(s.window);
+    ++l.frame;
+    return l.ok && !Engine::quitRequested() && (o.frames <= 0 || l.frame <= o.frames);
+}
+
+void WaitForWork() {
+    Loop& l = loop();
+    if (!l.open || !l.paced || l.held || !l.s.liftNextFrame.empty() || l.s.mouse.busy()) return;
+    const double wait = FramePacer::SecondsUntilDue();
+    if (wait <= 0) return;
+    SDL_Event e;
+    l.waiting.store(true);
+    // Rounded up: waking a little late costs nothing, waking early only waits again.
+    const bool got =
+        std::isinf(wait)
+            ? SDL_WaitEvent(&e) == 1
+            : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::min(wait, 3600.0) * 1000))) == 1;
+    l.waiting.store(false);
+    if (got) l.held = e;
+}
+
+bool Waiting() {
+    return loop().waiting.load();
+}
+
+bool Close() {
+    Loop& l = loop();
+    if (!l.open) return false;
+    FramePacer::SetWakeHandler(nullptr);
+    if (l.inputHook) Engine::RemoveHook(l.inputHook);
     Renderer::Shutdown();
     GpuContext::End();
-    SDL_GL_DeleteContext(s.context);
-    SDL_DestroyWindow(s.window);
+    SDL_GL_DeleteContext(l.s.context);
+    SDL_DestroyWindow(l.s.window);
     SDL_Quit();
+    const bool ok = l.rendererOk && l.ok;
+    l.Reset();
     return ok;
+}
+
+bool Run(const Options& o, std::string* error) {
+    if (!Open(o, error)) return false;
+    while (Step())
+        WaitForWork();
+    return Close();
 }
 
 } // namespace engine::Window
