@@ -160,17 +160,16 @@ int RunApp(const Args& args) {
             // The start-up scenes pass on by themselves; hand over once a page is up.
             if (s && s->name() != sarnevo::Global::LvlDownloadAssets) {
                 handedOver = true;
-                sarnevo::TransferParams::Clear();
-                sarnevo::TransferParams::param1 = findings;
-                sarnevo::TransferParams::paramWindowTitle =
-                    cl.Get("--patient-title", sarnevo::Global::InLanguage("Befund", "Findings"));
+                sarnevo::TransferParams::HandOver h;
+                h.findings = findings;
+                h.title = cl.Get("--patient-title", sarnevo::Global::InLanguage("Befund", "Findings"));
                 if (patient) {
-                    sarnevo::TransferParams::param2 = cl.Get("--patient-plan");
-                    sarnevo::TransferParams::param3 = cl.Get("--patient-alt");
-                    sarnevo::TransferParams::patImg = photo;
-                    sarnevo::TransferParams::bPatMode = true;
+                    h.plan = cl.Get("--patient-plan");
+                    h.alt = cl.Get("--patient-alt");
+                    h.photo = photo;
+                    h.patient = true;
                 }
-                sarnevo::Global::Load3DHead(nullptr);
+                sarnevo::Global::HandOverTo3D(h);
             }
         }
     };

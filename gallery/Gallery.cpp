@@ -373,16 +373,13 @@ void Gallery::Show3DButton() {
                              engine::GUIContentRef(Icon("Logo/3d")).Named("3D")) ||
         !Global::bShow3DButton)
         return;
-    TransferParams::Clear();
-    // The male head first, then the image's own commands.
-    TransferParams::param1 = "6|0||" + *img.Param3D;
-    TransferParams::paramWindowTitle = galleryName + " - " + Global::GetLITitle(img.Text);
-    TransferParams::bPatMode = false;
-    DentureControl::NotifyNewCall();
     // In the gallery scene the head scene loads first: the wait message covers the viewer until then.
     if (!Global::bIn3DScene) bShowWaitMsg = true;
-    Global::Load3DHead(gameObject()->GetComponent<DentureControl>());
-    Global::b3dMode = true;
+    TransferParams::HandOver h;
+    // The male head first, then the image's own commands.
+    h.findings = "6|0||" + *img.Param3D;
+    h.title = galleryName + " - " + Global::GetLITitle(img.Text);
+    Global::HandOverTo3D(h, gameObject()->GetComponent<DentureControl>());
 }
 
 } // namespace sarnevo

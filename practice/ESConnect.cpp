@@ -667,13 +667,11 @@ void ESConnect::ReadPatientBefund(const std::optional<Json>& jsonResponse) {
                 d3 = p + TextField(a, "data3");
     std::string title = TextField(a, "patvorname") + " " + TextField(a, "patname") + ", *" +
                         TextField(a, "gebdatum") + ", #" + std::to_string(currPatId);
-    TransferParams::param1 = std::move(d1);
-    TransferParams::param2 = std::move(d2);
-    TransferParams::param3 = std::move(d3);
-    TransferParams::paramWindowTitle = std::move(title);
-    TransferParams::bPatMode = true;
-    // The 3D screen's controller shares the link's object in the head scene; elsewhere there is none.
-    Global::Load3DHead(GetComponent<DentureControl>());
+    // The photo's answer came first and is already held. The 3D screen's controller shares the link's
+    // object in the head scene; elsewhere there is none.
+    Global::HandOverTo3D(
+        {std::move(d1), std::move(d2), std::move(d3), std::move(title), TransferParams::patImg, true},
+        GetComponent<DentureControl>());
 }
 
 } // namespace sarnevo

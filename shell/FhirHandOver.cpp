@@ -14,13 +14,8 @@ namespace sarnevo {
 void HandOverFhirBundle(const fhir::ImportResult& bundle) {
     for (const auto& line : bundle.log)
         engine::Log::Warning("FHIR import: " + line);
-    TransferParams::Clear();
-    TransferParams::param1 = bundle.strings[0];
-    TransferParams::param2 = bundle.strings[1];
-    TransferParams::param3 = bundle.strings[2];
-    TransferParams::paramWindowTitle = bundle.title;
-    TransferParams::bPatMode = true;
-    Global::Load3DHead(nullptr);
+    Global::HandOverTo3D(
+        {bundle.strings[0], bundle.strings[1], bundle.strings[2], bundle.title, nullptr, true});
 }
 
 bool OpenFhirBundle(const std::string& path, std::string* error) {

@@ -149,6 +149,17 @@ void Global::Load3DHead(DentureControl* dc) {
         engine::Log::Error("Load3DHead: the head scene has no 3D screen controller");
 }
 
+void Global::HandOverTo3D(const TransferParams::HandOver& h, DentureControl* dc) {
+    TransferParams::Clear();
+    TransferParams::param1 = h.findings;
+    TransferParams::param2 = h.plan;
+    TransferParams::param3 = h.alt;
+    TransferParams::paramWindowTitle = h.title;
+    TransferParams::patImg = h.photo;
+    TransferParams::bPatMode = h.patient;
+    Load3DHead(dc);
+}
+
 std::string Global::HeadSceneLoadError() {
     const engine::Scene* active = engine::SceneManager::GetActiveScene();
     return active && active->name() == LvlHead ? active->loadError() : std::string();

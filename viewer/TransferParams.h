@@ -20,6 +20,14 @@ public:
 
     // Empty texts, no photo, gallery mode.
     static void Clear();
+
+    // What a page hands to the 3D screen, in one piece (see Global::HandOverTo3D).
+    struct HandOver {
+        std::string findings, plan, alt; // strings 0-2; a gallery image has only the first
+        std::string title;
+        std::shared_ptr<engine::Texture2D> photo;
+        bool patient = false; // three strings to choose from
+    };
 };
 
 } // namespace sarnevo

@@ -439,9 +439,12 @@ TEST(PatientScreens, EachFindingsChoiceOfThe3DScreenShowsItsString) {
     EXPECT_TRUE(p.now().Has("Maria Müller, *27.09.1950, #1002"));
     EXPECT_EQ(p.result.scene["gender"], 1);
     const auto f = DemoFindings(1);
-    const char* labels[] = {"Befund anzeigen", "Regelversorgung", "Alter. versorgung"};
+    const bool de = p.app.lang == "de";
+    const char* labels[3] = {de ? "Befund anzeigen" : "Findings", de ? "Regelversorgung" : "Standard plan",
+                             de ? "Alter. versorgung" : "Alternative plan"};
     const char* keys[] = {"data1", "data2", "data3"};
-    if (!p.now().Has("Auswahl")) GTEST_SKIP() << "this 3D screen offers no findings choice";
+    // A patient always gets the choice of three strings.
+    ASSERT_TRUE(p.now().Has(de ? "Auswahl" : "Selection")) << Texts(p.now());
     EXPECT_NE(p.now().FindImage("patImg"), nullptr) << "the patient's photo";
     for (int i : {1, 2, 0}) {
         SCOPED_TRACE(labels[i]);
