@@ -39,6 +39,9 @@ const char* ModeName(int m) {
     }
 }
 
+// How long the note on roots under an opaque gum stays.
+constexpr float kRootsHintSeconds = 6;
+
 struct HeadButton {
     float x;
     const char* icon;
@@ -161,11 +164,20 @@ void DentureControl::LateUpdate() {
 }
 
 bool DentureControl::OptionButton(const engine::Rect& r, const std::string& label, bool current) {
+    // Toggles, so that the chosen value is also on in the GUI dump; the chosen one is inert.
     if (current) {
-        engine::GUI::Button(r, label, gsPressedButton);
+        if (!styleOptionOn_) {
+            engine::GUIStyle st = gsPressedButton;
+            st.onNormal = st.normal;
+            st.onHover = st.hover;
+            st.onActive = st.active;
+            st.onFocused = st.focused;
+            styleOptionOn_ = std::move(st);
+        }
+        engine::GUI::Toggle(r, true, label, *styleOptionOn_);
         return false;
     }
-    return engine::GUI::Button(r, label);
+    return engine::GUI::Toggle(r, false, label, engine::GUI::CurrentSkin().button);
 }
 
 void DentureControl::DrawPhoto() {
@@ -248,16 +260,28 @@ void DentureControl::DrawHeadButtons() {
         st.imagePosition = engine::ImagePosition::ImageOnly;
         st.alignment = engine::TextAnchor::MiddleCenter;
         st.padding = engine::RectOffset(1, 1, 1, 1);
+        // Pressed: the icon inside a frame of the chosen option's colour, so the mode shown and the
+        // roots setting read at a glance.
+        engine::GUIStyle on = st;
+        on.onNormal = on.onHover = on.onFocused = gsPressedButton.normal;
+        on.onActive = gsPressedButton.active;
+        on.padding = engine::RectOffset(5, 5, 5, 5);
         styleIconButton_ = std::move(st);
+        styleIconOn_ = std::move(on);
     }
     const float y = Global::fHeight - 50;
     for (const HeadButton& hb : kHeadButtons) {
-        if (!engine::GUI::Button(engine::Rect(hb.x, y, 45, 45),
-                                 engine::GUIContentRef(Icon(hb.icon)).Named(hb.name), *styleIconButton_))
+        const bool on = hb.mode < 0 ? bShowRoots : hb.mode == iHeadMode;
+        // A press on either state acts: the mode shown applies its view again, the roots flip.
+        if (engine::GUI::Toggle(engine::Rect(hb.x, y, 45, 45), on,
+                                engine::GUIContentRef(Icon(hb.icon)).Named(hb.name),
+                                on ? *styleIconOn_ : *styleIconButton_) == on)
             continue;
         if (hb.mode < 0) {
             bShowRoots = !bShowRoots;
             if (myInterface) myInterface->SetShowToothRoots(bShowRoots);
+            // Roots inside an opaque gum change next to nothing on the screen: say why.
+            fRootsHintAlpha_ = bShowRoots && fCurrentOpacity >= 1 && iHeadMode != BM_SolidHead ? 1.0f : 0.0f;
         } else {
             iHeadMode = hb.mode;
             UpdateHead();
@@ -268,6 +292,25 @@ void DentureControl::DrawHeadButtons() {
                             engine::GUIContentRef(Icon("Controls/ic_handout")).Named("handout")))
         HandoutMaker::On(*gameObject())
             ->MakeForScreen({iLastResult, iHeadMode, bShowRoots, SelectionLabels()});
+}
+
+void DentureControl::DrawRootsHint() {
+    // The note holds while it is true: lowering the gum, hiding the roots or the solid head end it.
+    if (!bShowRoots || fCurrentOpacity < 1 || iHeadMode == BM_SolidHead) fRootsHintAlpha_ = 0;
+    if (fRootsHintAlpha_ <= 0) return;
+    if (engine::Event::current().type == engine::EventType::Repaint)
+        fRootsHintAlpha_ = std::max(0.0f, fRootsHintAlpha_ - engine::Time::deltaTime() / kRootsHintSeconds);
+    engine::GUIStyle st = engine::GUI::CurrentSkin().box;
+    st.wordWrap = true;
+    st.alignment = engine::TextAnchor::MiddleCenter;
+    const engine::Color keep = engine::GUI::color;
+    // Fully there for most of its time, then gone within the last second.
+    engine::GUI::color.a = std::min(1.0f, fRootsHintAlpha_ * kRootsHintSeconds);
+    // Above the head row and the handout's own messages, clear of the photo in the corner.
+    const float w = std::min(600.0f, Global::fWidth - 240);
+    engine::GUI::Label(engine::Rect((Global::fWidth - w) / 2, Global::fHeight - 170, w, 50),
+                       Global::GetLMStr("rootsUnderGum"), st);
+    engine::GUI::color = keep;
 }
 
 bool DentureControl::DrawRecession() {
@@ -315,6 +358,7 @@ void DentureControl::OnGUI() {
         DrawOpacity();
         DrawTitleBar();
         DrawHeadButtons();
+        DrawRootsHint();
         weightChanged |= DrawRecession();
         if (weightChanged && myInterface)
             for (int slot = 0; slot < 32; ++slot)

@@ -62,6 +62,8 @@ public:
     std::optional<engine::GUIStyle> styleButton;
     std::optional<engine::GUIStyle> styleBox;
     std::optional<engine::GUIStyle> styleIconButton_; // the head-mode and roots buttons
+    std::optional<engine::GUIStyle> styleIconOn_;     // the same, drawn pressed: the mode shown, roots on
+    std::optional<engine::GUIStyle> styleOptionOn_;   // the option button of the current value
     float fGumWeight = 0;
     std::shared_ptr<engine::Texture2D> textureBGTitle;
     bool bUpdateHead = false;
@@ -99,6 +101,9 @@ private:
     bool DrawRecession();
     // A button of the current skin, or inert in the pressed style when it shows the current value.
     bool OptionButton(const engine::Rect& r, const std::string& label, bool current);
+    // A short note that the roots just switched on lie under a gum that hides them; fades out.
+    void DrawRootsHint();
+    float fRootsHintAlpha_ = 0;
     std::string loggedFailure_;
 };
 

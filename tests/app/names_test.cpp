@@ -87,7 +87,7 @@ TEST(GuiDumpNames, IconNamesAreTheSameInBothLanguages) {
         ASSERT_FALSE(r.frames.empty()) << lang;
         for (const char* name :
              {"denture", "denture opened 180 degrees", "solid head", "transparent head", "roots", "handout"})
-            EXPECT_NE(FindNamed(r.last(), name, "button"), nullptr) << lang << ": " << name;
+            EXPECT_NE(FindNamed(r.last(), name), nullptr) << lang << ": " << name;
     }
 }
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace sarnevo::apptest {
 namespace {
@@ -97,6 +100,105 @@ TEST(Screen3d, HeadModeButtonsAndTheRootsToggleReachTheSceneModel) {
     EXPECT_EQ(HiddenRootSlots(before.scene), 0);
     EXPECT_GT(HiddenRootSlots(off.scene), 0) << "roots hidden";
     EXPECT_EQ(HiddenRootSlots(on.scene), 0) << "and shown again";
+}
+
+// Share of the pixels inside a control's rectangle that differ between two screenshots.
+double ChangedShare(const std::string& a, const std::string& b, const json& control) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        return engine::DecodeImage(bytes);
+    };
+    const auto ta = read(a), tb = read(b);
+    if (!ta || !tb || ta->width() != tb->width() || ta->height() != tb->height()) return -1;
+    const json& r = control["rect"];
+    const int x0 = r[0].get<int>(), y0 = r[1].get<int>(), w = r[2].get<int>(), h = r[3].get<int>();
+    int changed = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            // Screenshots keep their rows bottom to top; the dump counts from the top.
+            const auto pa = ta->GetPixel32(x, ta->height() - 1 - y),
+                       pb = tb->GetPixel32(x, tb->height() - 1 - y);
+            if (std::abs(pa.r - pb.r) + std::abs(pa.g - pb.g) + std::abs(pa.b - pb.b) > 24) ++changed;
+        }
+    return static_cast<double>(changed) / (w * h);
+}
+
+// The head row shows which view is on and whether the roots are, in the dump and on the screen; roots
+// switched on inside a gum that hides them get a note, which lowering the gum or hiding the roots ends.
+TEST(Screen3d, TheHeadRowShowsTheModeShownAndTheRootsSetting) {
+    const json& f = GalleryScreen();
+    const auto named = [&](const char* name) { return *FindNamed(f, name); };
+    for (const char* name :
+         {"denture", "denture opened 180 degrees", "solid head", "transparent head", "roots"})
+        ASSERT_NE(FindNamed(f, name, "toggle"), nullptr) << name;
+    const std::string hint = "Wurzeln an: das Zahnfleisch verdeckt sie. Mit 50% oder 0% "
+                             "Zahnfleischsichtbarkeit werden sie sichtbar.";
+    struct Case {
+        const char* what;
+        std::vector<const char*> presses; // by name
+        std::vector<const char*> on;      // of the head row, the rest off
+        bool hint;
+    } cases[] = {
+        {"at the start", {}, {"denture", "roots"}, false},
+        {"the 180-degree view",
+         {"denture opened 180 degrees"},
+         {"denture opened 180 degrees", "roots"},
+         false},
+        {"the transparent head", {"transparent head"}, {"transparent head", "roots"}, false},
+        {"roots off", {"roots"}, {"denture"}, false},
+        {"roots on again at full gum", {"roots", "roots"}, {"denture", "roots"}, true},
+        {"roots on again at half gum", {"50%", "roots", "roots"}, {"denture", "roots"}, false},
+        {"roots on again in the solid head",
+         {"solid head", "roots", "roots"},
+         {"solid head", "roots"},
+         false},
+        {"the gum lowered after the note", {"roots", "roots", "0%"}, {"denture", "roots"}, false},
+    };
+    const auto dir = std::filesystem::temp_directory_path() / ("sarnevo-row-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string shots[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string script;
+        int frame = 10;
+        for (const char* p : c.presses) {
+            script += Press(named(p), frame);
+            frame += 4;
+        }
+        std::vector<std::string> options = {"--findings", kCrown11};
+        if (i == 0 || i == 1 || i == 3) { // the shots compared below
+            shots[i] = (dir / ("row-" + std::to_string(i) + ".png")).string();
+            options.insert(options.end(), {"--screenshot", shots[i]});
+        }
+        const AppResult r = RunApp(options, script, frame + 4);
+        ASSERT_FALSE(r.frames.empty()) << c.what;
+        const json& last = r.last();
+        for (const char* name :
+             {"denture", "denture opened 180 degrees", "solid head", "transparent head", "roots"}) {
+            const json* t = FindNamed(last, name, "toggle");
+            ASSERT_NE(t, nullptr) << c.what << ": " << name;
+            const bool expected = std::find_if(c.on.begin(), c.on.end(), [&](const char* n) {
+                                      return std::string(n) == name;
+                                  }) != c.on.end();
+            EXPECT_EQ((*t)["on"], expected) << c.what << ": " << name;
+        }
+        EXPECT_EQ(FindControl(last, hint) != nullptr, c.hint) << c.what;
+        // The gum opacity shown is the one chosen: exactly one of the three is on.
+        int opacityOn = 0;
+        for (const char* o : {"100%", "50%", "0%"})
+            if (const json* t = FindControl(last, o, "toggle"); t && (*t)["on"] == true) ++opacityOn;
+        EXPECT_EQ(opacityOn, 1) << c.what;
+    }
+    // On the screen: a button drawn pressed differs from itself unpressed in most of its face (a
+    // one-pixel rim of another colour is not enough at the chair).
+    EXPECT_GT(ChangedShare(shots[0], shots[3], named("roots")), 0.5) << "roots on and off look alike";
+    EXPECT_GT(ChangedShare(shots[0], shots[1], named("denture")), 0.5) << "the mode shown is not marked";
+    EXPECT_GT(ChangedShare(shots[0], shots[1], named("denture opened 180 degrees")), 0.5);
+    EXPECT_LT(ChangedShare(shots[0], shots[1], named("solid head")), 0.01)
+        << "an unchanged button stays as it was";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Screen3d, OpacityAndRecessionButtons) {

@@ -448,7 +448,7 @@ TEST(PatientScreens, EachFindingsChoiceOfThe3DScreenShowsItsString) {
     EXPECT_NE(p.now().FindImage("patImg"), nullptr) << "the patient's photo";
     for (int i : {1, 2, 0}) {
         SCOPED_TRACE(labels[i]);
-        ASSERT_TRUE(p.Press(labels[i])) << Texts(p.now());
+        ASSERT_TRUE(p.Press(labels[i], "toggle")) << Texts(p.now());
         p.Look(30);
         const auto expected = SceneFor("6|1||" + f[keys[i]].get<std::string>());
         // The teeth as the string makes them (the gums follow the screen's opacity buttons).
