@@ -98,7 +98,9 @@ void Settings::Show(Gui* g) {
          {std::pair{"practiceName", &practiceName}, std::pair{"practiceAddress", &practiceAddress},
           std::pair{"practicePhone", &practicePhone}}) {
         engine::GUILayout::BeginHorizontal();
-        engine::GUILayout::Label(words(key), {Width(Global::fWidth * 0.25f)});
+        const std::string label = words(key);
+        engine::GUILayout::Label(label, {Width(Global::fWidth * 0.25f)});
+        engine::GUI::SetNextControlName(label);
         engine::GUILayout::TextField(*value, kMaxPracticeChars, {Width(Global::fWidth * 0.5f)});
         engine::GUILayout::EndHorizontal();
     }
