@@ -23,10 +23,16 @@ foreach(_dir scene viewer practice shell gallery)
   list(APPEND _sarnevo_srcs ${_s})
 endforeach()
 list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs} ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
-# A page has its own forms of what needs sockets or cairo (files under browser/ replace them).
+# A page has no sockets, cairo or pango: the sources that include them stay out of it, with the handout
+# maker that calls them, and files under browser/ take their place.
 if(EMSCRIPTEN)
-  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/practice/HttpTransfer.cpp ${CMAKE_SOURCE_DIR}/viewer/Handout.cpp
-       ${CMAKE_SOURCE_DIR}/viewer/HandoutMaker.cpp)
+  foreach(_s IN LISTS _sarnevo_srcs)
+    file(STRINGS ${_s} _native_only REGEX "^#include <(cairo|pango|curl)")
+    if(_native_only)
+      list(REMOVE_ITEM _sarnevo_srcs ${_s})
+    endif()
+  endforeach()
+  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/viewer/HandoutMaker.cpp)
 else()
   list(FILTER _sarnevo_srcs EXCLUDE REGEX "/browser/")
 endif()

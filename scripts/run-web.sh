@@ -21,10 +21,14 @@ if ! command -v nginx >/dev/null 2>&1 && [ ! -x /usr/sbin/nginx ]; then
   $sudo apt-get install -y -qq --no-install-recommends nginx
 fi
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 # nginx's workers read the site as an unprivileged user when started as root.
 chmod 755 "$tmp"
 sed -e "s|@TMP@|$tmp|g" -e "s|@PORT@|$port|g" -e "s|@ROOT@|$PWD/build/web|g" packaging/web/nginx.conf.in \
   >"$tmp/nginx.conf"
+/usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" -g 'daemon off;' &
+server=$!
+# Stopping this script stops the server (a test harness ends it by this script's pid).
+trap 'kill -QUIT "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+trap 'exit 0' INT TERM
 echo "Sarnevo 3D in a browser: http://127.0.0.1:$port/"
-/usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" -g 'daemon off;'
+wait "$server"

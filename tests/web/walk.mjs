@@ -101,6 +101,8 @@ async function walk(width, height, tag) {
     }
   }
   if (!three) fail('no picture with a 3D view in the gallery');
+  // The picture is fetched when its gallery shows it: on the canvas once it is here.
+  await until(page, 'the gallery picture', (x) => control(x, (c) => (c.image || '').startsWith('Gallery/')));
   await shot(page, `${tag}-viewer`);
   step(`${tag}: viewer`);
   await tap(page, three);
@@ -148,8 +150,10 @@ function compare(aFile, bFile, diffFile) {
 
 let code = 0;
 try {
-  await walk(1248, 780, 'landscape');
-  await walk(780, 1248, 'portrait');
+  if (!args['compare-only']) {
+    await walk(1248, 780, 'landscape');
+    await walk(780, 1248, 'portrait');
+  }
   if (args.compare) {
     const page = await open(1248, 780, '?findings=' + encodeURIComponent(args.findings));
     const d = await until(page, 'the 3D screen of the string', (x) => x.page === '3d', 120);

@@ -7,8 +7,10 @@
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
+#include "viewer/ToothWords.h"
 
 #include <algorithm>
 
@@ -17,6 +19,20 @@ namespace sarnevo {
 namespace {
 constexpr float kMessageSeconds = 8;
 }
+
+namespace handout {
+std::array<std::string, 3> PlanCaptions() {
+    const Words w = AppWords();
+    return {w("handoutFindings"), w("handoutPlan"), w("handoutAlternative")};
+}
+
+// The settings page keeps the practice's header in the page too, for when the handout comes.
+Practice PracticeFromPreferences() {
+    return {engine::PlayerPrefs::GetString(kPracticeNameKey),
+            engine::PlayerPrefs::GetString(kPracticeAddressKey),
+            engine::PlayerPrefs::GetString(kPracticePhoneKey)};
+}
+} // namespace handout
 
 HandoutMaker* HandoutMaker::On(engine::GameObject& go) {
     if (auto* m = go.GetComponent<HandoutMaker>()) return m;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The browser build as CI checks it: builds the site (scripts/build-web.sh), serves it with nginx on
+# 127.0.0.1, and walks it in headless Chromium (tests/web/walk.mjs, puppeteer-core from the committed
+# lock file): banner, home, a category, a gallery, the viewer, its 3D screen and a drag, in landscape
+# and portrait, with no console error; the 3D screen of a findings string against the native headless
+# picture of the same string. Screenshots go to build/web-walk. Exits non-zero on any fault.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+log() { echo "web-check: $*"; }
+start=$SECONDS
+
+packages=(chromium nginx)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+bash scripts/build-web.sh
+log "site built (at $((SECONDS - start)) s)"
+
+# The native picture of the string the page is compared with, from the same assets' build.
+app=${SARNEVO_WEB_NATIVE_APP:-}
+for p in build/release/bin/sarnevo build/dev/bin/sarnevo; do
+  [ -n "$app" ] && break
+  if [ -x "$p" ]; then app=$p; break; fi
+done
+[ -n "$app" ] || { log "no native app to compare with (build the release preset)"; exit 1; }
+out=$root/build/web-walk
+rm -rf "$out"
+mkdir -p "$out"
+findings='6|0||9|2||1|0||5|11||10|0|0|25|2e-1||17|11|0|-5||17|21|0|-5||12|11|1||'
+"$app" --headless --size 1248x780 --dpi 96 --frames 240 --findings "$findings" --screenshot "$out/compare-native.png" \
+  >"$out/native.log" 2>&1 || { cat "$out/native.log"; log "the native picture failed"; exit 1; }
+
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+
+# A free port on the loopback, then nginx in the background; stopped by its own pid at the end.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+bash scripts/run-web.sh --port "$port" >"$out/nginx.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  curl -sf -o /dev/null "http://127.0.0.1:$port/index.html" && break
+  kill -0 "$server" 2>/dev/null || { cat "$out/nginx.log"; log "nginx did not start"; exit 1; }
+  sleep 0.1
+done
+
+node tests/web/walk.mjs --url "http://127.0.0.1:$port/" --out "$out" --findings "$findings" \
+  --compare "$out/compare-native.png"
+log "passed in $((SECONDS - start)) s; screenshots in $out"
