@@ -28,7 +28,7 @@ const std::string kBoth180 = "9|3||1|0||5|Default||10|90|0|45|0||";           //
 const std::string kLowerMolar180 = "9|3||1|0||5|36||10|60|180|25|0||";        // lower left molars from above
 const std::string kHeadProfile = "9|0||5|Default||10|0|90|70|0||";            // head from the right
 const std::string kTransparentProfile = "9|1||5|Default||10|0|90|70|0||";
-const std::string kEndo = "9|2||1|0||7|2|3e-1||5|46||10|10|60|31|3e-1||11|1||"; // 46 with its roots
+const std::string kEndo = "9|2||1|0||7|2|3e-1||5|46||10|10|60|22|3e-1||11|1||"; // 46 with its roots
 
 V Mid(V a, V b) {
     return (a + b) * 0.5f;
@@ -561,7 +561,7 @@ std::vector<Composition> Build() {
         },
         "lower right first molar see-through: a rotary file in a contra-angle handpiece down the root canal");
     add(
-        "t137DesinfektionUndSpuelung", "9|2||1|0||7|2|3e-1||5|46||10|10|60|40|6e-1||11|1||",
+        "t137DesinfektionUndSpuelung", "9|2||1|0||7|2|3e-1||5|46||10|10|60|30|6e-1||11|1||",
         [](Studio& st) {
             SeeThrough(st, "46", 0.45f);
             Shape s;
