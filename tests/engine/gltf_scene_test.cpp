@@ -532,6 +532,115 @@ TEST_F(HeadScene, SkinStaysClosedAndUnfoldedAsTheMouthOpens) {
     }
 }
 
+TEST_F(HeadScene, AGapIsAHealedRidgeOfGumOverTheSocket) {
+    // The gap object of a missing tooth is gum, not a tooth: the gum's texture of its jaw; seen from
+    // the biting side it covers the socket the gum leaves round the tooth's neck; it stays below the
+    // papillae that stand between the gap and each neighbour; and its edges end in the gum.
+    auto worldVertices = [](GameObject* g) {
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        std::vector<Vector3> w;
+        for (const Vector3& v : m.vertices)
+            w.push_back(g->transform()->TransformPoint(v));
+        return w;
+    };
+    const std::map<bool, std::vector<Vector3>> gum = {{true, worldVertices(scene->FindAny("UpperGum_"))},
+                                                      {false, worldVertices(scene->FindAny("LowerGum_"))}};
+    for (const std::string& n : AllTeeth()) {
+        SCOPED_TRACE(n);
+        const bool upper = n[0] <= '2';
+        const float rootward = upper ? 1.f : -1.f;
+        GameObject* g = Get(n + "_Missing");
+        ASSERT_TRUE(g);
+        MeshRenderer* r = g->GetComponent<MeshRenderer>();
+        ASSERT_TRUE(r && r->sharedMaterials().size() == 1);
+        const auto& mat = r->sharedMaterials()[0];
+        ASSERT_TRUE(mat->mainTexture);
+        EXPECT_EQ(mat->mainTexture->name,
+                  upper ? std::string("Gums_DiffuseMap") : std::string("Gums_DiffuseMap_unten"));
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        const std::vector<Vector3> w = worldVertices(g);
+        const Vector3 neck = scene->FindAny(n)->transform()->position();
+
+        // Seen from the biting side, the neck's place is covered by the ridge before the gum's socket.
+        const Vector3 from = neck - rootward * Vector3(0, 12, 0), dir = rootward * Vector3(0, 1, 0);
+        auto onRidge = RayOnMesh(m, g->transform(), from, dir);
+        GameObject* gumObject = scene->FindAny(upper ? "UpperGum_" : "LowerGum_");
+        auto onGum =
+            RayOnMesh(*gumObject->GetComponent<MeshFilter>()->mesh, gumObject->transform(), from, dir);
+        ASSERT_TRUE(onRidge) << "the ridge lies over the socket";
+        ASSERT_TRUE(onGum);
+        EXPECT_LE(*onRidge, *onGum + 0.01f) << "nothing of the socket in front of the ridge";
+
+        // Below the papillae next to it: the gum's most coronal point near each contact.
+        float crest = 1e9f; // the ridge's most coronal point, as a height towards the roots
+        for (const Vector3& v : w)
+            crest = std::min(crest, rootward * v.y);
+        const int pos = n[1] - '0';
+        for (int np : {pos - 1, pos + 1}) {
+            std::string other = np == 0 ? std::string(1, char(n[0] + (n[0] % 2 ? 1 : -1))) + "1"
+                                        : std::string(1, n[0]) + std::to_string(np);
+            if (np > 8) continue;
+            const Vector3 o = scene->FindAny(other)->transform()->position();
+            // the papilla: the gum across the arch within a millimetre of the plane between the necks
+            const Vector3 contact = (neck + o) * 0.5f;
+            const Vector2 along = glm::normalize(Vector2(o.x - neck.x, o.z - neck.z));
+            float papilla = 1e9f;
+            for (const Vector3& v : gum.at(upper)) {
+                const Vector2 d(v.x - contact.x, v.z - contact.z);
+                if (std::fabs(glm::dot(d, along)) < 1.0f && glm::length(d) < 7 &&
+                    std::fabs(v.y - contact.y) < 8)
+                    papilla = std::min(papilla, rootward * v.y);
+            }
+            ASSERT_LT(papilla, 1e8f) << "a papilla between " << n << " and " << other;
+            EXPECT_GT(crest, papilla + 0.3f) << "the ridge stays below the papilla towards " << other;
+        }
+
+        // Its open edges end inside the gum: a ray from each edge vertex outwards across the arch
+        // leaves the gum once (a point outside would cross it twice or not at all).
+        std::map<std::pair<uint32_t, uint32_t>, int> edges;
+        for (int s = 0; s < m.subMeshCount(); ++s) {
+            const auto& t = m.GetTriangles(s);
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+                for (int k = 0; k < 3; ++k) {
+                    uint32_t a = t[i + k], b = t[i + (k + 1) % 3];
+                    ++edges[{std::min(a, b), std::max(a, b)}];
+                }
+        }
+        const Mesh& gm = *gumObject->GetComponent<MeshFilter>()->mesh;
+        const std::vector<Vector3>& gw = gum.at(upper);
+        Vector3 middle(0);
+        for (const Vector3& v : gw)
+            middle += v / float(gw.size());
+        int outside = 0;
+        for (auto& [e, c] : edges) {
+            if (c != 1) continue;
+            for (uint32_t v : {e.first, e.second}) {
+                const Vector3 p = w[v];
+                const Vector3 dir = glm::normalize(Vector3(p.x - middle.x, 0, p.z - middle.z));
+                int crossings = 0;
+                for (int s = 0; s < gm.subMeshCount(); ++s) {
+                    const auto& t = gm.GetTriangles(s);
+                    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+                        const Vector3 a = gw[t[i]], b = gw[t[i + 1]], cc = gw[t[i + 2]];
+                        const Vector3 e1 = b - a, e2 = cc - a, q = glm::cross(dir, e2);
+                        const float det = glm::dot(e1, q);
+                        if (std::fabs(det) < 1e-9f) continue;
+                        const Vector3 o = p - a;
+                        const float u = glm::dot(o, q) / det;
+                        if (u < 0 || u > 1) continue;
+                        const Vector3 r = glm::cross(o, e1);
+                        const float vv = glm::dot(dir, r) / det;
+                        if (vv < 0 || u + vv > 1) continue;
+                        if (glm::dot(e2, r) / det > 0) ++crossings;
+                    }
+                }
+                outside += crossings % 2 == 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "edge points of the ridge outside the gum";
+    }
+}
+
 TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {
     // From in front of the closed mouth straight at tooth 11.
     Vector3 target = Get("11_Master")->GetComponent<MeshRenderer>()->worldBounds().center;

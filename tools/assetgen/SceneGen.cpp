@@ -88,7 +88,9 @@ void AddMaterials(GlbWriter& w) {
     tex("zahn", "Diffuse", "Textures/Misc/CeramicTooth", {0.97f, 0.95f, 0.9f, 1});
     tex("zahnhals", "Diffuse", "Textures/Misc/CeramicTooth", {0.9f, 0.86f, 0.78f, 1});
     tex("verblendung", "Diffuse", "Textures/Misc/CeramicTooth", {1, 0.99f, 0.96f, 1});
-    tex("gap", "Diffuse", nullptr, {0.85f, 0.85f, 0.85f, 1});
+    // The gap objects are gum: the gum's texture under the gap colour.
+    tex("gap", "Diffuse", "Textures/Gums_DiffuseMap", {0.85f, 0.85f, 0.85f, 1});
+    tex("gap_unten", "Diffuse", "Textures/Gums_DiffuseMap_unten", {0.85f, 0.85f, 0.85f, 1});
     tex("metal", "Diffuse", "Textures/Misc/MetallTooth", {0.8f, 0.82f, 0.85f, 1});
     tex("titan", "Diffuse", "Textures/Misc/MetallTooth", {0.66f, 0.67f, 0.7f, 1});
     tex("gold", "Diffuse", "Textures/Misc/GoldTooth");
@@ -552,6 +554,111 @@ MeshData BuildGum(bool upper, const std::string& material) {
     return m;
 }
 
+// The healed ridge over the socket of a missing tooth, in jaw space. The gum keeps the rim of the
+// socket it has round every tooth, so the saddle lies just over that rim across the socket and runs
+// into both walls a little above it, where it ends inside the gum. Towards the neighbours it stays
+// below their papillae and sinks into them, so that each papilla still stands beside the gap. It is
+// mapped onto the gum's texture where the gum would be: the crest in the margin's colour, the flanks
+// in the attached gingiva's.
+MeshData GapSaddle(const ToothPlace& t, const std::string& material) {
+    MeshData m = One(material);
+    const bool upper = t.upper;
+    const float a = upper ? 1.f : -1.f; // towards the roots
+    const float E = ArchEnd(upper);
+    const float H = upper ? 19.5f : 20.0f, R = 3.5f;
+    const float half = t.type->width / 2;
+    const float hJoin = 3.0f; // where the flanks end inside the walls, above the neck line
+    const int NU = 20, NV = 14;
+    // signed arc length of row j, from the distal contact to the mesial one
+    auto sAt = [&](int j) { return t.archS - half + 2 * half * j / NV; };
+    // The crest's height (towards the roots) at s: over the socket's rim for the middle of the tooth,
+    // then sinking into the papillae.
+    auto crest = [&](float s) {
+        const float u = std::fabs(s - t.archS) / half;
+        const float cap = 0.6f;
+        const float side = s > t.archS ? 1.f : -1.f;
+        // a millimetre short of the papilla's tip on that side (the lowest reach about the contact)
+        float tip = 1e9f;
+        for (float d : {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f})
+            tip = std::min(tip, MarginReach(upper, t.archS + side * (half + d)));
+        const float below = -tip + 1.0f;
+        const float rim = std::max(-MarginReach(upper, s) - 0.15f, below);
+        if (u <= cap) return rim;
+        const float atCap = std::max(-MarginReach(upper, t.archS + side * cap * half) - 0.15f, below);
+        return atCap + 1.8f * Smooth(cap, 1.0f, u);
+    };
+    struct Cross {
+        float oc, oOut, oIn, vOut, vIn;
+    };
+    auto cross = [&](float s) {
+        GumSample g = GumAt(upper, s);
+        const float mrg = 0.86f * g.depth / 2 + 0.35f;
+        const float hm = -MarginReach(upper, s);
+        // loop parameters of the outer and the inner wall at the joining height (see GumSurface)
+        const float tOut = 0.3f * (hJoin - hm) / (H - R - hm);
+        const float tIn = 0.5f + 0.3f * (H - R - hJoin) / (H - R - hm);
+        const vec3 c = ArchPoint(upper, s), n = ArchOutward(upper, s);
+        // measured on the walls, which lean; the lean is added back where the points are placed
+        const float lean = hJoin * std::tan(g.incl * kDeg) * 0.8f;
+        const float oOut = glm::dot(GumSurface(upper, s, tOut, E).p - c, n) - 0.4f + lean;
+        const float oIn = glm::dot(GumSurface(upper, s, tIn, E).p - c, n) + 0.4f + lean;
+        return Cross{mrg + 0.3f, oOut, oIn, tOut, tIn};
+    };
+    GridSpec g;
+    g.nu = NU;
+    g.nv = NV;
+    // x runs across from the inner wall (i = 0) to the outer one (i = NU); the crest is the middle half
+    auto xAt = [&](int i) { return -1.0f + 2.0f * i / NU; };
+    auto profile = [&](float x, const Cross& c, float hc, float& o, float& h, float& v) {
+        const float k = 0.5f; // the crest's share of x
+        const float ax = std::fabs(x);
+        if (ax <= k) {
+            o = c.oc * x / k;
+            h = hc;
+            v = 1.0f + 0.03f * x / k; // the margin's band, wrapping round v = 1
+            return;
+        }
+        const float q = (ax - k) / (1 - k);
+        const float oEnd = x > 0 ? c.oOut : c.oIn;
+        const float oc = x > 0 ? c.oc : -c.oc;
+        o = oc + (oEnd - oc) * q;
+        h = hc + (hJoin - hc) * q * q;
+        v = x > 0 ? 1.03f + (c.vOut - 0.03f) * q : 0.97f - (0.97f - c.vIn) * q;
+    };
+    g.position = [&](int i, int j) {
+        const float s = sAt(j);
+        float o, h, v;
+        const Cross c0 = cross(s);
+        profile(xAt(i), c0, crest(s), o, h, v);
+        GumSample gs = GumAt(upper, s);
+        o -= std::max(0.0f, h) * std::tan(gs.incl * kDeg) * 0.8f; // the walls' lean, as the gum's
+        // rounded off behind the last molars as the gum is
+        const float e = Smooth(E - 4.0f, E, std::fabs(s)), shrink = std::sqrt(std::max(0.0f, 1 - e * e));
+        if (shrink < 1) {
+            o = std::clamp(o * shrink, std::min(c0.oIn, 0.0f), std::max(c0.oOut, 0.0f));
+            h = H / 2 + (h - H / 2) * shrink;
+        }
+        vec3 p = ArchPoint(upper, s) + ArchOutward(upper, s) * o;
+        p.y = gs.neckY + a * h;
+        return p;
+    };
+    g.uv = [&](int i, int j, int) {
+        const float s = sAt(j);
+        float o, h, v;
+        profile(xAt(i), cross(s), crest(s), o, h, v);
+        return vec2((s + E) / (2 * E), v);
+    };
+    g.slotOf = [](int, int) { return 0; };
+    g.outward = [&](vec3 p) {
+        vec3 c = ArchPoint(upper, t.archS);
+        c.y = t.neck.y + a * 6.0f;
+        return p - c;
+    };
+    AddGrid(m, g);
+    m.ComputeNormals(true);
+    return m;
+}
+
 // ---------------------------------------------------------------- arch helpers in jaw space
 vec3 CrownPoint(const ToothPlace& t, float v) {
     return t.content.Apply(vec3(0, v * t.type->crown, 0));
@@ -671,7 +778,11 @@ void AddGumsAndTeeth(Builder& b, const Jaws& jaws) {
         child("_Master",
               b.Mesh(key + "_Master", [&] { return BuildToothModel(t, ToothModel::Master, toothMat); }),
               true);
-        child("_Missing", b.Mesh(sideKey + "_Missing", [&] { return BuildGhost(t, "gap"); }));
+        child("_Missing", b.Mesh(key + "_Missing", [&] {
+            MeshData m = GapSaddle(t, t.upper ? "gap" : "gap_unten");
+            m.Transform(t.content.Inverse());
+            return m;
+        }));
         child("_Abrasion",
               b.Mesh(key + "_Abrasion", [&] { return BuildToothModel(t, ToothModel::Abrasion, toothMat); }));
         child("_Preparation", b.Mesh(key + "_Preparation",
