@@ -1060,7 +1060,9 @@ TEST(HeadSceneResources, PlotStampsAreDistinctEightPixelPatterns) {
                     ++opaque;
                 }
             }
-        EXPECT_GT(opaque, 10) << m;
+        // The whole block is painted, so that neighbouring cells of one value, at most 8 pixels apart
+        // on every surface box, close into one area.
+        EXPECT_EQ(opaque, 64) << m;
         // outside the 8 x 8 corner nothing is painted
         for (int y = 0; y < t->height(); ++y)
             for (int x = 0; x < t->width(); ++x)

@@ -156,6 +156,40 @@ TEST_F(SurfacePlots, CellValuesNameTheirStampsAndAMissingStampChangesNothing) {
     }
 }
 
+TEST_F(SurfacePlots, NeighbouringCellsOfOneValueCloseIntoOneArea) {
+    // A filling or a lesion is a block of cells of one value: on every surface of every tooth type the
+    // stamps of neighbouring cells meet, so the block is one painted area, not a net or dots. The
+    // painted pixels of a 3 x 3 block fill their bounding box.
+    const char* teeth[] = {"11", "13", "15", "16", "26", "31", "34", "36", "47", "48"};
+    const std::pair<int, const char*> sides[] = {{BP_Oben, "top"},
+                                                 {BP_Vorne, "front"},
+                                                 {BP_Hinten, "back"},
+                                                 {BP_Innen, "inner"},
+                                                 {BP_Aussen, "outer"}};
+    for (int value : {3, 9, 12, 22})
+        for (const char* tooth : teeth)
+            for (auto [side, sideName] : sides) {
+                SCOPED_TRACE(std::string(tooth) + " " + sideName + " value " + std::to_string(value));
+                test::ShowFindings(itf(), "");
+                const auto before = Main(std::string(tooth) + "_Master", tooth);
+                Interface::PlotMatrix m{};
+                for (int a = 6; a <= 8; ++a)
+                    for (int b = 6; b <= 8; ++b)
+                        m[a][b] = value;
+                itf().PlotTop(tooth, side, 0, m);
+                const auto after = Main(std::string(tooth) + "_Master", tooth);
+                ASSERT_NE(after, before);
+                const Box box = Changed(*before->mainTexture, *after->mainTexture);
+                ASSERT_FALSE(box.empty());
+                int unpainted = 0;
+                for (int y = box.y0; y <= box.y1; ++y)
+                    for (int x = box.x0; x <= box.x1; ++x)
+                        unpainted +=
+                            before->mainTexture->GetPixel32(x, y) == after->mainTexture->GetPixel32(x, y);
+                EXPECT_EQ(unpainted, 0) << "of " << (box.x1 - box.x0 + 1) << " x " << (box.y1 - box.y0 + 1);
+            }
+}
+
 TEST_F(SurfacePlots, PaintTheVisibleToothObjectAndAccumulateOverSides) {
     // Healthy hidden, prepared shown: the prepared object is painted.
     test::ShowFindings(itf(), "21|26||14|26|0|3|0|-1|-1|-1||");

@@ -831,7 +831,8 @@ MeshData BuildCrown(const ToothPlace& t, const std::array<std::string, 3>& order
             if (x * t.mesialSign * halfSide < 0) return -1;
             return 0;
         }
-        if (j <= 2) return j == 0 ? sBody : sNeck;
+        // the metal collar of a veneered crown: a band of a millimetre or two above the gum
+        if (j <= 4) return j == 0 ? sBody : sNeck;
         float d = (Theta(i) + kPi / NU) / kDeg;
         if (j <= NC && d > 25 && d < 155) return sVeneer;
         return sBody;

@@ -64,17 +64,39 @@ enum class ToothLook { Natural, Gold, Metal, Ceramic, Resin, PinkResin };
 vec3 ToothColor(ToothLook look, bool back, int box, float lu, float lv, float u, float v, uint32_t seed) {
     float n = Fbm2(u * 24, v * 24, seed, 4);
     float fine = Noise2(u * 180, v * 180, seed + 3);
+    // Metals and ceramic under a diffuse light: a mirror-like surface is told by its reflections, so
+    // the textures carry the reflection of a light above the patient over the surface's colour. The
+    // library textures dress crowns above all, whose texture runs once round the crown (u) and from
+    // the margin (v = 0) over the side to the rim (v = 0.58) and across the biting face to its middle
+    // (v = 1); they are laid out by v alone, so that they also read on the tooth models' boxes.
+    const float reflection =
+        std::exp(-std::pow((v - 0.36f) / 0.06f, 2.f)) + 0.6f * std::exp(-std::pow((v - 0.8f) / 0.08f, 2.f));
+    const float lit = Smooth(0.0f, 0.5f, v); // the margin lies in the gum's shadow
     switch (look) {
     case ToothLook::Gold: {
-        vec3 c = glm::mix(vec3(0.78f, 0.58f, 0.2f), vec3(1.0f, 0.86f, 0.45f), 0.35f + 0.5f * n);
-        return c * (0.92f + 0.08f * fine);
+        // warm, saturated yellow, polished smooth; deep amber where it faces away from the light
+        vec3 c = glm::mix(vec3(0.68f, 0.45f, 0.12f), vec3(0.98f, 0.8f, 0.36f), 0.3f + 0.6f * lit + 0.08f * n);
+        return glm::mix(c, vec3(1.0f, 0.96f, 0.78f), 0.85f * std::min(1.0f, reflection));
     }
-    case ToothLook::Metal:
-        return glm::mix(vec3(0.6f, 0.62f, 0.66f), vec3(0.9f, 0.91f, 0.93f), 0.3f + 0.6f * n);
-    case ToothLook::Ceramic:
-        return glm::mix(vec3(0.93f, 0.92f, 0.88f), vec3(0.99f, 0.99f, 0.97f), 0.4f + 0.5f * n);
+    case ToothLook::Metal: {
+        // non-precious alloy: cool, bluish grey, polished, with a white reflection
+        vec3 c =
+            glm::mix(vec3(0.44f, 0.47f, 0.52f), vec3(0.74f, 0.77f, 0.82f), 0.3f + 0.6f * lit + 0.08f * n);
+        return glm::mix(c, vec3(0.96f, 0.97f, 0.99f), 0.8f * std::min(1.0f, reflection));
+    }
+    case ToothLook::Ceramic: {
+        // tooth-coloured and glazed: whiter and more even than enamel, warmer at the margin, a bluish
+        // translucent rim and the glaze's reflection; kept below white so that the light still models
+        // the crown
+        vec3 c = glm::mix(vec3(0.9f, 0.85f, 0.74f), vec3(0.95f, 0.94f, 0.9f), Smooth(0.0f, 0.2f, v));
+        c *= 0.98f + 0.03f * n;
+        c = glm::mix(c, vec3(0.82f, 0.86f, 0.91f), 0.55f * std::exp(-std::pow((v - 0.56f) / 0.05f, 2.f)));
+        return glm::mix(c, vec3(1.0f), 0.45f * std::min(1.0f, reflection));
+    }
     case ToothLook::Resin:
-        return glm::mix(vec3(0.9f, 0.86f, 0.76f), vec3(0.97f, 0.94f, 0.86f), 0.3f + 0.5f * n);
+        // tooth-coloured plastic: warmer, matt and a little duller than enamel
+        return glm::mix(vec3(0.86f, 0.81f, 0.7f), vec3(0.93f, 0.89f, 0.79f), 0.3f + 0.5f * n) *
+               (0.98f + 0.02f * fine);
     case ToothLook::PinkResin:
         return glm::mix(vec3(0.78f, 0.36f, 0.42f), vec3(0.92f, 0.55f, 0.58f), 0.3f + 0.6f * n);
     default:
@@ -239,32 +261,63 @@ vec3 Hue(float h) {
     return {1, 0, x};
 }
 
+// What a stamp value stands for, as a dentist draws it: the materials of fillings and inlays by their
+// material number, the lesion, and planned work (the hatched numbers) in the material's colour with
+// hatching. Every other value gets a distinct colour of its own.
+vec3 StampColour(int m, bool& hatched) {
+    hatched = (m >= 25 && m <= 31) || (m >= 33 && m <= 38);
+    switch (m) {
+    case 3:
+        return {0.24f, 0.13f, 0.06f}; // carious lesion: brown-black
+    case 4:
+        return {0.16f, 0.09f, 0.05f}; // destroyed: darker still
+    case 5:
+        return {0.5f, 0.33f, 0.2f}; // defect: brown
+    case 9:
+    case 25:
+        return {0.92f, 0.7f, 0.24f}; // gold
+    case 10:
+    case 26:
+        return {0.68f, 0.71f, 0.77f}; // non-precious alloy
+    case 11:
+        return {0.58f, 0.58f, 0.6f}; // titanium
+    case 12:
+    case 27:
+        return {0.33f, 0.34f, 0.37f}; // amalgam: dark grey
+    case 13:
+    case 28:
+        return {0.84f, 0.92f, 1.0f}; // ceramic: a glazed, cool white, brighter than enamel
+    case 18:
+    case 29:
+        return {0.86f, 0.8f, 0.72f}; // temporary plastic: dull beige
+    case 22:
+    case 30:
+        return {0.91f, 0.84f, 0.64f}; // composite: a warm tooth colour, a shade darker than enamel
+    case 24:
+        return {0.95f, 0.9f, 0.79f}; // compomer: a little lighter
+    case 23:
+    case 31:
+        return {0.96f, 0.96f, 0.93f}; // glass ionomer: chalky white
+    default:
+        break;
+    }
+    return Hue(0.61803f * m) * (0.55f + 0.45f * ((m / 7) % 2));
+}
+
 Image PlotStamp(int m, int n) {
     Image img(16, 16, {0, 0, 0, 0});
-    // Distinct colours: the hue walks by the golden ratio, lightness steps with n.
-    vec3 c = Hue(0.61803f * m) * (0.55f + 0.45f * ((m / 7) % 2)) * (n == 0 ? 1.0f : 0.7f / n);
-    if (m == 3) c = {0.55f, 0.27f, 0.07f}; // carious lesion: brown
-    if (m == 27) c = {0.1f, 0.35f, 0.95f}; // filling outline: blue
-    const int pattern = m % 4;
+    bool hatched = false;
+    vec3 c = StampColour(m, hatched) * (n == 0 ? 1.0f : 0.7f / n);
+    // The whole 8 x 8 block is painted: the cells of a grid lie at most 8 pixels apart on every surface
+    // box, so neighbouring cells of one value close into one area. The fine grain is what keeps a
+    // filling from looking like a flat sticker; it is slight, so that the overlaps do not show.
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            float dx = x - 3.5f, dy = y - 3.5f, r = std::sqrt(dx * dx + dy * dy);
-            bool on = false;
-            switch (pattern) {
-            case 0:
-                on = r < 3.9f;
-                break; // disc
-            case 1:
-                on = true;
-                break; // square
-            case 2:
-                on = r < 4.2f && r > 1.8f;
-                break; // ring
-            default:
-                on = std::fabs(dx) < 1.2f || std::fabs(dy) < 1.2f;
-                break; // cross
-            }
-            if (on) img.at(x, y) = ToRgba(vec4(c, 1));
+            float grain = 0.96f + 0.06f * Noise2(x * 1.7f, y * 1.7f, 900 + m);
+            vec3 p = c * grain;
+            if (m == 3 || m == 4) p = c * (0.85f + 0.3f * Noise2(x * 0.9f, y * 0.9f, 700 + m)); // mottled
+            if (hatched && (x + y) % 4 == 0) p = glm::mix(p, vec3(0.1f, 0.25f, 0.75f), 0.7f);
+            img.at(x, y) = ToRgba(vec4(glm::clamp(p, vec3(0), vec3(1)), 1));
         }
     return img;
 }
