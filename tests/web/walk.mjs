@@ -130,6 +130,56 @@ async function walk(width, height, tag) {
   await page.close();
 }
 
+// Settings: a number typed into a field (through the hidden text field that raises a tablet's
+// keyboard) and saved is there again after a reload, from the browser's storage; the page follows
+// the browser's language.
+async function settings() {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'language', { get: () => 'de-DE' });
+    Object.defineProperty(navigator, 'languages', { get: () => ['de-DE', 'de'] });
+  });
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  await page.setViewport({ width: 1248, height: 780, hasTouch: true });
+  const toSettings = async () => {
+    await page.goto(url, { waitUntil: 'load' });
+    await tap(page, await until(page, 'the German banner', (x) => control(x, (c) => c.text === 'weiter zur App')));
+    await tap(page, await until(page, 'the settings button', (x) => x.page === 'home' && control(x, (c) => c.text === 'Einstellungen')));
+    return until(page, 'the settings page', (x) => x.page === 'settings' && x.controls.some((c) => c.kind === 'field'));
+  };
+  let d = await toSettings();
+  const label = d.controls.findIndex((c) => c.text.startsWith('Kaltero Vesmira'));
+  const field = d.controls.slice(label).find((c) => c.kind === 'field');
+  if (label < 0 || !field) fail('the settings page has no relay number field');
+  await tap(page, field);
+  await until(page, 'the focused field', (x) => x.controls.some((c) => c.kind === 'field' && c.focused));
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'sarnevo-keyboard',
+    { timeout: 10000 }).catch(() => fail('a focused text field did not raise the keyboard field'));
+  await page.keyboard.type('920001');
+  await until(page, 'the typed number', (x) => control(x, (c) => c.kind === 'field' && c.text === '920001'));
+  await shot(page, 'settings-typed');
+  await tap(page, await until(page, 'the save button', (x) => control(x, (c) => c.text === 'Speichern')));
+  await until(page, 'the saved message', (x) => control(x, (c) => c.text === 'Einstellungen gespeichert.'));
+  // Written back to the browser's storage within a second or so; then a reload reads it.
+  await page.waitForFunction(() => new Promise((done) => {
+    const r = indexedDB.open('/prefs');
+    r.onsuccess = () => {
+      try {
+        const tx = r.result.transaction('FILE_DATA', 'readonly');
+        const q = tx.objectStore('FILE_DATA').get('/prefs/prefs.json');
+        q.onsuccess = () => done(!!q.result && new TextDecoder().decode(q.result.contents).includes('920001'));
+        q.onerror = () => done(false);
+      } catch (e) { done(false); }
+    };
+    r.onerror = () => done(false);
+  }), { timeout: 20000, polling: 250 });
+  d = await toSettings();
+  if (!control(d, (c) => c.kind === 'field' && c.text === '920001')) fail('the saved relay number is gone after a reload');
+  step('settings: typed, saved, kept across a reload (German page)');
+  await page.close();
+}
+
 function compare(aFile, bFile, diffFile) {
   const a = PNG.sync.read(fs.readFileSync(aFile));
   const b = PNG.sync.read(fs.readFileSync(bFile));
@@ -153,6 +203,7 @@ try {
   if (!args['compare-only']) {
     await walk(1248, 780, 'landscape');
     await walk(780, 1248, 'portrait');
+    await settings();
   }
   if (args.compare) {
     const page = await open(1248, 780, '?findings=' + encodeURIComponent(args.findings));
