@@ -12,12 +12,19 @@
 #include "viewer/HandoutMaker.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -59,7 +66,8 @@ std::string Plan(int kind) {
 } // namespace
 
 // Budget: under 1.5 s from the press to both files written, and no frame of the screen over 100 ms
-// while it is made (max_frame_ms). frames: how many frames it spans (at 60 Hz, frames / 60 s more).
+// while it is made (max_frame_ms beside max_frame_budget_ms). frames: how many frames it spans (at
+// 60 Hz, frames / 60 s more).
 static void BM_HandoutPatientThreePlans(benchmark::State& state) {
     sarnevo::Interface* itf = Scene();
     if (!itf) {
@@ -104,6 +112,7 @@ static void BM_HandoutPatientThreePlans(benchmark::State& state) {
         }
     }
     state.counters["max_frame_ms"] = maxFrame;
+    state.counters["max_frame_budget_ms"] = 100;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     std::filesystem::remove_all(dir);
 }
@@ -133,5 +142,46 @@ static void BM_PlanSwitchWithoutHandout(benchmark::State& state) {
     state.counters["max_frame_ms"] = maxFrame;
 }
 BENCHMARK(BM_PlanSwitchWithoutHandout)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Budget: `sarnevo handout` with a patient's three plans, from start to exit, under 1.5 s on two cores
+// (the process is held to the first two CPUs it may use). ms is each run's wall time.
+static void BM_HandoutCommandEndToEnd(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sarnevo-bench-handout-cmd";
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "h.pdf").string();
+    const std::string a = Plan(0), b = Plan(1), c = Plan(2);
+    std::vector<const char*> argv = {
+        SARNEVO_APP_EXE, "handout",  "--findings",         a.c_str(), "--plan",    b.c_str(), "--alt",
+        c.c_str(),       "--assets", SARNEVO_BENCH_ASSETS, "-o",      out.c_str(), nullptr};
+    cpu_set_t mine, two;
+    CPU_ZERO(&two);
+    if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+        for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+            if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &two), ++n;
+    double worst = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            sched_setaffinity(0, sizeof two, &two);
+            execv(argv[0], const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("sarnevo handout failed");
+            break;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["budget_ms"] = 1500;
+    state.SetLabel("2 cores");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HandoutCommandEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 BENCHMARK_MAIN();

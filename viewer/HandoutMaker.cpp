@@ -451,7 +451,9 @@ engine::Routine HandoutMaker::Capture() {
             settle();
             // Morphs started by the last commands switch their updaters off in the next frame; the
             // first string's camera focus glides in over the settling frames.
-            for (int k = 0; k < (poses.empty() ? std::max(1, r.settleFrames) : 1); ++k)
+            // A patient's pictures without a PNG are all framed by the maker: no glide to wait for.
+            const bool glide = poses.empty() && (r.views == 1 || wantPng);
+            for (int k = 0; k < (glide ? std::max(1, r.settleFrames) : 1); ++k)
                 co_await engine::NextFrame{};
         }
         if (wantPng && s == onScreen && screenPicture_.empty()) {
@@ -465,6 +467,7 @@ engine::Routine HandoutMaker::Capture() {
             // The dentist's own view of the plan on screen goes along as a second picture.
             if (r.shown >= 0 && s == r.shown) {
                 if (!shoot(pw, ph, screens[static_cast<size_t>(i)], true)) break;
+                co_await engine::NextFrame{};
             }
             if (!shootFramed(concerned[static_cast<size_t>(i)], views[static_cast<size_t>(i)])) break;
             co_await engine::NextFrame{};

@@ -235,10 +235,8 @@ void DrawTooth(cairo_t* cr, const ToothCell& c, const ChartTooth& t, double u) {
             for (int v : t.surfaces[static_cast<size_t>(side)]) {
                 if (v == kStampCaries)
                     fill = kCaries;
-                else if (v == kStampFilling)
-                    fill = {0.7, 0.8, 1.0};
-                else if (FillingMaterial(v) >= 0)
-                    fill = Of(MaterialColour(FillingMaterial(v)));
+                else if (v >= BMI_Plaque && v < BMI_Modelguss_Kunststoff)
+                    fill = Of(MaterialColour(v)); // a stamp value is the material it shows
                 else
                     fill = {0.93, 0.75, 0.9};
             }
@@ -386,6 +384,8 @@ std::array<double, 3> MaterialColour(int m) {
     case BMI_Defekt:
     case BMI_Schmelzriss:
         return {0.95, 0.7, 0.6};
+    case BMI_Praepariert:
+        return {0.93, 0.84, 0.62};
     case BMI_Fissurenversiegelung:
         return {0.8, 0.93, 0.97};
     default:

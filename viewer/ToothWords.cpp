@@ -49,18 +49,6 @@ Words AppWords() {
 
 namespace {
 
-// Filling areas the chart page paints, by material.
-struct FillingEntry {
-    int material, stamp;
-};
-constexpr std::array<FillingEntry, 7> kFillings{{{BMI_Amalgam, 52},
-                                                 {BMI_Komposit, 62},
-                                                 {BMI_Gold, 49},
-                                                 {BMI_Keramik, 53},
-                                                 {BMI_Glasionomer, 63},
-                                                 {BMI_Kunststoff, 58},
-                                                 {BMI_Kompomer, 64}}};
-
 std::string Fdi(int slot) {
     return GetFDIForIndex(slot);
 }
@@ -191,12 +179,10 @@ std::vector<std::string> SurfaceWords(const ChartTooth& t, int slot, const Words
     std::vector<std::string> out;
     for (const auto& [v, sides] : bySides) {
         std::string what;
-        if (v == kStampCaries)
-            what = Get(w, "w_caries");
-        else if (v == kStampFilling)
-            what = Get(w, "w_filling");
-        else if (FillingMaterial(v) >= 0)
+        if (FillingMaterial(v) >= 0)
             what = Replace(Get(w, "w_filling_m"), "{m}", Material(w, FillingMaterial(v)));
+        else if (v >= BMI_Plaque && v <= BMI_Praepariert)
+            what = Material(w, v); // caries, defect, fissure sealing, preparation, ...
         else
             what = Get(w, "w_painted");
         out.push_back(what + " (" + List(sides, w) + ")");
@@ -327,15 +313,13 @@ std::string SpanWords(const ToothChart& c, const Span& sp, const Words& w, bool&
 } // namespace
 
 int FillingStamp(int material) {
-    for (const auto& f : kFillings)
-        if (f.material == material) return f.stamp;
-    return 0;
+    return FillingMaterial(material) >= 0 ? material : 0;
 }
 
 int FillingMaterial(int stamp) {
-    for (const auto& f : kFillings)
-        if (f.stamp == stamp) return f.material;
-    return -1;
+    // The restorative materials, and their planned (hatched) forms.
+    return stamp >= BMI_Gold && stamp <= BMI_Glasionomer_Schraffiert && stamp != BMI_Falschfarben ? stamp
+                                                                                                  : -1;
 }
 
 std::string SideKey(int slot, int side) {

@@ -30,12 +30,11 @@ struct ToothLine {
     std::string Text() const { return teeth + ": " + words; }
 };
 
-// Stamp values the chart uses for painted surfaces: the lesion, the outline of a filling, and a filling
-// area per material (the chart page's fillings).
+// A painted surface's stamp value is the MaterialIndex of what it shows: 3 a carious lesion, 5 a defect,
+// 6 a fissure sealing, 8 a preparation, 9 and up a filling of that material (12 amalgam, 22 composite).
 inline constexpr int kStampCaries = 3;
-inline constexpr int kStampFilling = 27;
-int FillingStamp(int material); // MaterialIndex -> stamp value, 0 for materials that fill no surface
-int FillingMaterial(int stamp); // the reverse, -1 when the stamp is no filling area
+int FillingStamp(int material); // the stamp value of a filling of that material, 0 when none
+int FillingMaterial(int stamp); // the material of a filling stamp, -1 when the stamp is no filling
 
 // The words for one tooth ("crown, gold; root canal filling"), "healthy" when it is.
 std::string ToothWords(const ToothChart& chart, int slot, const Words& words);

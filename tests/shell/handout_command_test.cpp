@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,114 @@ TEST_F(HandoutCommand, AGalleryPageCarriesTheImageTextsInTheChosenLanguage) {
             EXPECT_NE(text.output.find(s), std::string::npos) << s << " in:\n" << text.output;
         EXPECT_NE(Shell("pdfimages -list " + Quote(pdf)).output.find(" image "), std::string::npos);
     }
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Mean brightness 0-1 of each page rendered at 40 dpi in grey.
+std::vector<double> PageBrightness(const fs::path& pdf, const fs::path& dir) {
+    Shell("pdftoppm -r 40 -gray " + Quote(pdf) + " " + Quote(dir / "page"));
+    std::vector<double> out;
+    for (int i = 1; i < 10; ++i) {
+        std::ifstream f(dir / ("page-" + std::to_string(i) + ".pgm"), std::ios::binary);
+        if (!f) break;
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        f >> magic >> w >> h >> max;
+        f.get();
+        std::vector<unsigned char> px(static_cast<size_t>(w) * h);
+        f.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+        double sum = 0;
+        for (unsigned char p : px)
+            sum += p;
+        out.push_back(px.empty() ? 0 : sum / px.size() / 255.0);
+    }
+    return out;
+}
+
+// A patient's findings and two plans, as a practice hands them over: each changed tooth is named with
+// its state in words, in the page's language, on pages a printer lays down lightly; the practice's
+// header stands on the page when it is set and is left out when it is not.
+TEST_F(HandoutCommand, APatientsPlansNameEachChangedToothInWordsOnLightPages) {
+    std::string caries = "4|16|111|0";
+    for (int i = 4; i < 260; ++i)
+        caries += "|3";
+    const std::string now =
+        "6|1||21|36||14|36|0|3|0|-1|-1|-1||14|36|0|4|9|-1|-1|-1||21|45||14|45|0|1|0|-1|-1|-1||" + caries +
+        "||";
+    const std::string plan = now + "21|46||14|46|0|3|0|-1|-1|-1||14|46|0|4|13|-1|-1|-1||";
+    const std::string alt =
+        now + "21|45||14|45|0|27|11|-1|-1|-1||14|45|0|36|11|-1|-1|-1||14|45|0|4|13|-1|-1|-1||";
+    const struct {
+        const char* lang;
+        const char* paper;
+        const char* pageSize;
+        bool practice;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"de",
+         "a4",
+         "595.28 x 841.89",
+         false,
+         {"Befund", "Regelversorgung", "Alternativversorgung", "16: Karies (okklusal)", "45: fehlt",
+          "36: Krone, Gold", "46: gesund \u2192 Krone, Keramik",
+          "45: fehlt \u2192 Implantat mit Krone, Keramik", "Notizen"}},
+        {"en",
+         "letter",
+         "612 x 792",
+         true,
+         {"Findings", "Standard plan", "Alternative plan", "16: caries (occlusal)", "45: missing",
+          "36: crown, gold", "46: healthy \u2192 crown, ceramic",
+          "45: missing \u2192 implant with ceramic crown", "Notes", "Zahnarztpraxis Dr. Berger",
+          "Hauptstraße 5, 12345 Musterstadt", "Phone 030 123456"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const fs::path pdf = dir / (std::string(c.lang) + ".pdf");
+        const fs::path prefs = dir / (std::string(c.lang) + "-prefs.json");
+        if (c.practice) {
+            std::ofstream(prefs) << R"({"practiceName": "Zahnarztpraxis Dr. Berger",)"
+                                 << R"( "practiceAddress": "Hauptstraße 5, 12345 Musterstadt",)"
+                                 << R"( "practicePhone": "030 123456"})";
+        }
+        const Result r = Shell("SARNEVO_PREFS=" + Quote(prefs) + " " + Quote(SARNEVO_APP_EXE) +
+                               " handout --findings " + Quote(now) + " --plan " + Quote(plan) + " --alt " +
+                               Quote(alt) + " --title 'Maria Müller, *27.09.1950, #1002' --lang " + c.lang +
+                               " --paper " + c.paper + " -o " + Quote(pdf));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::string text = Shell("pdftotext -enc UTF-8 " + Quote(pdf) + " -").output;
+        for (const auto& s : c.says)
+            EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+        for (const char* s : {"Zahnarztpraxis", "Telefon", "Phone"}) {
+            if (!c.practice) {
+                EXPECT_EQ(text.find(s), std::string::npos) << "an empty header is left out: " << s;
+            }
+        }
+        EXPECT_NE(Shell("pdfinfo " + Quote(pdf)).output.find(c.pageSize), std::string::npos);
+        const auto light = PageBrightness(pdf, dir);
+        ASSERT_FALSE(light.empty());
+        for (double b : light)
+            EXPECT_GT(b, 0.8) << "a page prints dark";
+    }
+}
+
+TEST_F(HandoutCommand, AGalleryImageByItsCatalogueKeyShowsItsOwnFindingsAndItsTitleOnce) {
+    const fs::path pdf = dir / "g.pdf";
+    const Result r = Handout("--image 037 --lang de -o " + Quote(pdf));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string text = Shell("pdftotext -enc UTF-8 " + Quote(pdf) + " -").output;
+    EXPECT_EQ(Count(text, "Wurzelstiftkappe aus Gold"), 1u) << text;
+    EXPECT_GT(text.size(), 200u) << "the description stands below the picture:\n" << text;
+    EXPECT_EQ(Shell("pdfimages -list " + Quote(pdf)).output.find(" image ") != std::string::npos, true);
+    // A key that is no image says so.
+    const Result bad = Handout("--image 99999 -o " + Quote(dir / "x.pdf"));
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_FALSE(fs::exists(dir / "x.pdf"));
 }
 
 TEST_F(HandoutCommand, BadInputEndsWithOneLineAndNoFile) {
