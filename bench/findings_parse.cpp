@@ -1,4 +1,5 @@
 // Reading findings strings: cutting records and reading every field into typed commands.
+#include "bench/Budget.h"
 #include "bench/dense_findings.h"
 #include "scene/Findings.h"
 
@@ -27,6 +28,7 @@ static void BM_ParseDenseFindings(benchmark::State& state) {
         benchmark::DoNotOptimize(ReadAll(s));
     state.counters["records"] = static_cast<double>(ReadAll(s));
     state.counters["bytes"] = static_cast<double>(s.size());
+    sarnevo::bench::Budget(state, "us", 200);
 }
 BENCHMARK(BM_ParseDenseFindings)->Unit(benchmark::kMicrosecond);
 
@@ -35,6 +37,7 @@ static void BM_ParsePlotRecord(benchmark::State& state) {
     const std::string r = PlotRecord("36", 111);
     for (auto _ : state)
         benchmark::DoNotOptimize(sarnevo::ReadRecord(r));
+    sarnevo::bench::Budget(state, "us", 5);
 }
 BENCHMARK(BM_ParsePlotRecord)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // the index page with every entry, on a 2560 x 1600 tablet showing the 1248 x 780 canvas, counting
 // heap allocations per frame; decoding and uploading one 1024 x 768 picture; and the frame in which a
 // swipe changes the picture, with its neighbour decoded ahead.
+#include "bench/Budget.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -92,6 +93,8 @@ void BM_HomeWithOneCategoryOpen(benchmark::State& state) {
     MeasureFrames(state);
     engine::GUIPasses::RemoveCallback(cb);
     engine::DestroyImmediate(home->gameObject());
+    sarnevo::bench::Budget(state, "us", 500);
+    sarnevo::bench::Budget(state, "allocs", 0);
 }
 BENCHMARK(BM_HomeWithOneCategoryOpen)->Unit(benchmark::kMicrosecond);
 
@@ -105,6 +108,8 @@ void BM_IndexWithAllEntries(benchmark::State& state) {
         static_cast<double>(GalIndex::galleryList ? GalIndex::galleryList->size() : 0);
     engine::GUIPasses::RemoveCallback(cb);
     engine::DestroyImmediate(index->gameObject());
+    sarnevo::bench::Budget(state, "us", 500);
+    sarnevo::bench::Budget(state, "allocs", 0);
 }
 BENCHMARK(BM_IndexWithAllEntries)->Unit(benchmark::kMicrosecond);
 
@@ -152,6 +157,7 @@ void BM_DecodeAndUploadOnePicture(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(tex);
     }
+    sarnevo::bench::Budget(state, "ms", 15);
 }
 BENCHMARK(BM_DecodeAndUploadOnePicture)->Unit(benchmark::kMillisecond);
 
@@ -213,6 +219,7 @@ void BM_SwipeFrameWithNeighbourReady(benchmark::State& state) {
     engine::DestroyImmediate(viewer->gameObject());
     engine::Resources::SetRoot(saved);
     std::filesystem::remove_all(root);
+    sarnevo::bench::Budget(state, "us", 1000);
 }
 BENCHMARK(BM_SwipeFrameWithNeighbourReady)->Unit(benchmark::kMicrosecond);
 

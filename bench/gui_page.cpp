@@ -2,6 +2,7 @@
 // and one Repaint pass, as in every frame without input), on a 2560 x 1600 tablet showing the
 // 1248 x 780 canvas. Heap allocations per frame are counted: with unchanged texts there must be
 // none (shaped runs, line layouts and glyph quads are cached, buffers are reused).
+#include "bench/Budget.h"
 #include "engine/gui/DrawList.h"
 #include "engine/gui/GUILayout.h"
 #include "engine/gui/GUIPasses.h"
@@ -88,6 +89,8 @@ void Run(benchmark::State& state, bool scrolled) {
 // scroll view over the content, what is outside the view is culled.
 void BM_PageOf200ButtonsAnd200WrappedLabels_Scrolled(benchmark::State& state) {
     Run(state, true);
+    sarnevo::bench::Budget(state, "us", 1000);
+    sarnevo::bench::Budget(state, "allocs", 0);
 }
 BENCHMARK(BM_PageOf200ButtonsAnd200WrappedLabels_Scrolled)->Unit(benchmark::kMicrosecond);
 
@@ -95,6 +98,8 @@ BENCHMARK(BM_PageOf200ButtonsAnd200WrappedLabels_Scrolled)->Unit(benchmark::kMic
 // nothing culled): about 35,000 glyph quads, each a draw command holding a texture reference.
 void BM_PageOf200ButtonsAnd200WrappedLabels_AllDrawn(benchmark::State& state) {
     Run(state, false);
+    sarnevo::bench::Budget(state, "us", 2500);
+    sarnevo::bench::Budget(state, "allocs", 0);
 }
 BENCHMARK(BM_PageOf200ButtonsAnd200WrappedLabels_AllDrawn)->Unit(benchmark::kMicrosecond);
 

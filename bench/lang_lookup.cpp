@@ -1,5 +1,6 @@
 // The language tables: parsing all ten once at start-up, and the lookups that every GUI pass makes
 // many times (the home page alone asks for every gallery name of the open category per pass).
+#include "bench/Budget.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -28,6 +29,7 @@ void BM_ParseAllTables(benchmark::State& state) {
         sarnevo::Lang lang;
         benchmark::DoNotOptimize(lang.languageImageDE.size());
     }
+    sarnevo::bench::Budget(state, "ms", 30);
 }
 BENCHMARK(BM_ParseAllTables)->Unit(benchmark::kMillisecond);
 
@@ -36,6 +38,7 @@ void BM_GetLStr(benchmark::State& state) {
     Setup();
     for (auto _ : state)
         benchmark::DoNotOptimize(sarnevo::Global::GetLStr("chooseTopic").size());
+    sarnevo::bench::Budget(state, "ns", 200);
 }
 BENCHMARK(BM_GetLStr);
 
@@ -44,6 +47,7 @@ void BM_GetLGStr(benchmark::State& state) {
     Setup();
     for (auto _ : state)
         benchmark::DoNotOptimize(sarnevo::Global::GetLGStr("162Lueckenhalter"));
+    sarnevo::bench::Budget(state, "ns", 500);
 }
 BENCHMARK(BM_GetLGStr);
 
@@ -52,6 +56,7 @@ void BM_GetLIStr(benchmark::State& state) {
     Setup();
     for (auto _ : state)
         benchmark::DoNotOptimize(sarnevo::Global::GetLIStr("t233Lingualbogen"));
+    sarnevo::bench::Budget(state, "ns", 1000);
 }
 BENCHMARK(BM_GetLIStr);
 

@@ -1,4 +1,5 @@
 // The relay envelope: building one for a command and opening the practice server's answer.
+#include "bench/Budget.h"
 #include "engine/core/Log.h"
 #include "practice/Base64.h"
 #include "practice/ESConnect.h"
@@ -39,6 +40,7 @@ void BM_EnvelopeAndAnswer1KB(benchmark::State& state) {
         benchmark::DoNotOptimize(env.data());
         benchmark::DoNotOptimize(opened);
     }
+    sarnevo::bench::Budget(state, "us", 50);
 }
 BENCHMARK(BM_EnvelopeAndAnswer1KB);
 

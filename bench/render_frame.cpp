@@ -2,6 +2,7 @@
 // no state changes), at 1248 x 780 on the machine's GLES (llvmpipe here), for the head scene in its
 // solid-head and transparent-head modes. Run it with all cores and with LP_NUM_THREADS=2.
 #include "bench/BarePass.h"
+#include "bench/Budget.h"
 #include "bench/dense_findings.h"
 #include "bench/render_scene.h"
 
@@ -125,6 +126,7 @@ void BM_FrameVersusBarePass(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(engine::Renderer::lastFrame().triangles);
     state.counters["draws"] = engine::Renderer::lastFrame().drawCalls;
     state.counters["cameras"] = engine::Renderer::lastFrame().cameras;
+    sarnevo::bench::Budget(state, "ratio", 1.3);
 }
 BENCHMARK(BM_FrameVersusBarePass)
     ->Arg(kHeadSolid)
@@ -162,6 +164,7 @@ void BM_SubmissionCpu(benchmark::State& state) {
     state.counters["submit_cpu_ms"] = Median(ours);
     state.counters["with_driver_cpu_ms"] = Median(withDriver);
     state.counters["bare_with_driver_cpu_ms"] = Median(bareCpu);
+    sarnevo::bench::Budget(state, "submit_cpu_ms", 1);
 }
 BENCHMARK(BM_SubmissionCpu)
     ->Arg(kHeadSolid)

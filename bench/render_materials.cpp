@@ -1,6 +1,7 @@
 // 10,000 material copies put into a renderer and released again, as the scene model does on every
 // change of a look (some with a painted texture of their own): GPU objects and resident memory must
 // end where they started.
+#include "bench/Budget.h"
 #include "bench/render_scene.h"
 
 #include "engine/assets/GltfLoader.h"
@@ -87,6 +88,7 @@ void BM_TenThousandMaterialCopies(benchmark::State& state) {
         state.SkipWithError("resident memory grew by more than 2 MB");
     engine::SceneManager::UnloadAll();
     engine::Headless::Close();
+    sarnevo::bench::Budget(state, "rss_growth_MB", 2);
 }
 BENCHMARK(BM_TenThousandMaterialCopies)->Unit(benchmark::kMillisecond)->Iterations(1);
 

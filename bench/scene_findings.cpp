@@ -1,5 +1,6 @@
 // Applying findings to the generated head scene: the densest string with its rebuild, one plot, one
 // crown, and the memory of many consecutive shows. Rendering is not part of any case.
+#include "bench/Budget.h"
 #include "bench/dense_findings.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
@@ -60,6 +61,7 @@ static void BM_ApplyDenseFindings(benchmark::State& state) {
         itf->ParseBefundDataString(s);
     }
     if (itf->iLastStoppedAt) state.SkipWithError("the dense string stopped early");
+    sarnevo::bench::Budget(state, "ms", 5);
 }
 BENCHMARK(BM_ApplyDenseFindings)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -70,6 +72,7 @@ static void BM_PlotTop(benchmark::State& state) {
     const auto grid = DenseGrid();
     for (auto _ : state)
         itf->PlotTop("36", sarnevo::BP_Oben, 0, grid);
+    sarnevo::bench::Budget(state, "us", 200);
 }
 BENCHMARK(BM_PlotTop)->Unit(benchmark::kMicrosecond);
 
@@ -85,6 +88,7 @@ static void BM_PlotTopFromDeliveredTexture(benchmark::State& state) {
         state.ResumeTiming();
         itf->PlotTop("36", sarnevo::BP_Oben, 0, grid);
     }
+    sarnevo::bench::Budget(state, "us", 200);
 }
 BENCHMARK(BM_PlotTopFromDeliveredTexture)->Unit(benchmark::kMicrosecond);
 
@@ -94,6 +98,7 @@ static void BM_ShowObjectCrown(benchmark::State& state) {
     itf->InitializeDenture();
     for (auto _ : state)
         itf->ShowObject("11", 0, sarnevo::BOI_Krone, sarnevo::BMI_Gold, 0.8f, 0.6f, 0.1f);
+    sarnevo::bench::Budget(state, "us", 20);
 }
 BENCHMARK(BM_ShowObjectCrown)->Unit(benchmark::kMicrosecond);
 
