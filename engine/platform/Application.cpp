@@ -24,6 +24,7 @@ struct State {
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string lastUrl;
     bool (*openHandler)(const std::string&) = nullptr;
+    bool (*offerHandler)(const std::string&, const std::string&) = nullptr;
 };
 State& st() {
     static State s;
@@ -133,6 +134,13 @@ void SetOpenURLHandler(bool (*h)(const std::string&)) {
 
 void Quit() {
     Engine::RequestQuit();
+}
+
+bool OfferFile(const std::string& file, const std::string& name) {
+    return st().offerHandler && st().offerHandler(file, name);
+}
+void SetOfferFileHandler(bool (*h)(const std::string&, const std::string&)) {
+    st().offerHandler = h;
 }
 
 bool supportsThreads() {

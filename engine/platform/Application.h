@@ -42,6 +42,11 @@ void SetOpenURLHandler(bool (*handler)(const std::string&));
 
 void Quit();
 
+// Hands a file the app wrote to the user under a name of its choosing: a page offers it as a download.
+// False where the platform has no such way (the desktop writes to a folder instead).
+bool OfferFile(const std::string& file, const std::string& name);
+void SetOfferFileHandler(bool (*handler)(const std::string& file, const std::string& name));
+
 // Whether work may run on threads of its own. A page without shared memory has none: such work runs
 // in steps on the main thread, one per frame.
 bool supportsThreads();

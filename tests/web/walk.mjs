@@ -127,6 +127,26 @@ async function walk(width, height, tag) {
   if (JSON.stringify(before.camera) === JSON.stringify(after.camera)) fail('the drag did not turn the view');
   await shot(page, `${tag}-3d-dragged`);
   step(`${tag}: drag`);
+  if (tag === 'landscape') {
+    // The handout button: the picture of the view as a download.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'sarnevo-downloads-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await tap(page, await until(page, 'the handout button', (x) => control(x, (c) => c.name === 'handout')));
+    await until(page, 'the handout message', (x) => control(x, (c) => /\.png$/.test(c.text)));
+    const end = Date.now() + 20000;
+    let file = null;
+    while (!file && Date.now() < end) {
+      file = fs.readdirSync(downloads).find((n) => n.endsWith('.png'));
+      if (!file) await new Promise((r) => setTimeout(r, 100));
+    }
+    if (!file) fail('the handout button offered no PNG download');
+    const png = PNG.sync.read(fs.readFileSync(path.join(downloads, file)));
+    if (png.width !== width || png.height !== height) fail(`the handout picture is ${png.width}x${png.height}`);
+    fs.copyFileSync(path.join(downloads, file), path.join(out, 'handout.png'));
+    fs.rmSync(downloads, { recursive: true, force: true });
+    step(`${tag}: handout picture downloaded as "${file}"`);
+  }
   await page.close();
 }
 

@@ -1,5 +1,5 @@
-// The handout in a page: not made yet. The page and its PNG are drawn with cairo and pango, which the
-// browser build does not carry; the 3D screen's button says so instead of writing nothing silently.
+// The handout in a page: the picture of the view on screen as a PNG download. The printed page is drawn
+// with cairo and pango, which the browser build does not carry, so a page gives no PDF yet.
 #include "viewer/HandoutMaker.h"
 
 #include "engine/core/GameObject.h"
@@ -8,11 +8,16 @@
 #include "engine/gui/GUI.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Offscreen.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
 #include "viewer/ToothWords.h"
+#include "viewer/TransferParams.h"
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
 
 namespace sarnevo {
 
@@ -39,21 +44,49 @@ HandoutMaker* HandoutMaker::On(engine::GameObject& go) {
     return go.AddComponent<HandoutMaker>();
 }
 
+namespace {
+std::string Localised(std::string_view key, std::string_view fallback) {
+    try {
+        return Global::GetLMStr(key);
+    } catch (const std::exception&) {
+        return std::string(fallback);
+    }
+}
+
+// "Sarnevo 3D 2027-01-03 0915 Title.png", with only the title's letters, digits, spaces and dashes.
+std::string DownloadName(const std::string& title) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H%M", &local);
+    std::string clean;
+    for (unsigned char c : title)
+        if (std::isalnum(c) || c == ' ' || c == '-' || c >= 0x80) clean += static_cast<char>(c);
+    while (!clean.empty() && clean.back() == ' ')
+        clean.pop_back();
+    return std::string("Sarnevo 3D ") + stamp + (clean.empty() ? "" : " " + clean.substr(0, 60)) + ".png";
+}
+} // namespace
+
 void HandoutMaker::Finish(Failure f, std::string why) {
     failure_ = f;
     error_ = std::move(why);
     state_ = f == Failure::None ? State::Done : State::Failed;
-    engine::Log::Warning("handout: " + error_);
+    if (f != Failure::None) engine::Log::Warning("handout: " + error_);
     if (!bShowMessages) return;
-    sMessage = engine::Application::systemLanguage() == "de"
-                   ? "Die Patienteninfo gibt es im Browser noch nicht."
-                   : "The handout is not available in the browser yet.";
+    if (f == Failure::None) {
+        const std::string name = written_.empty() ? std::string() : written_.front().filename().string();
+        sMessage = Localised("handoutSaved", "Handout saved:") + " " + name;
+    } else {
+        sMessage = Localised("handoutWriteFailed", "No handout: the file could not be written.");
+    }
     msgAlpha = 1;
 }
 
 bool HandoutMaker::Begin(Request r) {
     request_ = std::move(r);
-    Finish(Failure::Write, "the browser build makes no handout yet");
+    Finish(Failure::Write, "a page makes only the picture of the screen");
     return false;
 }
 
@@ -63,7 +96,33 @@ bool HandoutMaker::BeginInFolder(Request r, const std::filesystem::path&, const 
 
 bool HandoutMaker::MakeForScreen(const ScreenState&) {
     bShowMessages = true;
-    return Begin({});
+    written_.clear();
+    std::string why;
+    engine::Image picture =
+        engine::Offscreen::Render(engine::Screen::width(), engine::Screen::height(), &why);
+    if (picture.pixels.empty()) {
+        Finish(Failure::Render, "the view could not be drawn: " + why);
+        return false;
+    }
+    for (auto& p : picture.pixels)
+        p.a = 255;
+    const std::string file = "/tmp/handout.png";
+    if (!picture.SavePNG(file, &why)) {
+        Finish(Failure::Write, why);
+        return false;
+    }
+    const std::string name = DownloadName(TransferParams::paramWindowTitle);
+    const bool offered = engine::Application::OfferFile(file, name);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!offered) {
+        Finish(Failure::Write, "the page could not offer the picture as a download");
+        return false;
+    }
+    screenPicture_ = std::move(picture);
+    written_.push_back(name);
+    Finish(Failure::None, "");
+    return true;
 }
 
 void HandoutMaker::Update() {

@@ -60,6 +60,25 @@ EM_JS(void, sarnevo_page_open, (const char* url),
 EM_JS(int, sarnevo_page_fetch, (const char* path),
       { return Module.sarnevoFetch ? Module.sarnevoFetch(UTF8ToString(path)) : 2; });
 
+// A file of the app's as a download: the browser asks where to keep it (or keeps it in Downloads).
+EM_JS(int, sarnevo_page_download, (const char* file, const char* name), {
+    try {
+        const data = FS.readFile(UTF8ToString(file));
+        const url = URL.createObjectURL(new Blob([data], {type : "application/octet-stream"}));
+        const a = document.createElement("a");
+        a.href = url;
+        a.download = UTF8ToString(name);
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+        return 1;
+    } catch (e) {
+        console.warn("sarnevo: no download: " + e);
+        return 0;
+    }
+});
+
 EM_JS(double, sarnevo_page_ratio, (), { return window.devicePixelRatio || 1; });
 // clang-format on
 
@@ -290,6 +309,9 @@ bool Start(Options o, std::string* error) {
         default:
             return Resources::Availability::Missing;
         }
+    });
+    Application::SetOfferFileHandler([](const std::string& file, const std::string& name) {
+        return sarnevo_page_download(file.c_str(), name.c_str()) != 0;
     });
     Application::SetOpenURLHandler([](const std::string& url) {
         sarnevo_page_open(url.c_str());
