@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/core/CharConv.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/headless/InputScript.h"
 
 #include <charconv>
@@ -64,7 +65,8 @@ void CommandLine::GetSize(const std::string& name, int& width, int& height) {
     auto it = values_.find(name);
     if (it == values_.end()) return;
     if (!engine::ParseSize(it->second, width, height) && error_.empty())
-        error_ = name + " must look like 1248x780 (1..16384 each), got '" + it->second + "'";
+        error_ = name + " must look like 1248x780 (1.." + std::to_string(engine::Screen::kMaxSide) +
+                 " each), got '" + it->second + "'";
 }
 
 } // namespace sarnevo::app

@@ -10,6 +10,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/InputFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/OutputFile.h"
 #include "engine/core/Scene.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/headless/Headless.h"
 #include "engine/platform/sdl/Window.h"
+#include "practice/ESConnect.h"
 #include "scene/Interface.h"
 #include "scene/SceneDump.h"
 #include "shell/FhirHandOver.h"
@@ -40,6 +42,9 @@ constexpr const char* kOptions =
     "[--fhir bundle.json] [--patient-findings S1 --patient-plan S2 "
     "--patient-alt S3 --patient-title T --patient-photo photo.png] [--handover-frame N] "
     "[--demo-practice] [--demo-fault NAME] [--wait-network]";
+
+// Far above any photo a practice server sends; its size in pixels is bounded again when it decodes.
+constexpr size_t kMaxPhotoBytes = size_t(64) << 20;
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
@@ -128,13 +133,17 @@ int RunApp(const Args& args) {
     const std::string findings = cl.Get(patient ? "--patient-findings" : "--findings");
     std::shared_ptr<engine::Texture2D> photo;
     if (cl.Has("--patient-photo")) {
-        std::ifstream in(cl.Get("--patient-photo"), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        std::string why = in || in.eof() ? "" : "cannot read the file";
-        if (why.empty()) photo = engine::DecodeImage(bytes, &why);
-        if (!photo)
-            engine::Log::Warning("--patient-photo " + cl.Get("--patient-photo") + ": " + why + "; no photo");
+        // The same bounds as a photo from the practice server.
+        std::string bytes, why;
+        if (engine::ReadInputFile(cl.Get("--patient-photo"), kMaxPhotoBytes, bytes, &why))
+            photo = engine::DecodeImage(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &why,
+                sarnevo::ESConnect::kMaxPhotoSide);
+        if (!photo) {
+            std::fprintf(stderr, "sarnevo: --patient-photo %s: %s\n", cl.Get("--patient-photo").c_str(),
+                         why.c_str());
+            return 1;
+        }
     }
     bool handedOver = false;
     // A head scene that does not load is told once, and the run counts as failed.

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/core/InputFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+// Far above any screenshot or picture of ours.
+constexpr size_t kMaxFileBytes = size_t(256) << 20;
+
 int Run(const sarnevo::app::Args& args) {
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr, "usage: sarnevo picture check FILE [--min-colours N]\n");
@@ -24,14 +28,13 @@ int Run(const sarnevo::app::Args& args) {
         std::fprintf(stderr, "sarnevo picture check: %s\n", cl.error().c_str());
         return 2;
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        std::fprintf(stderr, "sarnevo picture check: cannot read %s\n", file.c_str());
+    std::string bytes, why;
+    if (!engine::ReadInputFile(file, kMaxFileBytes, bytes, &why)) {
+        std::fprintf(stderr, "sarnevo picture check: cannot read %s: %s\n", file.c_str(), why.c_str());
         return 1;
     }
-    std::string why;
-    auto tex = engine::DecodeImage(bytes, &why);
+    auto tex = engine::DecodeImage(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &why);
     if (!tex) {
         std::fprintf(stderr, "sarnevo picture check: %s: %s\n", file.c_str(),
                      why.empty() ? "not a picture" : why.c_str());

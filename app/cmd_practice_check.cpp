@@ -106,25 +106,40 @@ std::string TrimSlash(std::string s) {
     return s;
 }
 
-SecureString ReadPassword(bool fromStdin) {
-    std::string line;
-    if (fromStdin || !isatty(STDIN_FILENO)) {
-        std::getline(std::cin, line);
-    } else {
-        std::fprintf(stderr, "password: ");
-        termios old{};
-        tcgetattr(STDIN_FILENO, &old);
-        termios quiet = old;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::getline(std::cin, line);
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::fprintf(stderr, "\n");
+// One line from standard input into a buffer that is zeroed when freed, at most kMaxPassword bytes: an
+// endless source is refused instead of filling the memory. Unbuffered, so that no copy of the password
+// stays in a stream buffer. False when the line is too long or cannot be read.
+constexpr size_t kMaxPassword = 1024;
+bool ReadPasswordLine(SecureString& pw) {
+    std::string& line = pw.Edit(kMaxPassword + 1);
+    line.clear();
+    for (char c = 0;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0 || c == '\n') break;
+        if (line.size() == kMaxPassword) {
+            pw.Clear();
+            return false;
+        }
+        line.push_back(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    SecureString pw(line);
-    SecureZero(line.data(), line.size());
-    return pw;
+    return true;
+}
+
+bool ReadPassword(bool fromStdin, SecureString& pw) {
+    if (fromStdin || !isatty(STDIN_FILENO)) return ReadPasswordLine(pw);
+    std::fprintf(stderr, "password: ");
+    termios old{};
+    tcgetattr(STDIN_FILENO, &old);
+    termios quiet = old;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    const bool ok = ReadPasswordLine(pw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fprintf(stderr, "\n");
+    return ok;
 }
 
 int Run(const app::Args& args) {
@@ -180,7 +195,13 @@ int Run(const app::Args& args) {
             return 2;
         }
     }
-    SecureString pw = ReadPassword(app::Flag(args, "--password-stdin"));
+    SecureString pw;
+    if (!ReadPassword(app::Flag(args, "--password-stdin"), pw)) {
+        std::fprintf(stderr,
+                     "practice-check: the password cannot be read (at most %zu characters, one line)\n",
+                     kMaxPassword);
+        return 2;
+    }
 
     engine::Resources::SetRoot(engine::FindAssetRoot(app::ExecutablePath(), app::Option(args, "--assets")));
     // The app's relay settings are read, then the check runs on a throwaway preference file: it must

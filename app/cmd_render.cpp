@@ -58,11 +58,14 @@ int RunRender(const Args& args) {
     if (out.empty()) return Usage("-o out.png is required");
     const std::string findings = cl.Get("--findings");
 
-    // The app executes a string up to its first unreadable record; say so here, where someone reads it.
+    // A string the app would stop executing part-way renders nothing anyone asked for: refused, as the
+    // handout refuses it.
     const auto check = sarnevo::CheckFindings(findings);
-    if (!check.ok)
-        std::fprintf(stderr, "sarnevo render: warning: execution stops at record %d: %s\n", check.stopRecord,
+    if (!check.ok) {
+        std::fprintf(stderr, "sarnevo render: the findings string stops at record %d: %s\n", check.stopRecord,
                      check.reason.c_str());
+        return 1;
+    }
 
     engine::Resources::SetRoot(engine::FindAssetRoot(sarnevo::app::ExecutablePath(), cl.Get("--assets")));
     if (std::string why; !sarnevo::app::HeadSceneAvailable(&why)) {

@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "engine/platform/Screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +43,9 @@ void Usage() {
     std::fprintf(stderr, "usage: sarnevo [app options]\n");
     for (auto& c : registry())
         std::fprintf(stderr, "       sarnevo %s %s\n", c.words.c_str(), c.usage.c_str());
+    std::fprintf(stderr,
+                 "--size WxH: %d at most each way, enough for any screen and for a print page at 600 dpi\n",
+                 engine::Screen::kMaxSide);
 }
 } // namespace
 

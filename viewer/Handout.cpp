@@ -9,6 +9,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <stb/stb_image_write.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -160,8 +162,17 @@ std::string FileName(const std::tm& t, std::string_view title, std::string_view 
     for (size_t i = 0; i < text.size();) {
         const size_t n = std::max<size_t>(1, Utf8Length(text, i));
         const auto c = static_cast<unsigned char>(text[i]);
-        const bool keep = n > 1 ? !IsC1(text, i, n) && text.compare(i, n, "\xEF\xBF\xBD") != 0
-                                : std::isalnum(c) || c == '-' || c == '.';
+        bool keep = std::isalnum(c) || c == '-' || c == '.';
+        if (n > 1) {
+            // Letters and digits of every script, and the accents written after them; no direction
+            // marks, joiners, spaces or symbols (a right-to-left override would show "gpj.exe" as
+            // "exe.jpg" in a file manager).
+            UChar32 cp = 0;
+            int32_t at = static_cast<int32_t>(i);
+            U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), cp);
+            keep = cp >= 0 && (u_isalnum(cp) ||
+                               ((U_GET_GC_MASK(cp) & U_GC_M_MASK) && !clean.empty() && clean.back() != '_'));
+        }
         if (keep && clean.size() + n <= 80)
             clean.append(text, i, n);
         else if (!keep && !clean.empty() && clean.back() != '_')

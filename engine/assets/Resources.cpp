@@ -1,11 +1,14 @@
 #include "engine/assets/Resources.h"
 
+#include "engine/core/InputFile.h"
+
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -27,12 +30,8 @@ Cache& cache() {
 } // namespace
 
 bool ReadFileBytes(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = std::move(ss).str();
-    return true;
+    // A folder at a file's name is a failure to read, not an empty file.
+    return ReadInputFile(file, std::numeric_limits<size_t>::max(), out);
 }
 
 namespace Resources {

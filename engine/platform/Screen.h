@@ -21,6 +21,10 @@ enum class DeviceOrientation {
 enum class SleepTimeout { SystemSetting, NeverSleep };
 
 namespace Screen {
+// The largest width or height a window, a headless frame or a picture may have: more than any screen
+// or print page needs (a frame of 8192 x 8192 is 256 MiB of pixels; twice that was minutes of work).
+inline constexpr int kMaxSide = 8192;
+
 int width();
 int height();
 float dpi();

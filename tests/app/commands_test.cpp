@@ -283,6 +283,63 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
     }
 }
 
+TEST(HostileInputs, FoldersEndlessAndHugeInputsAreRefusedInOneLine) {
+    TempDir dir;
+    const std::string folder = (dir.path / "a folder").string();
+    fs::create_directory(folder);
+    // A PNG that claims 16384 x 16384 pixels (its header is all a decoder needs to say no).
+    std::string huge = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x02\0\0\0", 29);
+    huge += std::string(4, '\0') + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string hugePng = (dir.path / "huge.png").string();
+    std::ofstream(hugePng, std::ios::binary) << huge;
+    auto shell = [](const std::string& line) { return std::vector<std::string>{"/bin/sh", "-c", line}; };
+    const std::string app = "exec " + kSarnevo + " --headless --frames 2 --size 320x200";
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        int exitCode;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"picture check of a folder", {kSarnevo, "picture", "check", folder}, 1, "it is a folder"},
+        {"a folder as the patient's photo",
+         {kSarnevo, "--headless", "--frames", "2", "--patient-findings", "", "--patient-photo", folder},
+         1,
+         "--patient-photo " + folder + ": it is a folder"},
+        {"a photo of 16384 x 16384",
+         {kSarnevo, "--headless", "--frames", "2", "--patient-findings", "", "--patient-photo", hugePng},
+         1,
+         "larger than 4096"},
+        {"a folder as the input script",
+         {kSarnevo, "--headless", "--frames", "2", "--input", folder},
+         2,
+         "it is a folder"},
+        {"a folder as standard input", shell("exec " + kSarnevo + " findings check - < '" + folder + "'"), 2,
+         "standard input: it is a folder"},
+        {"an endless standard input", shell("exec " + kSarnevo + " findings check - < /dev/zero"), 2,
+         "larger than 16 MiB"},
+        {"an endless password",
+         shell("exec " + kSarnevo +
+               " practice-check --relay-number 920001 --user demo "
+               "--password-stdin --relay-url https://127.0.0.1:9 < /dev/zero"),
+         2, "the password cannot be read"},
+        {"a frame larger than any screen", shell(app + " --size 8193x100"), 2, "1..8192 each"},
+        {"a findings string the app stops in",
+         {kSarnevo, "render", "--findings", "1|x||", "--size", "64x64", "-o", (dir.path / "r.png").string()},
+         1,
+         "stops at record 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Output o = RunProgram(
+            c.argv, {{"ASAN_OPTIONS", "detect_leaks=0"}, {"SARNEVO_PREFS", (dir.path / "p.json").string()}},
+            "", 60s);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(dir.path / "r.png"));
+    }
+}
+
 TEST(OutputFiles, OnAFullDiskEveryCommandFailsInOneLineAndLeavesTheTargetAsItWas) {
     // Writing stops at the first byte, as on a full disk (the file size limit of the shell that starts
     // the command; the signal it would send is ignored, so writes fail with an error).

@@ -290,12 +290,15 @@ TEST(Screen3d, PatientModeSwitchesAmongThreeStringsAndThePressedOneDoesNothing) 
     EXPECT_NEAR(other.scene["camera"]["yaw"].get<float>(), 0, 1e-3);
     EXPECT_TRUE(Shown(other.scene, "21_Crown"));
 
-    // A photo that cannot be read shows none.
+    // A photo named on the command line that cannot be read is refused in one line, before any frame.
     std::vector<std::string> broken = patient;
     broken.back() = (std::filesystem::temp_directory_path() / "no-such-photo.png").string();
     const AppResult noPhoto = RunApp(broken, "", 10);
-    EXPECT_EQ(noPhoto.status, 0);
-    EXPECT_TRUE(Controls(noPhoto.last(), [](const json& c) { return c["kind"] == "image"; }).empty());
+    EXPECT_EQ(noPhoto.status, 1);
+    EXPECT_NE(noPhoto.log.find("--patient-photo " + broken.back() + ": No such file or directory"),
+              std::string::npos)
+        << noPhoto.log;
+    EXPECT_TRUE(noPhoto.frames.empty());
     std::filesystem::remove(photoFile);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace sarnevo::test {
 namespace {
 
@@ -65,6 +67,9 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"3 jump", "unknown event kind 'jump'"},
         {"3", "event kind missing"},
         {"99999999999999 touch 0 began 1 1", "frame number"},
+        // Its release would fall on a frame that no number holds.
+        {"2147483647 key escape press", "frame number"},
+        {"3 resize 8193 100", "whole sizes"},
     };
     for (auto& c : cases) {
         std::string err;
@@ -74,6 +79,9 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
     std::string err;
     EXPECT_FALSE(InputScript::Load("/nonexistent/script.txt", &err));
     EXPECT_NE(err.find("cannot read"), std::string::npos);
+    // A folder is not an empty script.
+    EXPECT_FALSE(InputScript::Load(std::filesystem::temp_directory_path().string(), &err));
+    EXPECT_NE(err.find("it is a folder"), std::string::npos) << err;
 }
 
 TEST(InputScript, SizesOnTheCommandLine) {
@@ -81,8 +89,9 @@ TEST(InputScript, SizesOnTheCommandLine) {
     EXPECT_TRUE(engine::ParseSize("1248x780", w, h));
     EXPECT_EQ(w, 1248);
     EXPECT_EQ(h, 780);
-    for (const char* bad :
-         {"", "1248", "x780", "1248x", "0x780", "-5x5", "12x12x", "1248X780", "99999x10", " 10x10"})
+    EXPECT_TRUE(engine::ParseSize("8192x8192", w, h)) << "a print page at 600 dpi fits";
+    for (const char* bad : {"", "1248", "x780", "1248x", "0x780", "-5x5", "12x12x", "1248X780", "99999x10",
+                            " 10x10", "8193x10", "16384x16384"})
         EXPECT_FALSE(engine::ParseSize(bad, w, h)) << bad;
 }
 

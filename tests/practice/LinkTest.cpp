@@ -4,7 +4,13 @@
 #include "practice/Base64.h"
 #include "tests/support/LogCapture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace sarnevo::test {
 namespace {
@@ -270,6 +276,49 @@ TEST_F(LinkTest, FindingsBeforeThePhotoOpenTheViewAndThePhotoFollows) {
     EXPECT_FALSE(ESConnect::bAlreadyCallingEService) << "the first answer read clears the busy flag";
     ASSERT_TRUE(AllRead());
     EXPECT_NE(TransferParams::patImg, nullptr);
+}
+
+// A practice whose patient numbers reach the ends of what an int holds.
+class ExtremeNumbersTest : public LinkTest {
+protected:
+    static void SetUpTestSuite() {
+        std::ifstream in(engine::Resources::root() / "relaysim" / "practice.json");
+        nlohmann::json data = nlohmann::json::parse(in);
+        for (const char* number : {"-2147483648", "2147483647"})
+            data["practices"][0]["patients"].push_back({{"patnr", number},
+                                                        {"patname", "Grenz"},
+                                                        {"patvorname", number},
+                                                        {"gebdatum", "01.01.1970"},
+                                                        {"sex", "w"},
+                                                        {"findings", -1}});
+        file_ = std::filesystem::temp_directory_path() /
+                ("relay-extreme-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(file_) << data.dump();
+        relaysim::Options o;
+        o.dataFile = file_.string();
+        sim_ = new relaysim::RelaySim(o);
+        std::string error;
+        EXPECT_TRUE(sim_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        LinkTest::TearDownTestSuite();
+        std::filesystem::remove(file_);
+    }
+    inline static std::filesystem::path file_;
+};
+
+TEST_F(ExtremeNumbersTest, PatientsAtTheEndsOfTheNumberRangeOpenWithTheirPhoto) {
+    LogIn();
+    for (const int id : {INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(id);
+        TransferParams::Clear();
+        link->GetPatBefundData(id);
+        ASSERT_TRUE(AllRead());
+        EXPECT_TRUE(TransferParams::bPatMode) << ESConnect::errMsg;
+        EXPECT_NE(TransferParams::patImg, nullptr);
+        EXPECT_EQ(TransferParams::paramWindowTitle,
+                  std::to_string(id) + " Grenz, *01.01.1970, #" + std::to_string(id));
+    }
 }
 
 } // namespace

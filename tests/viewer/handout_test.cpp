@@ -86,6 +86,13 @@ TEST(HandoutNames, TitlesBecomeNamesInsideTheFolder) {
          "2026-12-24_14-03-09_Straße.pdf"}, // broken UTF-8 is dropped
         {"", "2026-12-24_14-03-09_Handout.pdf"},
         {"...", "2026-12-24_14-03-09_Handout.pdf"},
+        // Direction overrides, joiners and wide spaces are no letters: a title cannot make the name read
+        // as something else.
+        {"Anna\u202Egpj.exe", "2026-12-24_14-03-09_Anna_gpj.exe.pdf"},
+        {"A\u2066B\u2069\u200FC\u200BD\u00A0E\u3000F", "2026-12-24_14-03-09_A_B_C_D_E_F.pdf"},
+        {"\u0417\u0443\u0431 \u6B6F 3\u00B2",
+         "2026-12-24_14-03-09_\u0417\u0443\u0431_\u6B6F_3.pdf"},  // a superscript is no digit
+        {"Mu\u0308ller", "2026-12-24_14-03-09_Mu\u0308ller.pdf"}, // an accent written after its letter
     };
     for (const auto& c : cases)
         EXPECT_EQ(handout::FileName(kNoon, c.title, "pdf"), c.name) << c.title;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -219,12 +220,23 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// A small portrait: background, shoulders and head in colours taken from the patient number.
-std::string PortraitPng(int w, int h, int seed) {
+// A number of a request or of the data; anything that is not one, or lies outside what an int holds,
+// reads as fallback (atoi's overflow is undefined).
+int NumberOr(const std::string& text, int fallback) {
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end == text.data() || n < INT_MIN || n > INT_MAX) return fallback;
+    return static_cast<int>(n);
+}
+
+// A small portrait: background, shoulders and head in colours taken from the patient number (any int,
+// the most negative one too: the arithmetic is unsigned).
+std::string PortraitPng(int w, int h, int patientNumber) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
-    const uint8_t bg[3] = {static_cast<uint8_t>(90 + seed * 37 % 120),
-                           static_cast<uint8_t>(110 + seed * 53 % 100),
-                           static_cast<uint8_t>(140 + seed * 29 % 100)};
+    const unsigned seed = static_cast<unsigned>(patientNumber);
+    const uint8_t bg[3] = {static_cast<uint8_t>(90 + seed * 37u % 120u),
+                           static_cast<uint8_t>(110 + seed * 53u % 100u),
+                           static_cast<uint8_t>(140 + seed * 29u % 100u)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float fx = (x + 0.5f) / w - 0.5f, fy = (y + 0.5f) / h;
@@ -597,8 +609,8 @@ Json RelaySim::Impl::Command(const Practice& p, const std::string& text) {
             return std::tie(a->patname, a->patvorname, a->patnr) <
                    std::tie(b->patname, b->patvorname, b->patnr);
         });
-        const size_t offset = static_cast<size_t>(std::max(0, std::atoi(args["offset"].c_str())));
-        const size_t count = static_cast<size_t>(std::clamp(std::atoi(args["maxcount"].c_str()), 1, 100));
+        const size_t offset = static_cast<size_t>(std::max(0, NumberOr(args["offset"], 0)));
+        const size_t count = static_cast<size_t>(std::clamp(NumberOr(args["maxcount"], 0), 1, 100));
         Json result = Json::array();
         for (size_t i = offset; i < hits.size() && i < offset + count; ++i)
             result.push_back({{"patname", hits[i]->patname},
@@ -616,9 +628,9 @@ Json RelaySim::Impl::Command(const Practice& p, const std::string& text) {
         if (const int e = session("sessionId", true)) return {{"error", e}};
         const Patient* pat = patient();
         if (!pat) return {{"error", 2}};
-        const int w = std::clamp(std::atoi(args["maxwidth"].c_str()), 1, 512);
-        const int h = std::clamp(std::atoi(args["maxheight"].c_str()), 1, 512);
-        std::string png = PortraitPng(w, h, std::atoi(pat->patnr.c_str()));
+        const int w = std::clamp(NumberOr(args["maxwidth"], 0), 1, 512);
+        const int h = std::clamp(NumberOr(args["maxheight"], 0), 1, 512);
+        std::string png = PortraitPng(w, h, NumberOr(pat->patnr, 0));
         switch (faults->photo.load()) {
         case PhotoMode::NotAnImage:
             png = "this is not an image";

@@ -78,9 +78,9 @@ bool MakeFramebuffer(int w, int h, std::string* error) {
 }
 
 bool ValidSize(int w, int h, std::string* error) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
-        return Fail(error,
-                    "size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (1..16384 each)");
+    if (w <= 0 || h <= 0 || w > Screen::kMaxSide || h > Screen::kMaxSide)
+        return Fail(error, "size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (1.." +
+                               std::to_string(Screen::kMaxSide) + " each)");
     return true;
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/CharConv.h"
+#include "engine/core/InputFile.h"
+#include "engine/platform/Screen.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,7 +74,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     const size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
     auto w = ReadInt(text.substr(0, x)), h = ReadInt(text.substr(x + 1));
-    if (!w || !h || *w <= 0 || *h <= 0 || *w > 16384 || *h > 16384) return false;
+    if (!w || !h || *w <= 0 || *h <= 0 || *w > Screen::kMaxSide || *h > Screen::kMaxSide) return false;
     width = *w;
     height = *h;
     return true;
@@ -99,8 +101,10 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         if (w.empty()) continue;
         ScriptEvent e;
         const auto frame = ReadInt(w[0]);
-        if (!frame || *frame < 1)
-            return fail("frame number expected (1 or more), got '" + std::string(w[0]) + "'");
+        // Bounded far above any run's length, so that "press" (its release a frame later) stays a number.
+        if (!frame || *frame < 1 || *frame > InputScript::kMaxFrame)
+            return fail("frame number expected (1 to " + std::to_string(InputScript::kMaxFrame) + "), got '" +
+                        std::string(w[0]) + "'");
         e.frame = *frame;
         if (w.size() < 2) return fail("event kind missing (touch, key, text, scroll, resize)");
         const std::string_view kind = w[1];
@@ -148,9 +152,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             const auto a = ReadFloat(w[2]), b = ReadFloat(w[3]);
             if (!a || !b) return fail(std::string(kind) + " needs two numbers");
             if (kind == "resize") {
-                if (*a < 1 || *b < 1 || *a > 16384 || *b > 16384 || *a != std::floor(*a) ||
-                    *b != std::floor(*b))
-                    return fail("resize needs whole sizes 1..16384");
+                if (*a < 1 || *b < 1 || *a > Screen::kMaxSide || *b > Screen::kMaxSide ||
+                    *a != std::floor(*a) || *b != std::floor(*b))
+                    return fail("resize needs whole sizes 1.." + std::to_string(Screen::kMaxSide));
                 e.kind = ScriptEvent::Kind::Resize;
             } else {
                 e.kind = ScriptEvent::Kind::Scroll;
@@ -167,12 +171,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) {
-        if (error) *error = "cannot read " + path;
+    std::string bytes, why;
+    // A script is typed by hand: a few MiB is far more than any run needs.
+    if (!ReadInputFile(path, size_t(16) << 20, bytes, &why)) {
+        if (error) *error = "cannot read the input script " + path + ": " + why;
         return std::nullopt;
     }
-    std::string why;
     auto s = Parse(bytes, &why);
     if (!s && error) *error = path + ": " + why;
     return s;

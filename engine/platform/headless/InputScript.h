@@ -35,6 +35,9 @@ struct ScriptEvent {
 
 class InputScript {
 public:
+    // The last frame an event may name.
+    static constexpr int kMaxFrame = 1'000'000'000;
+
     // The events in frame order; nothing and a reason ("line 3: unknown phase 'bgan'") when a line
     // cannot be read.
     static std::optional<InputScript> Parse(std::string_view text, std::string* error = nullptr);
@@ -49,7 +52,8 @@ private:
     std::vector<ScriptEvent> events_;
 };
 
-// "1248x780" -> 1248, 780. False for anything else, including sizes of zero or above 16384.
+// "1248x780" -> 1248, 780. False for anything else, including sizes of zero or above
+// Screen::kMaxSide.
 bool ParseSize(std::string_view text, int& width, int& height);
 // Key names of the scripts ("escape", "return", ...).
 std::optional<KeyCode> KeyFromName(std::string_view name);

@@ -276,7 +276,7 @@ bool TakeEvents(Loop& l) {
 bool Open(const Options& o, std::string* error) {
     Loop& l = loop();
     if (l.open) return Fail(error, "a window is already open");
-    if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
+    if (o.width <= 0 || o.height <= 0 || o.width > Screen::kMaxSide || o.height > Screen::kMaxSide)
         return Fail(error, "window size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
                                " is not usable");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
