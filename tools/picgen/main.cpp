@@ -25,6 +25,7 @@
 #include "shell/Lang.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -277,8 +278,11 @@ int main(int argc, char** argv) {
                     if (byFile.contains(chosen))
                         cells.emplace_back("thumbnail", Thumbnail(*byFile.at(chosen), bg));
                     const auto g = lang.languageGalleryEN.find(gal.Text);
-                    const std::string heading =
+                    std::string heading =
                         "Gallery " + key + ": " + (g == lang.languageGalleryEN.end() ? gal.Text : g->second);
+                    while (!heading.empty() && std::isspace(static_cast<unsigned char>(heading.back())))
+                        heading.pop_back(); // some names end in tabs
+                    heading = Ascii(heading);
                     if (!picgen::WriteSheet(cells, heading, sheets + "/g" + key + ".png", font, &error,
                                             before.empty() ? 3 : 4))
                         return Fail(error);
