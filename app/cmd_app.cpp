@@ -27,6 +27,7 @@
 #include "viewer/TransferParams.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -41,7 +42,7 @@ constexpr const char* kOptions =
     "[--assets DIR] [--scene NAME, e.g. testcontainer (the developer panel)] [--findings \"<string>\"] "
     "[--fhir bundle.json] [--patient-findings S1 --patient-plan S2 "
     "--patient-alt S3 --patient-title T --patient-photo photo.png] [--handover-frame N] "
-    "[--demo-practice] [--demo-fault NAME] [--wait-network]";
+    "[--demo-practice] [--demo-fault NAME] [--wait-network] [--log FILE]";
 
 // Far above any photo a practice server sends; its size in pixels is bounded again when it decodes.
 constexpr size_t kMaxPhotoBytes = size_t(64) << 20;
@@ -50,6 +51,15 @@ int Usage(const std::string& why) {
     std::fprintf(stderr, "sarnevo: %s\n", why.c_str());
     std::fprintf(stderr, "usage: sarnevo %s\n", kOptions);
     return 2;
+}
+
+// $XDG_STATE_HOME/sarnevo/sarnevo.log, else ~/.local/state/sarnevo/sarnevo.log; empty without a home.
+std::string DefaultLogFile() {
+    if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s == '/')
+        return std::string(s) + "/sarnevo/sarnevo.log";
+    if (const char* h = std::getenv("HOME"); h && *h == '/')
+        return std::string(h) + "/.local/state/sarnevo/sarnevo.log";
+    return "";
 }
 
 // The 3D scene as it stands, or {"scene": "none"} when the app never showed it.
@@ -64,7 +74,7 @@ int RunApp(const Args& args) {
                "--input",        "--assets",      "--findings",      "--fhir",          "--gui-dump",
                "--scene-dump",   "--lang",        "--prefs",         "--scene",         "--patient-findings",
                "--patient-plan", "--patient-alt", "--patient-title", "--patient-photo", "--handover-frame",
-               "--demo-fault"},
+               "--demo-fault",   "--log"},
         {"--headless", "--demo-practice", "--wait-network"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
@@ -90,6 +100,13 @@ int RunApp(const Args& args) {
         engine::Application::SetSystemLanguage(lang);
     }
     if (cl.Has("--prefs")) engine::PlayerPrefs::SetPath(cl.Get("--prefs"));
+    // Every diagnostic line is kept in the log file: the window's by default, a headless run's when
+    // asked (tests run many at once and keep theirs on stderr).
+    if (const std::string log = cl.Has("--log") ? cl.Get("--log")
+                                : headless      ? ""
+                                                : DefaultLogFile();
+        !engine::Log::SetFile(log))
+        engine::Log::Warning("the log file " + log + " cannot be written; the log goes to the terminal only");
 
     std::optional<engine::InputScript> script;
     if (cl.Has("--input")) {

@@ -1,8 +1,10 @@
 #include "app/Commands.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -43,9 +45,22 @@ void Usage() {
     std::fprintf(stderr, "usage: sarnevo [app options]\n");
     for (auto& c : registry())
         std::fprintf(stderr, "       sarnevo %s %s\n", c.words.c_str(), c.usage.c_str());
+    std::fprintf(stderr, "       sarnevo [--verbose] ...   every diagnostic line on the terminal, also with "
+                         "SARNEVO_VERBOSE=1 (otherwise only warnings and errors)\n");
     std::fprintf(stderr,
                  "--size WxH: %d at most each way, enough for any screen and for a print page at 600 dpi\n",
                  engine::Screen::kMaxSide);
+}
+
+// The terminal shows what a user can act on; the diagnostic lines in between (what a support call
+// asks for) only when asked, from any command.
+bool Verbose(std::vector<std::string>& args) {
+    const auto at = std::remove(args.begin(), args.end(), std::string("--verbose"));
+    bool verbose = at != args.end();
+    args.erase(at, args.end());
+    if (const char* env = std::getenv("SARNEVO_VERBOSE"); env && *env && std::string(env) != "0")
+        verbose = true;
+    return verbose;
 }
 } // namespace
 
@@ -59,6 +74,7 @@ int main(int argc, char** argv) {
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     exePath() = ec ? std::string(argv[0]) : self.string();
     std::vector<std::string> args(argv + 1, argv + argc);
+    engine::Log::SetEchoLevel(Verbose(args) ? engine::LogLevel::Info : engine::LogLevel::Warning);
     // The longest command whose words open the argument list wins ("findings check" over "findings").
     const Command* best = nullptr;
     size_t bestWords = 0;

@@ -170,7 +170,9 @@ void ESConnect::LoadTrustAnchors() {
         auto text = engine::Resources::LoadText(res);
         std::string why;
         if (!text) {
-            engine::Log::Warning(std::string("CertStore Error:") + " resource " + res + " not found");
+            // The relay maker's own certificates do not ship with this app: their absence is the usual
+            // case, not one a user can do anything about. The log keeps it for support.
+            engine::Log::Info(std::string("CertStore Error:") + " resource " + res + " not found");
             break;
         }
         if (!anchors->Add(text->bytes, &why)) {

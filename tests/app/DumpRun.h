@@ -83,7 +83,9 @@ inline AppResult RunApp(const std::vector<std::string>& options, const std::stri
     const std::string scriptFile = (dir / "input.txt").string(), gui = (dir / "gui.jsonl").string(),
                       sceneFile = (dir / "scene.json").string(), log = (dir / "log.txt").string();
     std::ofstream(scriptFile) << script;
+    // Every diagnostic line on stderr, which the result keeps as its log.
     std::vector<std::string> args = {SARNEVO_APP_EXE,
+                                     "--verbose",
                                      "--headless",
                                      "--frames",
                                      std::to_string(frames),

@@ -90,9 +90,11 @@ AppResult AppRun::Run(int frames, int every) {
     std::error_code ec;
     std::filesystem::remove(dump, ec);
     std::filesystem::remove(scene, ec);
-    std::string cmd = Quote(exe) + " --headless --size " + size + " --dpi " + Num(dpi) + " --lang " + lang +
-                      " --frames " + std::to_string(frames) + " --prefs " + Quote(prefs_) + " --input " +
-                      Quote(scriptFile) + " --gui-dump " + Quote(dump) + " --scene-dump " + Quote(scene);
+    // Every diagnostic line, so that a test sees what the log file would hold.
+    std::string cmd = Quote(exe) + " --verbose --headless --size " + size + " --dpi " + Num(dpi) +
+                      " --lang " + lang + " --frames " + std::to_string(frames) + " --prefs " +
+                      Quote(prefs_) + " --input " + Quote(scriptFile) + " --gui-dump " + Quote(dump) +
+                      " --scene-dump " + Quote(scene);
     if (every > 0) cmd += " --screenshot-every " + std::to_string(every);
     for (const auto& a : extraArgs)
         cmd += " " + Quote(a);
