@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <list>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sarnevo {
 
@@ -56,55 +57,17 @@ std::string PercentEncode(std::string_view v, bool form) {
 }
 } // namespace
 
-// --- process-wide state: the cookie jar and DNS cache shared by all exchanges, and the workers -----
-// The share is never freed: it lives as long as the process.
-struct HttpTransfer::Shared {
-    CURLSH* share = nullptr;
-    std::mutex locks[CURL_LOCK_DATA_LAST];
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    uint64_t completions = 0;
-    std::atomic<int> inFlight{0};
-
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<Exchange> exchange;
-    };
-    std::mutex workersMutex;
-    std::list<Worker> workers;
-
-    static Shared& Get() {
-        static Shared* s = new Shared();
-        return *s;
-    }
-};
-
-// One exchange's state, shared by its handle and its worker.
-struct HttpTransfer::Exchange {
-    std::atomic<bool> done{false};
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> finished{false}; // the worker has let go of every libcurl handle and is ending
-    std::optional<HttpResponse> response;
-    TransferError error;
-    std::mutex multiMutex; // guards multi against Cancel's wake-up while the worker makes or ends it
-    CURLM* multi = nullptr;
-
-    void Cancel() {
-        cancel.store(true);
-        std::lock_guard lock(multiMutex);
-        if (multi) curl_multi_wakeup(multi);
-    }
-};
-
 namespace {
-void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<HttpTransfer::Shared*>(user)->locks[data].lock();
+// The share's locks (cookies, DNS); only the worker takes them, but libcurl asks for them.
+std::mutex gShareLocks[CURL_LOCK_DATA_LAST];
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void*) {
+    gShareLocks[data].lock();
 }
-void UnlockShare(CURL*, curl_lock_data data, void* user) {
-    static_cast<HttpTransfer::Shared*>(user)->locks[data].unlock();
+void UnlockShare(CURL*, curl_lock_data data, void*) {
+    gShareLocks[data].unlock();
 }
 
-// The worker's context for libcurl's callbacks (one exchange per worker thread).
+// An exchange's context for libcurl's callbacks, which the worker runs for many exchanges at once.
 struct WorkerContext {
     std::atomic<SSLCheckState>* verdict = nullptr;
     const TrustAnchors* anchors = nullptr;
@@ -112,32 +75,52 @@ struct WorkerContext {
     bool tooLarge = false;
     bool chainFailed = false; // of this exchange's handshake
 };
-thread_local WorkerContext* tCurrent = nullptr;
+
+// Where a connection's TLS context keeps the context of the exchange that opened it: the handshake,
+// and with it the certificate check, happens only then (the context refuses renegotiation).
+int ContextIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+WorkerContext* ContextOf(X509_STORE_CTX* store) {
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    return ssl ? static_cast<WorkerContext*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ContextIndex()))
+               : nullptr;
+}
 
 // Runs during the handshake on the worker: records the verdict of the chain and name check.
 int VerifyCallback(int preverifyOk, X509_STORE_CTX* store) {
-    if (tCurrent && tCurrent->verdict) {
+    WorkerContext* w = ContextOf(store);
+    if (w && w->verdict) {
         if (!preverifyOk) {
-            tCurrent->chainFailed = true;
-            tCurrent->verdict->store(SSLCheckState::NOT_OK, std::memory_order_release);
-        } else if (X509_STORE_CTX_get_error_depth(store) == 0 && !tCurrent->chainFailed) {
-            tCurrent->verdict->store(SSLCheckState::OK, std::memory_order_release);
+            w->chainFailed = true;
+            w->verdict->store(SSLCheckState::NOT_OK, std::memory_order_release);
+        } else if (X509_STORE_CTX_get_error_depth(store) == 0 && !w->chainFailed) {
+            w->verdict->store(SSLCheckState::OK, std::memory_order_release);
         }
     }
     return preverifyOk;
 }
 
-CURLcode SslCtxCallback(CURL*, void* sslctx, void*) {
+std::atomic<uint64_t> gTlsConnections{0};
+
+// libcurl calls it once for each new connection, with the context of the exchange that opens it.
+CURLcode SslCtxCallback(CURL*, void* sslctx, void* user) {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    auto* w = static_cast<WorkerContext*>(user);
+    gTlsConnections.fetch_add(1);
     // The shared store holds the platform's roots and our anchors; without one, libcurl has loaded
     // the platform's roots and the anchors come on top of them.
-    if (tCurrent && tCurrent->anchors && tCurrent->anchors->store()) {
-        SSL_CTX_set1_cert_store(ctx, tCurrent->anchors->store());
-    } else if (tCurrent && tCurrent->anchors) {
+    if (w && w->anchors && w->anchors->store()) {
+        SSL_CTX_set1_cert_store(ctx, w->anchors->store());
+    } else if (w && w->anchors) {
         X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        for (const X509Ptr& c : tCurrent->anchors->certs())
+        for (const X509Ptr& c : w->anchors->certs())
             X509_STORE_add_cert(store, c.get());
     }
+    SSL_CTX_set_ex_data(ctx, ContextIndex(), w);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyCallback);
     return CURLE_OK;
 }
@@ -224,45 +207,65 @@ const char* CauseOf(CURLcode rc) {
     }
 }
 
-// The exchange on this thread: libcurl's multi interface, so that a cancel wakes it at once.
-CURLcode Perform(CURL* h, HttpTransfer::Exchange& x) {
-    CURLM* multi = curl_multi_init();
-    if (!multi) return CURLE_OUT_OF_MEMORY;
-    {
-        std::lock_guard lock(x.multiMutex);
-        x.multi = multi;
-    }
-    CURLcode rc = CURLE_OK;
-    if (curl_multi_add_handle(multi, h) != CURLM_OK) rc = CURLE_FAILED_INIT;
-    for (int running = 1; rc == CURLE_OK && running;) {
-        if (x.cancel.load()) {
-            rc = CURLE_ABORTED_BY_CALLBACK;
-        } else if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            rc = CURLE_FAILED_INIT;
-        } else if (running && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
-            rc = CURLE_FAILED_INIT;
-        }
-    }
-    if (rc == CURLE_OK) {
-        int left = 0;
-        rc = CURLE_GOT_NOTHING;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left))
-            if (m->msg == CURLMSG_DONE && m->easy_handle == h) rc = m->data.result;
-    }
-    curl_multi_remove_handle(multi, h);
-    {
-        std::lock_guard lock(x.multiMutex);
-        x.multi = nullptr;
-    }
-    curl_multi_cleanup(multi);
-    return rc;
-}
-
-// Joins the workers before the process's own clean-up runs (the TLS library's included).
+// Joins the worker before the process's own clean-up runs (the TLS library's included).
 struct JoinWorkersAtExit {
     ~JoinWorkersAtExit() { HttpTransfer::Shutdown(); }
 };
 } // namespace
+
+// --- process-wide state: the cookie jar and DNS cache, and the worker with its connections ----------
+// One worker thread performs every exchange, all at once, on one libcurl multi handle whose connection
+// cache keeps each host's connection open between requests: a search is one request on an open
+// connection, not a new TCP and TLS handshake. Nothing is joined or started per exchange, so starting
+// one never waits for another's thread. The share (never freed) keeps the cookie jar across the multi
+// handles the worker makes.
+struct HttpTransfer::Shared {
+    CURLSH* share = nullptr;
+    std::mutex doneMutex;
+    std::condition_variable doneCv;
+    uint64_t completions = 0;
+    std::atomic<int> inFlight{0};
+    std::atomic<uint64_t> workersStarted{0};
+
+    std::mutex queueMutex; // guards queue, stop, multi (for wake-ups) and worker
+    std::deque<std::shared_ptr<Exchange>> queue;
+    bool stop = false;
+    CURLM* multi = nullptr;
+    std::thread worker;
+
+    void Wake() {
+        std::lock_guard lock(queueMutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
+    static Shared& Get() {
+        static Shared* s = new Shared();
+        return *s;
+    }
+};
+
+// One exchange's state, shared by its handle and the worker. The fields below `error` belong to the
+// worker until done.
+struct HttpTransfer::Exchange {
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    std::optional<HttpResponse> response;
+    TransferError error;
+
+    HttpRequest req;
+    std::atomic<SSLCheckState>* verdict = nullptr;
+    HttpResponse pending;
+    WorkerContext ctx;
+    std::unique_ptr<CURL, CurlDeleter> curl;
+    std::unique_ptr<curl_slist, CurlDeleter> headers, connectTo;
+    char detail[CURL_ERROR_SIZE] = {};
+    const char* refused = "";
+    bool ownConnection = false; // its trust anchors differ from those of the open connections
+
+    void Cancel() {
+        cancel.store(true);
+        Shared::Get().Wake();
+    }
+};
 
 // --- HttpResponse, TrustAnchors -------------------------------------------------------------------
 
@@ -337,12 +340,11 @@ void HttpTransfer::GlobalInit() {
         s.share = curl_share_init();
         curl_share_setopt(s.share, CURLSHOPT_LOCKFUNC, LockShare);
         curl_share_setopt(s.share, CURLSHOPT_UNLOCKFUNC, UnlockShare);
-        curl_share_setopt(s.share, CURLSHOPT_USERDATA, &s);
         curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        // TLS sessions are not shared: resuming them across worker threads races inside the TLS
-        // library (seen under ThreadSanitizer), and a full handshake on each exchange is fast enough.
-        // Made after libcurl's set-up, so that its end runs before the TLS library's own clean-up.
+        // Connections stay open in the worker's multi handle, so a handshake is rare and TLS sessions
+        // need no sharing. Made after libcurl's set-up, so that its end runs before the TLS library's
+        // own clean-up.
         static JoinWorkersAtExit joinAtExit;
     });
 }
@@ -351,32 +353,41 @@ std::shared_ptr<HttpTransfer> HttpTransfer::Start(HttpRequest req, std::atomic<S
     GlobalInit();
     Shared& shared = Shared::Get();
     auto x = std::make_shared<Exchange>();
-    std::lock_guard lock(shared.workersMutex);
-    // Workers that have ended are joined here, so that the list stays as short as what is in flight.
-    for (auto it = shared.workers.begin(); it != shared.workers.end();) {
-        if (it->exchange->finished.load()) {
-            it->thread.join();
-            it = shared.workers.erase(it);
-        } else {
-            ++it;
+    x->req = std::move(req);
+    x->verdict = verdict;
+    shared.inFlight.fetch_add(1);
+    {
+        std::lock_guard lock(shared.queueMutex);
+        shared.queue.push_back(x);
+        if (!shared.worker.joinable()) {
+            shared.stop = false;
+            shared.workersStarted.fetch_add(1);
+            shared.worker = std::thread(RunWorker);
+        } else if (shared.multi) {
+            curl_multi_wakeup(shared.multi);
         }
     }
-    shared.inFlight.fetch_add(1);
-    shared.workers.push_back({std::thread(Run, x, std::move(req), verdict), x});
     return std::shared_ptr<HttpTransfer>(new HttpTransfer(std::move(x)));
 }
 
 void HttpTransfer::Shutdown() {
     Shared& shared = Shared::Get();
-    std::list<Shared::Worker> workers;
+    std::thread worker;
     {
-        std::lock_guard lock(shared.workersMutex);
-        workers.swap(shared.workers);
+        std::lock_guard lock(shared.queueMutex);
+        shared.stop = true;
+        if (shared.multi) curl_multi_wakeup(shared.multi);
+        worker.swap(shared.worker);
     }
-    for (Shared::Worker& w : workers)
-        w.exchange->Cancel();
-    for (Shared::Worker& w : workers)
-        w.thread.join();
+    if (worker.joinable()) worker.join();
+}
+
+uint64_t HttpTransfer::WorkersStarted() {
+    return Shared::Get().workersStarted.load();
+}
+
+uint64_t HttpTransfer::TlsConnections() {
+    return gTlsConnections.load();
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -399,105 +410,203 @@ bool HttpTransfer::cancelled() const {
     return x_->cancel.load();
 }
 
-void HttpTransfer::Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic<SSLCheckState>* verdict) {
+// --- the worker ------------------------------------------------------------------------------------
+
+// The exchange's libcurl handle with every option set; CURLE_OK or the refusal (worker thread).
+int HttpTransfer::Setup(Exchange& x) {
     Shared& shared = Shared::Get();
-    HttpResponse response;
-    WorkerContext ctx{verdict, req.trustAnchors.get(), &response};
-    tCurrent = &ctx;
-
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    std::unique_ptr<curl_slist, CurlDeleter> headers, connectTo;
+    const HttpRequest& req = x.req;
+    x.ctx = WorkerContext{x.verdict, req.trustAnchors.get(), &x.pending};
+    x.curl.reset(curl_easy_init());
     for (auto& h : req.headers)
-        headers.reset(curl_slist_append(headers.release(), h.c_str()));
+        x.headers.reset(curl_slist_append(x.headers.release(), h.c_str()));
     // libcurl would otherwise wait for a 100 Continue before larger bodies.
-    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    x.headers.reset(curl_slist_append(x.headers.release(), "Expect:"));
     for (auto& c : req.connectTo)
-        connectTo.reset(curl_slist_append(connectTo.release(), c.c_str()));
-
-    char detail[CURL_ERROR_SIZE] = {};
-    long osErrno = 0;
-    CURLcode rc = CURLE_FAILED_INIT;
-    const char* refused = "";
-    if (curl) {
-        CURL* h = curl.get();
-        CurlOptions o(h);
-        o.Set(CURLOPT_ERRORBUFFER, detail, "ERRORBUFFER");
-        o.Set(CURLOPT_URL, req.url.c_str(), "URL");
-        o.Set(CURLOPT_PROTOCOLS_STR, "https", "PROTOCOLS_STR");
-        o.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https", "REDIR_PROTOCOLS_STR");
-        o.Set(CURLOPT_FOLLOWLOCATION, 1L, "FOLLOWLOCATION");
-        o.Set(CURLOPT_MAXREDIRS, 5L, "MAXREDIRS");
-        o.Set(CURLOPT_POST, 1L, "POST");
-        o.Set(CURLOPT_POSTFIELDS, req.body.data(), "POSTFIELDS");
-        o.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()), "POSTFIELDSIZE_LARGE");
-        o.Set(CURLOPT_HTTPHEADER, headers.get(), "HTTPHEADER");
-        if (connectTo) o.Set(CURLOPT_CONNECT_TO, connectTo.get(), "CONNECT_TO");
-        o.Set(CURLOPT_ACCEPT_ENCODING, "gzip", "ACCEPT_ENCODING");
-        o.Set(CURLOPT_USERAGENT, req.userAgent.c_str(), "USERAGENT");
-        o.Set(CURLOPT_SHARE, shared.share, "SHARE");
-        o.Set(CURLOPT_COOKIEFILE, "", "COOKIEFILE"); // cookie engine on, jar in the share
-        // Older protocol versions are refused whatever the platform's TLS settings allow.
-        o.Set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "SSLVERSION");
-        // TLS 1.2 suites with forward secrecy only (ECDHE), authenticated encryption first; a relay that
-        // offers only static RSA key exchange is refused. TLS 1.3's suites all qualify.
-        o.Set(CURLOPT_SSL_CIPHER_LIST, kCipherList, "SSL_CIPHER_LIST");
-        o.Set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
-        o.Set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
-        o.Set(CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback, "SSL_CTX_FUNCTION");
-        if (req.trustAnchors && req.trustAnchors->store()) {
-            // The callback brings the whole store; libcurl need not read the bundle again.
-            o.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr), "CAINFO");
-            o.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr), "CAPATH");
-        }
-        o.Set(CURLOPT_NOSIGNAL, 1L, "NOSIGNAL");
-        o.Set(CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs, "CONNECTTIMEOUT_MS");
-        o.Set(CURLOPT_TIMEOUT_MS, req.totalTimeoutMs, "TIMEOUT_MS");
-        o.Set(CURLOPT_WRITEFUNCTION, WriteBody, "WRITEFUNCTION");
-        o.Set(CURLOPT_WRITEDATA, &ctx, "WRITEDATA");
-        o.Set(CURLOPT_HEADERFUNCTION, WriteHeader, "HEADERFUNCTION");
-        o.Set(CURLOPT_HEADERDATA, &ctx, "HEADERDATA");
-        rc = o.result();
-        refused = o.refused();
-        if (rc == CURLE_OK) rc = Perform(h, *x);
-        if (rc == CURLE_OK) rc = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-        if (rc != CURLE_OK) curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+        x.connectTo.reset(curl_slist_append(x.connectTo.release(), c.c_str()));
+    if (!x.curl) return static_cast<int>(CURLE_FAILED_INIT);
+    CURL* h = x.curl.get();
+    CurlOptions o(h);
+    o.Set(CURLOPT_ERRORBUFFER, x.detail, "ERRORBUFFER");
+    o.Set(CURLOPT_PRIVATE, static_cast<void*>(&x), "PRIVATE");
+    o.Set(CURLOPT_URL, req.url.c_str(), "URL");
+    o.Set(CURLOPT_PROTOCOLS_STR, "https", "PROTOCOLS_STR");
+    o.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https", "REDIR_PROTOCOLS_STR");
+    o.Set(CURLOPT_FOLLOWLOCATION, 1L, "FOLLOWLOCATION");
+    o.Set(CURLOPT_MAXREDIRS, 5L, "MAXREDIRS");
+    o.Set(CURLOPT_POST, 1L, "POST");
+    o.Set(CURLOPT_POSTFIELDS, req.body.data(), "POSTFIELDS");
+    o.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()), "POSTFIELDSIZE_LARGE");
+    o.Set(CURLOPT_HTTPHEADER, x.headers.get(), "HTTPHEADER");
+    if (x.connectTo) o.Set(CURLOPT_CONNECT_TO, x.connectTo.get(), "CONNECT_TO");
+    o.Set(CURLOPT_ACCEPT_ENCODING, "gzip", "ACCEPT_ENCODING");
+    o.Set(CURLOPT_USERAGENT, req.userAgent.c_str(), "USERAGENT");
+    o.Set(CURLOPT_SHARE, shared.share, "SHARE");
+    o.Set(CURLOPT_COOKIEFILE, "", "COOKIEFILE"); // cookie engine on, jar in the share
+    // Older protocol versions are refused whatever the platform's TLS settings allow.
+    o.Set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "SSLVERSION");
+    // TLS 1.2 suites with forward secrecy only (ECDHE), authenticated encryption first; a relay that
+    // offers only static RSA key exchange is refused. TLS 1.3's suites all qualify.
+    o.Set(CURLOPT_SSL_CIPHER_LIST, kCipherList, "SSL_CIPHER_LIST");
+    o.Set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
+    o.Set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
+    o.Set(CURLOPT_SSL_CTX_FUNCTION, SslCtxCallback, "SSL_CTX_FUNCTION");
+    o.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&x.ctx), "SSL_CTX_DATA");
+    // libcurl would keep the first connection's certificate store for the later ones of the worker,
+    // whatever trust anchors they bring; each connection gets its exchange's store instead.
+    o.Set(CURLOPT_CA_CACHE_TIMEOUT, 0L, "CA_CACHE_TIMEOUT");
+    if (req.trustAnchors && req.trustAnchors->store()) {
+        // The callback brings the whole store; libcurl need not read the bundle again.
+        o.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr), "CAINFO");
+        o.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr), "CAPATH");
     }
+    if (x.ownConnection) {
+        // Open connections were checked against other trust anchors: this exchange makes and checks
+        // its own, and closes it afterwards. A resumed TLS session would skip the check, so none is.
+        o.Set(CURLOPT_FRESH_CONNECT, 1L, "FRESH_CONNECT");
+        o.Set(CURLOPT_FORBID_REUSE, 1L, "FORBID_REUSE");
+        o.Set(CURLOPT_SSL_SESSIONID_CACHE, 0L, "SSL_SESSIONID_CACHE");
+    }
+    o.Set(CURLOPT_NOSIGNAL, 1L, "NOSIGNAL");
+    o.Set(CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs, "CONNECTTIMEOUT_MS");
+    o.Set(CURLOPT_TIMEOUT_MS, req.totalTimeoutMs, "TIMEOUT_MS");
+    o.Set(CURLOPT_WRITEFUNCTION, WriteBody, "WRITEFUNCTION");
+    o.Set(CURLOPT_WRITEDATA, &x.ctx, "WRITEDATA");
+    o.Set(CURLOPT_HEADERFUNCTION, WriteHeader, "HEADERFUNCTION");
+    o.Set(CURLOPT_HEADERDATA, &x.ctx, "HEADERDATA");
+    x.refused = o.refused();
+    return static_cast<int>(o.result());
+}
+
+// Ends an exchange with libcurl's result and hands it to the main thread (worker thread).
+void HttpTransfer::Finish(Exchange& x, int curlCode) {
+    CURLcode rc = static_cast<CURLcode>(curlCode);
+    Shared& shared = Shared::Get();
+    long osErrno = 0;
+    if (rc == CURLE_OK && x.curl)
+        rc = curl_easy_getinfo(x.curl.get(), CURLINFO_RESPONSE_CODE, &x.pending.status);
+    if (rc != CURLE_OK && x.curl) curl_easy_getinfo(x.curl.get(), CURLINFO_OS_ERRNO, &osErrno);
     // libcurl checks the host name after the handshake; its refusal is a rejected certificate too.
-    if (rc == CURLE_PEER_FAILED_VERIFICATION && verdict)
-        verdict->store(SSLCheckState::NOT_OK, std::memory_order_release);
-    tCurrent = nullptr;
+    if (rc == CURLE_PEER_FAILED_VERIFICATION && x.verdict)
+        x.verdict->store(SSLCheckState::NOT_OK, std::memory_order_release);
 
     if (rc == CURLE_OK) {
-        x->response = std::move(response);
+        x.response = std::move(x.pending);
     } else {
-        TransferError& e = x->error;
+        TransferError& e = x.error;
         e.code = static_cast<int>(rc);
         e.cause = CauseOf(rc);
         e.message = curl_easy_strerror(rc);
-        e.detail = detail;
+        e.detail = x.detail;
         e.osErrno = static_cast<int>(osErrno);
-        if (*refused) {
+        if (*x.refused) {
             e.cause = "set-up refused";
-            e.detail = std::string("option ") + refused + " refused: " + e.message;
-        } else if (ctx.tooLarge) {
+            e.detail = std::string("option ") + x.refused + " refused: " + e.message;
+        } else if (x.ctx.tooLarge) {
             e.cause = e.message = "answer too large";
         } else if (rc == CURLE_OPERATION_TIMEDOUT) {
             e.message = "Web request timed out";
-        } else if (!curl) {
+        } else if (!x.curl) {
             e.cause = "set-up refused";
         }
     }
+    x.headers.reset();
+    x.connectTo.reset();
+    x.curl.reset();
     {
         std::lock_guard lock(shared.doneMutex);
         ++shared.completions;
         shared.inFlight.fetch_sub(1);
-        x->done.store(true, std::memory_order_release);
+        x.done.store(true, std::memory_order_release);
     }
     shared.doneCv.notify_all();
-    headers.reset();
-    connectTo.reset();
-    curl.reset();
-    x->finished.store(true);
+}
+
+// The worker: takes new exchanges, drives all of them on one multi handle, ends the cancelled ones,
+// and sleeps in libcurl's poll until a socket, a time-out or a wake-up needs it.
+void HttpTransfer::RunWorker() {
+    Shared& shared = Shared::Get();
+    CURLM* multi = curl_multi_init();
+    {
+        std::lock_guard lock(shared.queueMutex);
+        shared.multi = multi;
+    }
+    std::vector<std::shared_ptr<Exchange>> active;
+    // The trust anchors the open connections were checked against (every exchange of one link shares
+    // one set; a new set starts a new cache).
+    std::shared_ptr<const TrustAnchors> poolAnchors;
+    bool poolUsed = false;
+    auto end = [&](size_t i, CURLcode rc) {
+        Exchange& x = *active[i];
+        if (x.curl) curl_multi_remove_handle(multi, x.curl.get());
+        Finish(x, rc);
+        active.erase(active.begin() + static_cast<long>(i));
+    };
+    for (;;) {
+        std::deque<std::shared_ptr<Exchange>> incoming;
+        bool stop = false;
+        {
+            std::lock_guard lock(shared.queueMutex);
+            incoming.swap(shared.queue);
+            stop = shared.stop;
+        }
+        for (std::shared_ptr<Exchange>& x : incoming) {
+            if (stop || x->cancel.load()) {
+                Finish(*x, CURLE_ABORTED_BY_CALLBACK);
+                continue;
+            }
+            if (poolUsed && x->req.trustAnchors != poolAnchors) {
+                if (active.empty()) {
+                    // Nothing in flight: the old connections go, this set's connections take their place.
+                    CURLM* fresh = curl_multi_init();
+                    {
+                        std::lock_guard lock(shared.queueMutex);
+                        shared.multi = fresh;
+                    }
+                    curl_multi_cleanup(multi);
+                    multi = fresh;
+                    poolAnchors = x->req.trustAnchors;
+                } else {
+                    x->ownConnection = true;
+                }
+            } else if (!poolUsed) {
+                poolAnchors = x->req.trustAnchors;
+                poolUsed = true;
+            }
+            CURLcode rc = static_cast<CURLcode>(Setup(*x));
+            if (rc == CURLE_OK && curl_multi_add_handle(multi, x->curl.get()) != CURLM_OK)
+                rc = CURLE_FAILED_INIT;
+            if (rc != CURLE_OK) {
+                Finish(*x, rc);
+                continue;
+            }
+            active.push_back(std::move(x));
+        }
+        for (size_t i = active.size(); i-- > 0;)
+            if (stop || active[i]->cancel.load()) end(i, CURLE_ABORTED_BY_CALLBACK);
+        if (stop) break;
+        int running = 0;
+        if (!active.empty() && curl_multi_perform(multi, &running) != CURLM_OK)
+            while (!active.empty())
+                end(active.size() - 1, CURLE_FAILED_INIT);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            if (m->msg != CURLMSG_DONE) continue;
+            const CURLcode result = m->data.result;
+            for (size_t i = 0; i < active.size(); ++i)
+                if (active[i]->curl.get() == m->easy_handle) {
+                    end(i, result);
+                    break;
+                }
+        }
+        // Woken by a socket, a time-out of an exchange, a new exchange or a cancel.
+        curl_multi_poll(multi, nullptr, 0, active.empty() ? 60000 : 1000, nullptr);
+    }
+    {
+        std::lock_guard lock(shared.queueMutex);
+        shared.multi = nullptr;
+    }
+    curl_multi_cleanup(multi);
 }
 
 int HttpTransfer::InFlight() {

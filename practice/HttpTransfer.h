@@ -1,8 +1,9 @@
-// One HTTPS exchange of the relay link, performed by libcurl on a worker thread of its own. The main
-// thread starts it, polls isDone() once per frame and reads the response after that. The worker never
-// touches the scene, the link's state or the engine log; it writes the certificate verdict it is given.
-// Letting go of an exchange, or cancelling it, ends its worker promptly; every worker is joined at the
-// latest when the process exits, so none outlives main.
+// One HTTPS exchange of the relay link, performed by libcurl on the HTTP client's worker thread, which
+// serves every exchange and keeps each host's connection open for the next one. The main thread
+// starts it (never waiting for a thread), polls isDone() once per frame and reads the response after
+// that. The worker never touches the scene, the link's state or the engine log; it writes the
+// certificate verdict it is given. Letting go of an exchange, or cancelling it, ends it promptly; the
+// worker is joined at the latest when the process exits, so it never outlives main.
 #pragma once
 
 #include <atomic>
@@ -113,16 +114,23 @@ public:
     static int InFlight();
     static uint64_t CompletionCount();
     static bool WaitForCompletionAfter(uint64_t seen, std::chrono::milliseconds bound);
-    // Cancels every exchange and joins every worker, for the end of the process: it runs by itself at
+    // Cancels every exchange and joins the worker, for the end of the process: it runs by itself at
     // exit. Exchanges started afterwards work as before.
     static void Shutdown();
+    // Worker threads started so far (one serves every exchange until Shutdown), and TLS connections
+    // opened, each with its own certificate check: tests and benchmarks see that a host's connection
+    // is kept open and no exchange waits for a thread of its own.
+    static uint64_t WorkersStarted();
+    static uint64_t TlsConnections();
 
     struct Shared;
     struct Exchange;
 
 private:
     explicit HttpTransfer(std::shared_ptr<Exchange> x) : x_(std::move(x)) {}
-    static void Run(std::shared_ptr<Exchange> x, HttpRequest req, std::atomic<SSLCheckState>* verdict);
+    static void RunWorker();
+    static int Setup(Exchange& x);
+    static void Finish(Exchange& x, int curlCode);
     std::shared_ptr<Exchange> x_; // shared with the worker, which outlives this handle when let go early
 };
 

@@ -114,6 +114,7 @@ int ThreadsOfThisProcess() {
 
 TEST_F(LinkTest, ShutdownCancelsAndJoinsTheWorkerOfARequestInFlight) {
     LogIn();
+    HttpTransfer::Shutdown(); // the worker of the log-in goes
     const int threads = ThreadsOfThisProcess();
     sim().faults.delayMs = 1000;
     link->SearchPat("Müller");
@@ -129,6 +130,70 @@ TEST_F(LinkTest, ShutdownCancelsAndJoinsTheWorkerOfARequestInFlight) {
     sim().faults.delayMs = 0;
     ESConnect::Reset();
     LogIn();
+}
+
+// The relay's connection stays open between requests: searches are requests on it, with no new TCP
+// connection, TLS handshake or thread, and none of them waits for another's worker to end.
+TEST_F(LinkTest, SearchesGoOverTheOpenConnectionOnTheOneWorker) {
+    LogIn();
+    sim().ClearObserved();
+    const uint64_t tls = HttpTransfer::TlsConnections(), workers = HttpTransfer::WorkersStarted();
+    for (int i = 0; i < 8; ++i) {
+        link->SearchPat("Müller");
+        ASSERT_TRUE(Idle());
+        ASSERT_FALSE(ESConnect::patients.empty()) << ESConnect::errMsg;
+    }
+    EXPECT_EQ(sim().observed().requests, 8);
+    EXPECT_EQ(sim().observed().connections, 1) << "every search on the connection of the log-in";
+    EXPECT_EQ(HttpTransfer::TlsConnections(), tls) << "no new handshake";
+    EXPECT_EQ(HttpTransfer::WorkersStarted(), workers) << "no thread per exchange";
+    EXPECT_EQ(ESConnect::sslCheckState.load(), SSLCheckState::OK) << "the verdict of the open connection";
+}
+
+// A connection checked against one set of trust anchors is never lent to an exchange with another
+// set: that exchange makes its own connection and checks the server again, whether or not the open
+// connection is busy.
+TEST_F(LinkTest, AnOpenConnectionServesOnlyExchangesWithTheSameTrustAnchors) {
+    LogIn(); // leaves a connection to the sim, checked against the sim's own CA
+    auto platformOnly = std::make_shared<TrustAnchors>();
+    ASSERT_TRUE(platformOnly->BuildStore());
+    auto request = [&](std::shared_ptr<const TrustAnchors> anchors) {
+        HttpRequest r;
+        r.url = "https://127.0.0.1:" + std::to_string(sim().port()) +
+                "/Security/ParticipantService/getParticipant";
+        r.body = "{}";
+        r.trustAnchors = std::move(anchors);
+        return r;
+    };
+    auto waitDone = [](const HttpTransfer& t) {
+        for (int i = 0; i < 200 && !t.isDone(); ++i)
+            HttpTransfer::WaitForCompletionAfter(HttpTransfer::CompletionCount(),
+                                                 std::chrono::milliseconds(50));
+        return t.isDone();
+    };
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "the open connection is busy" : "the open connection is idle");
+        sim().faults.delayMs = busy ? 400 : 0;
+        std::atomic<SSLCheckState> trusted{SSLCheckState::NOT_FINISHED}, refused{SSLCheckState::NOT_FINISHED};
+        std::shared_ptr<HttpTransfer> first;
+        if (busy) first = HttpTransfer::Start(request(ESConnect::x509Collection), &trusted);
+        const uint64_t tls = HttpTransfer::TlsConnections();
+        auto other = HttpTransfer::Start(request(platformOnly), &refused);
+        ASSERT_TRUE(waitDone(*other));
+        EXPECT_FALSE(other->response().has_value()) << "the sim's CA is not among the platform's roots";
+        EXPECT_EQ(other->error().cause, "certificate rejected");
+        EXPECT_EQ(refused.load(), SSLCheckState::NOT_OK);
+        EXPECT_GT(HttpTransfer::TlsConnections(), tls) << "a connection of its own, checked anew";
+        if (first) {
+            ASSERT_TRUE(waitDone(*first));
+            EXPECT_TRUE(first->response().has_value()) << first->error().ToString();
+        }
+        // The link's own exchanges still get their answers afterwards.
+        sim().faults.delayMs = 0;
+        auto again = HttpTransfer::Start(request(ESConnect::x509Collection), &trusted);
+        ASSERT_TRUE(waitDone(*again));
+        EXPECT_TRUE(again->response().has_value()) << again->error().ToString();
+    }
 }
 
 // --- the support check as the command a practice's support runs ------------------------------------

@@ -419,6 +419,8 @@ void RelaySim::Impl::Observe(const httplib::Request& req) {
     observed.userAgent = req.get_header_value("User-Agent");
     const char* sni = req.ssl ? SSL_get_servername(req.ssl, TLSEXT_NAMETYPE_host_name) : nullptr;
     observed.sni = sni ? sni : "";
+    // A client's port names its TCP connection: a new port, a new connection.
+    if (observed.clientPorts.insert(req.remote_port).second) ++observed.connections;
 }
 
 bool RelaySim::Impl::ApplyFaults(const httplib::Request& req, httplib::Response& res) {
@@ -731,6 +733,8 @@ bool RelaySim::Start(std::string* error) {
     }
     // Answers go out in several writes; without this, Nagle and delayed ACKs add 40 ms to each.
     m.server->set_tcp_nodelay(true);
+    // A client may keep its connection for many requests, as web servers usually allow.
+    m.server->set_keep_alive_max_count(100);
     m.server->Post("/Security/ParticipantService/getParticipant",
                    [&m](const httplib::Request& q, httplib::Response& r) { m.Participant(q, r); });
     m.server->Post("/Messaging/DirectConnectionService/sendRequest",

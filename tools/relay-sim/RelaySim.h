@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ struct Faults {
 struct Observed {
     int requests = 0;
     int formPosts = 0;
+    int connections = 0;       // TCP connections the requests came on
+    std::set<int> clientPorts; // of those connections
     std::string host, sni, cookie, acceptEncoding, contentType, accept, userAgent;
     std::string lastCommand;           // decrypted command text of the last command
     std::vector<std::string> commands; // every decrypted command text, in order
