@@ -206,6 +206,16 @@ void ESConnect::Start() {
                          {"6", "qorvelas_SessionIDTimeout"}};
     }
     bAlreadyCallingEService = false;
+    // The first switch into 3D replaced the scene while the photo was on its way: the link of the head
+    // scene asks for it again, so that the patient's photo shows all the same.
+    if (photoAfterSwitch && bLoginOK) {
+        const int id = *photoAfterSwitch;
+        photoAfterSwitch.reset();
+        currPatId = id;
+        bAlreadyCallingEService = true;
+        RequestPhoto(id);
+    }
+    photoAfterSwitch.reset();
 }
 
 void ESConnect::OnDestroy() {
@@ -223,6 +233,8 @@ void ESConnect::Reset() {
     sessionID.clear();
     errMsg.clear();
     errCause.clear();
+    photoError.clear();
+    photoAfterSwitch.reset();
     bErrorsOccurred = false;
     offset = 0;
     bAlreadyCallingEService = false;
@@ -613,20 +625,38 @@ void ESConnect::ReadPatientSearchResults(const std::optional<Json>& jsonResponse
 void ESConnect::GetPatBefundData(int iPatId) {
     if (bAlreadyCallingEService) return;
     currPatId = iPatId;
+    photoError.clear();
+    photoAfterSwitch.reset();
     bAlreadyCallingEService = true;
     const std::string id = std::to_string(iPatId);
-    SendCommand("getpatfoto?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id +
-                    "&maxwidth=" + std::to_string(Global::iPatImgWidth) +
-                    "&maxheight=" + std::to_string(Global::iPatImgHeight),
-                &ESConnect::ReadGetPatFotoResponse);
+    RequestPhoto(iPatId);
     if (!bAlreadyCallingEService) return; // the first envelope could not be built
     SendCommand("getpatbefunddata?sessionId=" + QueryEncode(sessionID) + "&patnr=" + id,
                 &ESConnect::ReadGetPatIdResponse);
 }
 
+void ESConnect::RequestPhoto(int iPatId) {
+    photoInFlight_ = true;
+    SendCommand("getpatfoto?sessionId=" + QueryEncode(sessionID) + "&patnr=" + std::to_string(iPatId) +
+                    "&maxwidth=" + std::to_string(Global::iPatImgWidth) +
+                    "&maxheight=" + std::to_string(Global::iPatImgHeight),
+                &ESConnect::ReadGetPatFotoResponse);
+}
+
 void ESConnect::ReadGetPatFotoResponse(const HttpResponse& r) {
+    photoInFlight_ = false;
     const auto answer = DecryptResponse(r);
-    if (HandleErrors(answer, "Readgetpatfotoresponse").empty()) {
+    // The photo's outcome is its own: a photo that cannot be shown leaves the findings' message and
+    // flag as the findings' answer set them or will set them (the patient opens without the photo).
+    const std::string msgBefore = errMsg;
+    const bool flagBefore = bErrorsOccurred;
+    if (const std::string refused = HandleErrors(answer, "Readgetpatfotoresponse"); !refused.empty()) {
+        photoError = refused;
+        if (answer) { // a missing answer reset the link: that is everyone's outcome
+            errMsg = msgBefore;
+            bErrorsOccurred = flagBefore;
+        }
+    } else {
         std::string why;
         std::shared_ptr<engine::Texture2D> tex;
         const auto it = answer->find("foto");
@@ -642,10 +672,8 @@ void ESConnect::ReadGetPatFotoResponse(const HttpResponse& r) {
             tex->Apply(false);
             TransferParams::patImg = std::move(tex);
         } else {
-            // The findings may still arrive; the photo's trouble is told unless something else is.
             LogError("patient photo unusable: " + why);
-            bErrorsOccurred = true;
-            if (errMsg.empty()) errMsg = Msg("unknownError");
+            photoError = why;
         }
     }
     bAlreadyCallingEService = false;
@@ -669,8 +697,11 @@ void ESConnect::ReadPatientBefund(const std::optional<Json>& jsonResponse) {
                 d3 = p + TextField(a, "data3");
     std::string title = TextField(a, "patvorname") + " " + TextField(a, "patname") + ", *" +
                         TextField(a, "gebdatum") + ", #" + std::to_string(currPatId);
-    // The photo's answer came first and is already held. The 3D screen's controller shares the link's
-    // object in the head scene; elsewhere there is none.
+    // The photo's answer came first and is already held, or it follows: in the head scene the view
+    // shows it when it arrives; a first switch into 3D replaces this scene and ends its request, so the
+    // next link asks again. The 3D screen's controller shares the link's object in the head scene;
+    // elsewhere there is none.
+    if (photoInFlight_ && !Global::bIn3DScene) photoAfterSwitch = currPatId;
     Global::HandOverTo3D(
         {std::move(d1), std::move(d2), std::move(d3), std::move(title), TransferParams::patImg, true},
         GetComponent<DentureControl>());

@@ -73,6 +73,12 @@ public:
     // One plain line under errMsg saying why a request got no response ("No connection to the relay:
     // connection refused"), already localised; empty otherwise.
     inline static std::string errCause;
+    // Why the last patient's photo could not be shown (for the log and the support check); it does not
+    // touch errMsg or the error flag, which belong to the findings.
+    inline static std::string photoError;
+    // A patient whose photo was still on its way when the findings switched into 3D for the first time
+    // (the scene change ends the request): the head scene's link asks for it again.
+    inline static std::optional<int> photoAfterSwitch;
     // Written by the worker during a handshake, read here only after that exchange is done.
     inline static std::atomic<SSLCheckState> sslCheckState{SSLCheckState::NOT_FINISHED};
 
@@ -153,6 +159,8 @@ private:
     static const std::string& EphemeralKeyBase64();
     void Send(const char* url, std::string body, CallReadResponse reader);
     void SendCommand(std::string_view commandText, CallReadResponse reader);
+    void RequestPhoto(int iPatId);
+    bool photoInFlight_ = false; // this link's photo request has not been read yet
     static void LoadTrustAnchors();
     // Requests in flight, so that a reset can cancel them (the routines own them).
     static std::shared_ptr<HttpTransfer> Track(std::shared_ptr<HttpTransfer> transfer);

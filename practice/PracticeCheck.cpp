@@ -92,7 +92,9 @@ PracticeCheckReport RunPracticeCheck(ESConnect& link, PracticeCheckRequest reque
             report.lines.push_back(TransferParams::patImg
                                        ? "photo: " + std::to_string(TransferParams::patImg->width()) + "x" +
                                              std::to_string(TransferParams::patImg->height())
-                                       : std::string("photo: none"));
+                                       : "photo: none" + (ESConnect::photoError.empty()
+                                                              ? std::string()
+                                                              : " (" + ESConnect::photoError + ")"));
             report.lines.push_back("findings 0: " + TransferParams::param1);
             report.lines.push_back("findings 1: " + TransferParams::param2);
             report.lines.push_back("findings 2: " + TransferParams::param3);

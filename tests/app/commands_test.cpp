@@ -215,6 +215,7 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
         const char* failingStep;    // nullptr: every step succeeds
         const char* key;            // the message key of the failed step where the relay's answer decides it
         const char* says = nullptr; // part of the failed step's line
+        const char* photo = "photo: 105x200"; // the photo line of a check that went through
     };
     const Case cases[] = {
         {{}, nullptr, nullptr},
@@ -230,10 +231,15 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
         {{"relay-error=push-timeout"}, "session", "timeOut"},
         {{"relay-error=other"}, "session", "relay \xe2\x80\x94 Relay wird gewartet"},
         {{"relay-error=other-silent"}, "session", "unknownError"},
-        // Which message a photo fault ends with depends on which of the two answers comes first.
-        {{"photo=not-an-image"}, "findings", nullptr},
-        {{"photo=too-large"}, "findings", nullptr},
-        {{"photo=not-base64"}, "findings", nullptr},
+        // A photo that cannot be shown leaves the findings alone, as in the app: the patient opens without
+        // it.
+        {{"photo=not-an-image"}, nullptr, nullptr, nullptr, "photo: none (not a PNG or JPEG image)"},
+        {{"photo=too-large"},
+         nullptr,
+         nullptr,
+         nullptr,
+         "photo: none (image of 5000 x 5000 pixels is larger than 4096 x 4096)"},
+        {{"photo=not-base64"}, nullptr, nullptr, nullptr, "photo: none (photo is not Base64)"},
         {{"expire-sessions"}, "login", "qorvelas_SessionIDTimeout"},
         {{"redirect=same"}, nullptr, nullptr},
         {{"redirect=http"}, "participant", nullptr},
@@ -269,7 +275,7 @@ TEST(RelaySimFaults, EveryFaultSwitchReproducesThroughTheSupportCommand) {
         if (!c.failingStep) {
             EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
             EXPECT_NE(o.out.find("findings: ok"), std::string::npos) << o.out;
-            EXPECT_NE(o.out.find("photo: 105x200"), std::string::npos) << o.out;
+            EXPECT_NE(o.out.find(c.photo), std::string::npos) << o.out;
             continue;
         }
         EXPECT_EQ(o.exitCode, 1) << o.out << o.err;

@@ -176,18 +176,25 @@ TEST_F(LinkTest, ABrokenSearchAnswerResetsTheLinkWithTheTimeOutText) {
 TEST_F(LinkTest, PhotosThatCannotBeUsedLeaveNoPhotoButTheFindingsArrive) {
     const relaysim::PhotoMode modes[] = {relaysim::PhotoMode::NotAnImage, relaysim::PhotoMode::TooLarge,
                                          relaysim::PhotoMode::NotBase64};
-    for (auto mode : modes) {
-        SCOPED_TRACE(static_cast<int>(mode));
-        ForgetLink();
-        LogIn();
-        sim().faults.photo = mode;
-        link->GetPatBefundData(1001);
-        ASSERT_TRUE(AllRead());
-        EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
-        EXPECT_EQ(TransferParams::patImg, nullptr);
-        EXPECT_TRUE(TransferParams::param1.starts_with("6|0||"));
-        EXPECT_TRUE(ESConnect::bErrorsOccurred);
-    }
+    // Whichever answer comes first, the findings' outcome is the findings' own.
+    for (auto mode : modes)
+        for (const int photoDelayMs : {0, 300}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (photoDelayMs ? ", photo last" : ""));
+            ForgetLink();
+            LogIn();
+            sim().faults.photo = mode;
+            sim().faults.photoDelayMs = photoDelayMs;
+            link->GetPatBefundData(1001);
+            ASSERT_TRUE(AllRead());
+            EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+            EXPECT_EQ(TransferParams::patImg, nullptr);
+            EXPECT_TRUE(TransferParams::bPatMode);
+            EXPECT_TRUE(TransferParams::param1.starts_with("6|0||"));
+            EXPECT_FALSE(ESConnect::bErrorsOccurred) << ESConnect::errMsg;
+            EXPECT_EQ(ESConnect::errMsg, "");
+            EXPECT_FALSE(ESConnect::photoError.empty())
+                << "the photo's trouble is kept for the log and support";
+        }
 }
 
 TEST_F(LinkTest, AnErrorInTheFindingsLeavesTheHandOverAsItWas) {

@@ -278,6 +278,34 @@ TEST_F(LinkTest, FindingsBeforeThePhotoOpenTheViewAndThePhotoFollows) {
     EXPECT_NE(TransferParams::patImg, nullptr);
 }
 
+// The first switch into 3D replaces the scene, and with it the link and its requests in flight: a photo
+// that comes after the findings is asked for again by the head scene's link.
+TEST_F(LinkTest, APhotoLaterThanTheFindingsShowsAfterTheFirstSwitchInto3D) {
+    const std::string savedHead = Global::LvlHead;
+    Global::LvlHead = "head-for-the-photo-test"; // a head scene of its own: just the new link
+    engine::SceneManager::RegisterScene(Global::LvlHead, [](engine::Scene&) {
+        engine::GameObject::Create("PatSearch")->AddComponent<ESConnect>();
+    });
+    Global::bIn3DScene = false;
+    LogIn();
+    sim().faults.photoDelayMs = 400;
+    link->GetPatBefundData(1001);
+    ASSERT_TRUE(Drive([] { return engine::SceneManager::GetActiveScene()->name() == Global::LvlHead; }));
+    EXPECT_TRUE(TransferParams::bPatMode);
+    EXPECT_EQ(TransferParams::patImg, nullptr) << "the photo was still on its way";
+    ASSERT_TRUE(Drive([] { return TransferParams::patImg != nullptr; })) << ESConnect::errMsg;
+    EXPECT_EQ(TransferParams::patImg->width(), Global::iPatImgWidth);
+    EXPECT_TRUE(TransferParams::bPatMode) << "the hand-over stays as the findings made it";
+    EXPECT_FALSE(ESConnect::bAlreadyCallingEService);
+    const auto commands = sim().observed().commands;
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const std::string& c) { return c.starts_with("getpatfoto?"); }),
+              2);
+    // The fixture's own link went with the scene; TearDown unloads what is there now.
+    link = nullptr;
+    Global::LvlHead = savedHead;
+}
+
 // A practice whose patient numbers reach the ends of what an int holds.
 class ExtremeNumbersTest : public LinkTest {
 protected:
