@@ -641,6 +641,130 @@ TEST_F(HeadScene, AGapIsAHealedRidgeOfGumOverTheSocket) {
     }
 }
 
+// What a view along one direction sees of a mesh, on a grid of rays: per ray the nearest triangle and
+// whether it faces the eye, and among the facing triangles it crosses whether one drawn after the
+// nearest (later in the index list) lies behind it.
+struct RayGridView {
+    int covered = 0, backFirst = 0, paintedOver = 0;
+};
+RayGridView ViewAlong(const std::vector<Vector3>& world, const std::vector<uint32_t>& tris, Vector3 dir,
+                      int n) {
+    dir = glm::normalize(dir);
+    const Vector3 up = std::fabs(dir.y) > 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+    const Vector3 ax = glm::normalize(glm::cross(up, dir)), ay = glm::cross(dir, ax);
+    std::vector<Vector3> q(world.size()); // x, y across the view, z depth along it
+    Vector2 lo(1e9f), hi(-1e9f);
+    for (size_t i = 0; i < world.size(); ++i) {
+        q[i] = Vector3(glm::dot(world[i], ax), glm::dot(world[i], ay), glm::dot(world[i], dir));
+        lo = glm::min(lo, Vector2(q[i])), hi = glm::max(hi, Vector2(q[i]));
+    }
+    struct Px {
+        float depth = 1e9f;
+        int tri = -1;
+        bool facing = false;
+        float laterFacingBehind = -1e9f; // the farthest facing hit drawn after the nearest facing one
+        float nearestFacing = 1e9f;
+        int nearestFacingTri = -1;
+    };
+    std::vector<Px> px(size_t(n * n));
+    std::vector<std::vector<std::pair<int, float>>> facingHits(px.size());
+    const Vector2 cell = (hi - lo) / float(n);
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        const Vector3 a = q[tris[t]], b = q[tris[t + 1]], c = q[tris[t + 2]];
+        const Vector3 nw =
+            glm::cross(world[tris[t + 1]] - world[tris[t]], world[tris[t + 2]] - world[tris[t]]);
+        const float along = glm::dot(nw, dir);
+        if (std::fabs(along) < 0.05f * glm::length(nw)) continue; // edge-on: neither face is seen
+        const bool facing = along < 0;                            // the eye looks along dir
+        const Vector2 mn = glm::min(glm::min(Vector2(a), Vector2(b)), Vector2(c));
+        const Vector2 mx = glm::max(glm::max(Vector2(a), Vector2(b)), Vector2(c));
+        const int x0 = std::max(0, int((mn.x - lo.x) / cell.x)),
+                  x1 = std::min(n - 1, int((mx.x - lo.x) / cell.x));
+        const int y0 = std::max(0, int((mn.y - lo.y) / cell.y)),
+                  y1 = std::min(n - 1, int((mx.y - lo.y) / cell.y));
+        const float den = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+        if (std::fabs(den) < 1e-12f) continue;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const float px0 = lo.x + (x + 0.5f) * cell.x, py0 = lo.y + (y + 0.5f) * cell.y;
+                const float w0 = ((b.y - c.y) * (px0 - c.x) + (c.x - b.x) * (py0 - c.y)) / den;
+                const float w1 = ((c.y - a.y) * (px0 - c.x) + (a.x - c.x) * (py0 - c.y)) / den;
+                const float w2 = 1 - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+                const float d = w0 * a.z + w1 * b.z + w2 * c.z;
+                Px& p = px[size_t(y * n + x)];
+                if (d < p.depth) p.depth = d, p.tri = int(t / 3), p.facing = facing;
+                if (facing) facingHits[size_t(y * n + x)].push_back({int(t / 3), d});
+            }
+    }
+    RayGridView v;
+    for (size_t i = 0; i < px.size(); ++i) {
+        if (px[i].tri < 0) continue;
+        ++v.covered;
+        v.backFirst += !px[i].facing;
+        // the nearest facing layer must be drawn after every facing layer a millimetre or more behind it
+        const auto& h = facingHits[i];
+        if (h.empty()) continue;
+        auto nearest =
+            std::min_element(h.begin(), h.end(), [](auto& x, auto& y) { return x.second < y.second; });
+        for (auto& [tri, d] : h)
+            if (d > nearest->second + 1.0f && tri > nearest->first) {
+                ++v.paintedOver;
+                break;
+            }
+    }
+    return v;
+}
+
+TEST_F(HeadScene, GumsStayClosedUnderEveryRecessionAndDrawTheirFarSideFirst) {
+    // Seen from any side, at rest and with any tooth's recession, the rays that meet a gum meet its
+    // outer face first: no hole shows the gum's inside or the back of a surface. A see-through gum is
+    // blended in the order of its triangles, so in the front view (the camera looks along +Z) no part
+    // of the far side is drawn over the near side; the shader an opacity chooses changes neither.
+    const std::vector<Vector3> dirs = {{0, 0, 1},        {0, 0, -1},       {1, 0, 0},
+                                       {-1, 0, 0},       {0, 1, 0},        {0, -1, 0},
+                                       {0.5f, -0.8f, 1}, {-0.6f, 0.9f, 1}, {0.3f, 1, -0.6f}};
+    for (const char* name : {"UpperGum_", "LowerGum_"}) {
+        SCOPED_TRACE(name);
+        GameObject* g = scene->FindAny(name);
+        ASSERT_TRUE(g);
+        auto* morph = g->GetComponent<MorphComponent>();
+        auto* up = g->GetComponent<MorphUpdater>();
+        ASSERT_TRUE(morph && up);
+        std::vector<std::string> channels = {""};
+        for (const std::string& n : AllTeeth())
+            if ((n[0] <= '2') == (std::string(name) == "UpperGum_")) channels.push_back("zfo_" + n);
+        for (const std::string& ch : channels) {
+            SCOPED_TRACE(ch.empty() ? "at rest" : ch);
+            if (!ch.empty()) {
+                ASSERT_TRUE(morph->SetPercent(ch, 100));
+            }
+            up->Recompute();
+            const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+            std::vector<Vector3> w;
+            for (const Vector3& v : m.vertices)
+                w.push_back(g->transform()->TransformPoint(v));
+            std::vector<uint32_t> tris;
+            for (int s = 0; s < m.subMeshCount(); ++s)
+                tris.insert(tris.end(), m.GetTriangles(s).begin(), m.GetTriangles(s).end());
+            for (size_t k = 0; k < dirs.size(); ++k) {
+                SCOPED_TRACE("direction " + std::to_string(k));
+                const RayGridView v = ViewAlong(w, tris, dirs[k], 90);
+                ASSERT_GT(v.covered, 500);
+                // Rays that graze the silhouette can slip between a face turned away and its neighbour;
+                // a hole shows to thousands (the open vault: a quarter of all rays from above).
+                EXPECT_LT(v.backFirst, v.covered / 50)
+                    << "rays that see the back of the gum first, of " << v.covered;
+                if (k == 0) {
+                    EXPECT_EQ(v.paintedOver, 0) << "rays along which the far side is drawn last";
+                }
+            }
+            if (!ch.empty()) morph->SetPercent(ch, 0);
+        }
+        up->Recompute();
+    }
+}
+
 TEST_F(HeadScene, DoubleTapRayHitsTheToothInFront) {
     // From in front of the closed mouth straight at tooth 11.
     Vector3 target = Get("11_Master")->GetComponent<MeshRenderer>()->worldBounds().center;

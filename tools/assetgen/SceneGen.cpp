@@ -509,6 +509,38 @@ MeshData BuildGum(bool upper, const std::string& material) {
         pg.slotOf = [](int, int) { return 0; };
         pg.outward = [](vec3) { return vec3(0, -1, 0); };
         AddGrid(m, pg);
+        // The vault is closed above and behind: a lid from the top of one inner wall to the other, and
+        // a wall from the palate's back edge up to the lid, so that no view looks into the gum from
+        // above or from the throat. Their edges run a little inside the walls they meet.
+        auto top = [&](float s) {
+            vec3 p = GumSurface(upper, s, 0.5f, E).p;
+            const vec3 c = ArchPoint(upper, s);
+            return p + glm::normalize(vec3(c.x - p.x, 0, c.z - p.z)) * 0.4f; // into the wall
+        };
+        auto lid = [&](float r, float s) {
+            vec3 p = glm::mix(top(s), top(-s), r);
+            p.y += 4.0f * std::sin(kPi * r) * Smooth(0, 22, s); // above the vault's highest point
+            return p;
+        };
+        GridSpec lg;
+        lg.nu = NR;
+        lg.nv = NP;
+        lg.position = [&](int i, int j) { return lid(float(i) / NR, (E - 2.5f) * j / NP); };
+        lg.uv = [&](int i, int j, int) { return vec2(0.2f + 0.1f * i / NR, 0.3f - 0.1f * j / NP); };
+        lg.slotOf = [](int, int) { return 0; };
+        lg.outward = [](vec3) { return vec3(0, 1, 0); };
+        AddGrid(m, lg);
+        const vec3 throat = ArchPoint(true, 0) + vec3(0, 0, -200);
+        GridSpec bg;
+        bg.nu = NR;
+        bg.nv = 4;
+        bg.position = [&](int i, int j) {
+            return glm::mix(pg.position(i, NP), lid(float(i) / NR, E - 2.5f), j / 4.0f);
+        };
+        bg.uv = [&](int i, int j, int) { return vec2(0.44f + 0.12f * i / NR, 0.6f - 0.02f * j); };
+        bg.slotOf = [](int, int) { return 0; };
+        bg.outward = [&](vec3 p) { return throat - ArchPoint(true, 0) + 0.0f * p; };
+        AddGrid(m, bg);
     }
     m.ComputeNormals(true);
     // Recession channels: the margin around one tooth moves towards the roots.
@@ -551,6 +583,20 @@ MeshData BuildGum(bool upper, const std::string& material) {
         m.targets.push_back(std::move(mt));
     }
     m.ComputeTargetNormals(true);
+    // A see-through gum is blended without depth, triangle by triangle in the mesh's order: ordered
+    // from the throat forwards, the far side of the gum (the palate, the inner walls, the far arm)
+    // lies under the near side in the front and side views, instead of being painted over it.
+    for (auto& tris : m.sub) {
+        std::vector<std::array<uint32_t, 3>> t(tris.size() / 3);
+        for (size_t k = 0; k < t.size(); ++k)
+            t[k] = {tris[3 * k], tris[3 * k + 1], tris[3 * k + 2]};
+        auto depth = [&](const std::array<uint32_t, 3>& a) {
+            return m.pos[a[0]].z + m.pos[a[1]].z + m.pos[a[2]].z;
+        };
+        std::stable_sort(t.begin(), t.end(), [&](auto& a, auto& b) { return depth(a) < depth(b); });
+        for (size_t k = 0; k < t.size(); ++k)
+            std::copy(t[k].begin(), t[k].end(), tris.begin() + 3 * k);
+    }
     return m;
 }
 
