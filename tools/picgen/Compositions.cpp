@@ -1203,12 +1203,12 @@ std::vector<Composition> Build() {
     auto shift = [](const char* jaw, V offset) -> Stage {
         return [=](Studio& st) { ShiftObject(st, jaw, offset); };
     };
-    add("t354ProgenieSeitenansicht", "9|2||1|0||5|Default||10|0|70|28|0||", shift("LowerGum", V(0, 0, 6)),
+    add("t354ProgenieSeitenansicht", "9|2||1|0||5|Default||10|0|50|32|0||", shift("LowerGum", V(0, 0, 6)),
         "denture from the right: the lower jaw stands in front of the upper one, lower incisors ahead of the "
         "upper");
-    add("t355Prognathie", "9|2||1|0||5|Default||10|0|70|28|0||", shift("UpperGum", V(0, 0, 6)),
+    add("t355Prognathie", "9|2||1|0||5|Default||10|0|50|32|0||", shift("UpperGum", V(0, 0, 6)),
         "denture from the right: the upper jaw far ahead of the lower one, a large step at the front teeth");
-    add("t356DeckbissSeitenansicht", "9|2||1|0||5|Default||10|0|70|28|0||", shift("LowerGum", V(0, 3.5f, -2)),
+    add("t356DeckbissSeitenansicht", "9|2||1|0||5|Default||10|0|50|32|0||", shift("LowerGum", V(0, 3.5f, -2)),
         "denture from the right: deep bite, the upper incisors hide the lower ones almost completely");
     add("t358Kreuzbiss", "9|2||1|0||5|Default||10|0|0|28|1e-1||", shift("LowerGum", V(-6, 0, 0.5f)),
         "both arches from the front: the lower arch shifted to one side, its back teeth outside the upper "
