@@ -6,3 +6,5 @@ add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 # The standard library's <experimental/coroutine> is what the compiler finds the coroutine traits in.
 add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option)
+# Warnings are not errors here (the web preset): the native builds make them errors, and this
+# compiler (clang 14 with libc++ 13) warns differently from GCC; a warning must not stop the page.
