@@ -2,8 +2,9 @@
 # The browser build as CI checks it: builds the site (scripts/build-web.sh), serves it with nginx on
 # 127.0.0.1, and walks it in headless Chromium (tests/web/walk.mjs, puppeteer-core from the committed
 # lock file): banner, home, a category, a gallery, the viewer, its 3D screen and a drag, in landscape
-# and portrait, with no console error; the 3D screen of a findings string against the native headless
-# picture of the same string. Screenshots go to build/web-walk. Exits non-zero on any fault.
+# and portrait, with no console error; the handout picture as a download; a setting kept across a
+# reload; a second start without the server; the 3D screen of a findings string against the native
+# headless picture of the same string. Screenshots go to build/web-walk. Exits non-zero on any fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -53,6 +54,6 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-node tests/web/walk.mjs --url "http://127.0.0.1:$port/" --out "$out" --findings "$findings" \
+node tests/web/walk.mjs --url "http://127.0.0.1:$port/" --out "$out" --site "$root/build/web" --findings "$findings" \
   --compare "$out/compare-native.png"
 log "passed in $((SECONDS - start)) s; screenshots in $out"

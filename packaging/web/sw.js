@@ -1,8 +1,13 @@
-// Keeps a copy of every file of the site the page fetched, so that a second start works without the
-// network. The network comes first (the server says whether a file changed); the copy when it fails.
+// Keeps a copy of the site's files, so that a second start works without the network: what the first
+// frame needs is copied when the worker is installed, everything else as the page fetches it. The
+// network comes first (the server says whether a file changed); the copy when the network fails.
 'use strict';
 const CACHE = 'sarnevo-site';
-self.addEventListener('install', (e) => self.skipWaiting());
+const FIRST_FRAME = ['./', 'index.html', 'page.css', 'page.js', 'core.js', 'core.data', 'sarnevo.js', 'sarnevo.wasm',
+  'icon.png'];
+self.addEventListener('install', (e) => {
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FIRST_FRAME)).then(() => self.skipWaiting()));
+});
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 self.addEventListener('fetch', (e) => {
   const req = e.request;
@@ -13,5 +18,6 @@ self.addEventListener('fetch', (e) => {
       caches.open(CACHE).then((c) => c.put(req, copy));
     }
     return res;
-  }).catch(() => caches.open(CACHE).then((c) => c.match(req)).then((hit) => hit || Response.error())));
+  }).catch(() => caches.open(CACHE).then((c) => c.match(req, { ignoreSearch: true }))
+    .then((hit) => hit || Response.error())));
 });

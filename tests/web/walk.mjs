@@ -3,8 +3,10 @@
 // portrait, with a screenshot of every page. Fails on any console error, page error or failed request.
 // With --compare NATIVE.png, the 3D screen of ?findings=S is compared with the native headless
 // picture of the same string.
-//   node walk.mjs --url http://127.0.0.1:8080/ --out DIR [--findings S --compare native.png]
+//   node walk.mjs --url http://127.0.0.1:8080/ --out DIR [--site build/web] [--findings S --compare native.png]
+// With --site, a second start without the network is tried on a copy of the site served here.
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { PNG } from 'pngjs';
@@ -43,7 +45,7 @@ async function open(width, height, query = '') {
 }
 
 const dump = async (page) => {
-  const line = await page.evaluate(() => window.sarnevo.guiDump());
+  const line = await page.evaluate(() => (window.sarnevo ? window.sarnevo.guiDump() : ''));
   return line ? JSON.parse(line) : { page: 'none', controls: [] };
 };
 // Waits, with a bound, until the page's GUI dump satisfies test.
@@ -54,7 +56,8 @@ async function until(page, what, test, seconds = 60) {
     const hit = test(d);
     if (hit) return hit === true ? d : hit;
     if (Date.now() > end) fail(`${what}: not there after ${seconds} s (page "${d.page}")`);
-    await page.waitForFunction((f) => window.sarnevo.frame() > f, { timeout: 10000 }, d.frame || 0);
+    await page.waitForFunction((f) => window.sarnevo && window.sarnevo.frame() > f, { timeout: 10000 }, d.frame || 0)
+      .catch(() => fail(`${what}: the page runs no frames (page "${d.page}")`));
   }
 }
 const control = (d, pred) => d.controls.find(pred);
@@ -200,6 +203,44 @@ async function settings() {
   await page.close();
 }
 
+// A second start without the network after one visit: the page, its code and the first frame's files
+// come from the copy the service worker kept, and the head scene fetched during the visit is there too.
+// The site is served here for this (a service worker's own fetches ignore the page's offline mode), and
+// the server is gone before the second start.
+async function offline(site) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.jpg': 'image/jpeg' };
+  const sockets = new Set();
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.resolve(site, rel);
+    if (!file.startsWith(path.resolve(site) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const here = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => problems.push(`page error (offline): ${e.message}`));
+  await page.setViewport({ width: 1248, height: 780, hasTouch: true });
+  await page.goto(here, { waitUntil: 'load' });
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
+    { timeout: 30000 }).catch(() => fail('no service worker keeps the site'));
+  await page.waitForFunction(() => window.sarnevo.headLoaded(), { timeout: 120000 });
+  await new Promise((r) => { server.close(r); for (const s of sockets) s.destroy(); });
+  await page.reload({ waitUntil: 'load' });
+  await until(page, 'the banner without the network', (x) => x.page === 'banner');
+  await page.waitForFunction(() => window.sarnevo.headLoaded(), { timeout: 60000 })
+    .catch(() => fail('the head scene is not kept for a start without the network'));
+  step('offline: a second start without the server reaches the banner and the head scene');
+  await context.close();
+}
+
 function compare(aFile, bFile, diffFile) {
   const a = PNG.sync.read(fs.readFileSync(aFile));
   const b = PNG.sync.read(fs.readFileSync(bFile));
@@ -224,6 +265,7 @@ try {
     await walk(1248, 780, 'landscape');
     await walk(780, 1248, 'portrait');
     await settings();
+    if (args.site) await offline(args.site);
   }
   if (args.compare) {
     const page = await open(1248, 780, '?findings=' + encodeURIComponent(args.findings));
