@@ -3,13 +3,11 @@
 // dump and pressed at their tap point in a later script; nothing is placed by hand.
 #pragma once
 
+#include "tests/support/AppRun.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,11 +21,11 @@ namespace sarnevo::apptest {
 
 using nlohmann::json;
 
-struct AppResult {
+struct DumpedRun {
     int status = -1;
     std::vector<json> frames; // dumped frames, in order
     json scene;               // the scene dump at the end
-    std::string log;          // what the app wrote to stderr
+    std::string log;          // what the app wrote to stdout and stderr
     const json& last() const { return frames.back(); }
     // The first dumped frame whose page is page, or nullptr.
     const json* FirstOnPage(const std::string& page) const {
@@ -73,60 +71,20 @@ inline std::string Hold(const json& control, int frame, int frames) {
     return s.str();
 }
 
-// Runs `sarnevo --headless` with the options and script; every frame is dumped.
-inline AppResult RunApp(const std::vector<std::string>& options, const std::string& script = "",
+// Runs `sarnevo --headless` (German) with the options and script; every frame is dumped.
+inline DumpedRun RunApp(const std::vector<std::string>& options, const std::string& script = "",
                         int frames = 12) {
-    static int runs = 0;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("sarnevo-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    std::filesystem::create_directories(dir);
-    const std::string scriptFile = (dir / "input.txt").string(), gui = (dir / "gui.jsonl").string(),
-                      sceneFile = (dir / "scene.json").string(), log = (dir / "log.txt").string();
-    std::ofstream(scriptFile) << script;
-    // Every diagnostic line on stderr, which the result keeps as its log.
-    std::vector<std::string> args = {SARNEVO_APP_EXE,
-                                     "--verbose",
-                                     "--headless",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--input",
-                                     scriptFile,
-                                     "--gui-dump",
-                                     gui,
-                                     "--scene-dump",
-                                     sceneFile,
-                                     "--screenshot-every",
-                                     "1",
-                                     "--prefs",
-                                     (dir / "prefs.json").string(),
-                                     "--lang",
-                                     "de"};
-    args.insert(args.end(), options.begin(), options.end());
-    AppResult r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 2);
-        ::dup2(fd, 1);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(gui);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) r.frames.push_back(json::parse(line));
-    std::ifstream sc(sceneFile);
-    if (sc) r.scene = json::parse(sc, nullptr, false);
-    std::ifstream lg(log);
-    r.log.assign(std::istreambuf_iterator<char>(lg), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(dir);
-    return r;
+    test::AppRun app;
+    app.lang = "de";
+    app.extraArgs = options;
+    app.script.text = script;
+    test::AppResult r = app.Run(frames, 1);
+    DumpedRun d;
+    d.status = r.exitCode;
+    d.frames = std::move(r.rawFrames);
+    d.scene = std::move(r.scene);
+    d.log = std::move(r.output);
+    return d;
 }
 
 // One step of a walk through the app: press the control with this accessible name, or type text into
@@ -140,11 +98,11 @@ struct Step {
 // the run before (the last control of that name: a page's own control comes after its header and
 // toolbar). settle frames follow each press. Stops with a failed assertion at a name it cannot find
 // and returns what it has so far.
-inline AppResult Walk(const std::vector<std::string>& options, const std::vector<Step>& steps, int settle = 6,
+inline DumpedRun Walk(const std::vector<std::string>& options, const std::vector<Step>& steps, int settle = 6,
                       int start = 8) {
     std::string script;
     int frame = start;
-    AppResult r = RunApp(options, script, frame);
+    DumpedRun r = RunApp(options, script, frame);
     for (const Step& s : steps) {
         if (r.frames.empty()) {
             ADD_FAILURE() << "the app dumped nothing: " << r.log;

@@ -1,5 +1,5 @@
 // The tool commands as a person or a script runs them: exit codes, what they print, what they leave.
-#include "tests/app/Process.h"
+#include "tests/support/Process.h"
 #include "tools/relay-sim/RelaySim.h"
 
 #include <gtest/gtest.h>

@@ -57,7 +57,7 @@ TEST(GuiDumpNames, EveryControlOnEveryPageHasAName) {
         {"3D screen of a patient with photo", demo, patient, "3d"},
     };
     for (const Walked& w : walks) {
-        const AppResult r = Walk(w.options, w.steps, 8);
+        const DumpedRun r = Walk(w.options, w.steps, 8);
         ASSERT_FALSE(r.frames.empty()) << w.what;
         const json& f = r.last();
         EXPECT_EQ(f["page"], w.page) << w.what;
@@ -83,7 +83,7 @@ TEST(GuiDumpNames, EveryControlOnEveryPageHasAName) {
 // The names do not change with the language of the texts: a script written against them runs in both.
 TEST(GuiDumpNames, IconNamesAreTheSameInBothLanguages) {
     for (const char* lang : {"de", "en"}) {
-        const AppResult r = RunApp({"--findings", "6|0||14|11|0|4|9|-1|-1|-1||", "--lang", lang}, "", 10);
+        const DumpedRun r = RunApp({"--findings", "6|0||14|11|0|4|9|-1|-1|-1||", "--lang", lang}, "", 10);
         ASSERT_FALSE(r.frames.empty()) << lang;
         for (const char* name :
              {"denture", "denture opened 180 degrees", "solid head", "transparent head", "roots", "handout"})

@@ -22,7 +22,7 @@ const std::string kCrown31 = "6|1||14|31|0|4|9|-1|-1|-1||";
 
 // The 3D screen after a gallery hand-over, as a first run sees it.
 const json& GalleryScreen() {
-    static const AppResult r = RunApp({"--findings", kCrown11}, "", 10);
+    static const DumpedRun r = RunApp({"--findings", kCrown11}, "", 10);
     return r.last();
 }
 
@@ -89,14 +89,14 @@ TEST(Screen3d, HeadModeButtonsAndTheRootsToggleReachTheSceneModel) {
     for (const Case& c : cases) {
         // A different mode first, so that each button is seen to change it.
         const std::string script = Press(*row[c.button == 1 ? 2 : 1], 10) + Press(*row[c.button], 14);
-        const AppResult r = RunApp({"--findings", kCrown11}, script, 20);
+        const DumpedRun r = RunApp({"--findings", kCrown11}, script, 20);
         EXPECT_EQ(r.scene["mode"], c.mode) << "button " << c.button;
         EXPECT_NEAR(r.scene["camera"]["pitch"].get<float>(), c.pitch, 1e-3) << "button " << c.button;
         EXPECT_NEAR(r.scene["camera"]["fov"].get<float>(), 70, 1e-3);
     }
-    const AppResult before = RunApp({"--findings", kCrown11}, "", 14);
-    const AppResult off = RunApp({"--findings", kCrown11}, Press(*row[4], 10), 14);
-    const AppResult on = RunApp({"--findings", kCrown11}, Press(*row[4], 10) + Press(*row[4], 13), 16);
+    const DumpedRun before = RunApp({"--findings", kCrown11}, "", 14);
+    const DumpedRun off = RunApp({"--findings", kCrown11}, Press(*row[4], 10), 14);
+    const DumpedRun on = RunApp({"--findings", kCrown11}, Press(*row[4], 10) + Press(*row[4], 13), 16);
     EXPECT_EQ(HiddenRootSlots(before.scene), 0);
     EXPECT_GT(HiddenRootSlots(off.scene), 0) << "roots hidden";
     EXPECT_EQ(HiddenRootSlots(on.scene), 0) << "and shown again";
@@ -172,7 +172,7 @@ TEST(Screen3d, TheHeadRowShowsTheModeShownAndTheRootsSetting) {
             shots[i] = (dir / ("row-" + std::to_string(i) + ".png")).string();
             options.insert(options.end(), {"--screenshot", shots[i]});
         }
-        const AppResult r = RunApp(options, script, frame + 4);
+        const DumpedRun r = RunApp(options, script, frame + 4);
         ASSERT_FALSE(r.frames.empty()) << c.what;
         const json& last = r.last();
         for (const char* name :
@@ -210,7 +210,7 @@ TEST(Screen3d, OpacityAndRecessionButtons) {
     for (const Case& c : cases) {
         // From 50% (or 0% for the 50% case) to the button's value.
         const char* from = std::string(c.label) == "50%" ? "0%" : "50%";
-        const AppResult r =
+        const DumpedRun r =
             RunApp({"--findings", kCrown11},
                    Press(*FindControl(f, from), 10) + Press(*FindControl(f, c.label), 13), 17);
         const auto alphas = GumAlphas(r.scene);
@@ -221,11 +221,11 @@ TEST(Screen3d, OpacityAndRecessionButtons) {
 
     // Holding "-" for two seconds recedes every gum fully; "+" held for a third of a second brings
     // back the same amount everywhere.
-    const AppResult full = RunApp({"--findings", kCrown11}, Hold(*FindControl(f, "-"), 10, 120), 135);
+    const DumpedRun full = RunApp({"--findings", kCrown11}, Hold(*FindControl(f, "-"), 10, 120), 135);
     ASSERT_EQ(full.scene["gumWeights"].size(), 32u);
     for (auto& [name, w] : full.scene["gumWeights"].items())
         EXPECT_FLOAT_EQ(w.get<float>(), 1) << name;
-    const AppResult back =
+    const DumpedRun back =
         RunApp({"--findings", kCrown11},
                Hold(*FindControl(f, "-"), 10, 120) + Hold(*FindControl(f, "+"), 135, 20), 160);
     for (auto& [name, w] : back.scene["gumWeights"].items())
@@ -243,7 +243,7 @@ TEST(Screen3d, PatientModeSwitchesAmongThreeStringsAndThePressedOneDoesNothing) 
     const std::vector<std::string> patient = {
         "--patient-findings", kCrown11,  "--patient-plan",  kCrown21,          "--patient-alt", kCrown31,
         "--patient-title",    longTitle, "--patient-photo", photoFile.string()};
-    const AppResult first = RunApp(patient, "", 10);
+    const DumpedRun first = RunApp(patient, "", 10);
     const json& f = first.last();
     ASSERT_EQ(f["page"], "3d");
     ASSERT_NE(FindControl(f, "Auswahl", "box"), nullptr);
@@ -272,7 +272,7 @@ TEST(Screen3d, PatientModeSwitchesAmongThreeStringsAndThePressedOneDoesNothing) 
         const char* gone;
     } cases[] = {{b1, "21_Crown", "11_Crown"}, {b2, "31_Crown", "11_Crown"}};
     for (const Case& c : cases) {
-        const AppResult r = RunApp(patient, Press(*c.press, 10), 18);
+        const DumpedRun r = RunApp(patient, Press(*c.press, 10), 18);
         EXPECT_TRUE(Shown(r.scene, c.shown)) << c.shown;
         EXPECT_FALSE(Shown(r.scene, c.gone)) << c.gone;
         EXPECT_EQ(r.scene["gender"], c.press == b2 ? 1 : 0);
@@ -283,8 +283,8 @@ TEST(Screen3d, PatientModeSwitchesAmongThreeStringsAndThePressedOneDoesNothing) 
     for (int i = 1; i <= 6; ++i)
         turn += std::to_string(10 + i) + " touch 0 moved " + std::to_string(600 + 15 * i) + " 300\n";
     turn += "17 touch 0 ended 690 300\n";
-    const AppResult same = RunApp(patient, turn + Press(*b0, 25), 32);
-    const AppResult other = RunApp(patient, turn + Press(*b1, 25), 32);
+    const DumpedRun same = RunApp(patient, turn + Press(*b0, 25), 32);
+    const DumpedRun other = RunApp(patient, turn + Press(*b1, 25), 32);
     EXPECT_GT(std::fabs(same.scene["camera"]["yaw"].get<float>()), 1) << "the shown string's button is inert";
     EXPECT_TRUE(Shown(same.scene, "11_Crown"));
     EXPECT_NEAR(other.scene["camera"]["yaw"].get<float>(), 0, 1e-3);
@@ -293,7 +293,7 @@ TEST(Screen3d, PatientModeSwitchesAmongThreeStringsAndThePressedOneDoesNothing) 
     // A photo named on the command line that cannot be read is refused in one line, before any frame.
     std::vector<std::string> broken = patient;
     broken.back() = (std::filesystem::temp_directory_path() / "no-such-photo.png").string();
-    const AppResult noPhoto = RunApp(broken, "", 10);
+    const DumpedRun noPhoto = RunApp(broken, "", 10);
     EXPECT_EQ(noPhoto.status, 1);
     EXPECT_NE(noPhoto.log.find("--patient-photo " + broken.back() + ": No such file or directory"),
               std::string::npos)
@@ -304,21 +304,21 @@ TEST(Screen3d, PatientModeSwitchesAmongThreeStringsAndThePressedOneDoesNothing) 
 
 TEST(Screen3d, BackReturnsToThePageItCameFrom) {
     // The start page with the banner offered: close it and open the info page.
-    const AppResult start = RunApp({}, "", 8);
+    const DumpedRun start = RunApp({}, "", 8);
     const json* weiter = FindControl(start.last(), "weiter zur App");
     ASSERT_NE(weiter, nullptr);
-    const AppResult home = RunApp({}, Press(*weiter, 4), 10);
+    const DumpedRun home = RunApp({}, Press(*weiter, 4), 10);
     const json* info = FindControl(home.last(), "Info");
     ASSERT_NE(info, nullptr);
     const std::string toInfo = Press(*weiter, 4) + Press(*info, 8);
-    const AppResult in3d = RunApp({"--findings", kCrown11, "--handover-frame", "14"}, toInfo, 20);
+    const DumpedRun in3d = RunApp({"--findings", kCrown11, "--handover-frame", "14"}, toInfo, 20);
     ASSERT_EQ(in3d.frames[12]["page"], "info");
     ASSERT_EQ(in3d.last()["page"], "3d");
     const json* back = FindControl(in3d.last(), "Zurück");
     ASSERT_NE(back, nullptr);
 
     for (const std::string& way : {Press(*back, 24), std::string("24 key escape press\n")}) {
-        const AppResult r = RunApp({"--findings", kCrown11, "--handover-frame", "14"}, toInfo + way, 30);
+        const DumpedRun r = RunApp({"--findings", kCrown11, "--handover-frame", "14"}, toInfo + way, 30);
         ASSERT_EQ(r.frames.size(), 30u) << "the app runs on: " << way;
         EXPECT_EQ(r.last()["page"], "info") << way;
         EXPECT_EQ(r.scene["mode"], 0) << "the head is put back to solid on the way out";
@@ -327,7 +327,7 @@ TEST(Screen3d, BackReturnsToThePageItCameFrom) {
 
 TEST(Screen3d, BadHandOversLeaveTheScreenUsable) {
     // A record that cannot be read ends the string; what ran stays, and one log line names the record.
-    const AppResult early =
+    const DumpedRun early =
         RunApp({"--findings", "6|0||14|11|0|4|9|-1|-1|-1||14|xx|zz||14|21|0|4|9|-1|-1|-1||"}, "", 12);
     EXPECT_EQ(early.status, 0);
     EXPECT_EQ(early.last()["page"], "3d");
@@ -341,7 +341,7 @@ TEST(Screen3d, BadHandOversLeaveTheScreenUsable) {
     EXPECT_EQ(lines, 1u) << early.log;
 
     // Empty strings: the healthy denture, and the controls work.
-    const AppResult empty = RunApp({"--findings", ""}, Press(*FindControl(GalleryScreen(), "50%"), 8), 12);
+    const DumpedRun empty = RunApp({"--findings", ""}, Press(*FindControl(GalleryScreen(), "50%"), 8), 12);
     EXPECT_EQ(empty.last()["page"], "3d");
     EXPECT_TRUE(Objects(empty.scene, [](const std::string& n) {
                     return n.find("_Crown") != std::string::npos;
@@ -355,7 +355,7 @@ TEST(Screen3d, BadHandOversLeaveTheScreenUsable) {
 }
 
 TEST(DeveloperPanel, ItsScenePagesAndSampleStrings) {
-    const AppResult first = RunApp({"--scene", "testcontainer"}, "", 6);
+    const DumpedRun first = RunApp({"--scene", "testcontainer"}, "", 6);
     ASSERT_EQ(first.status, 0) << first.log;
     const json& f = first.last();
     EXPECT_EQ(f["page"], "testcontainer");
@@ -379,7 +379,7 @@ TEST(DeveloperPanel, ItsScenePagesAndSampleStrings) {
         script += Press(*b, frame);
         frame += 4;
     }
-    const AppResult r = RunApp({"--scene", "testcontainer"}, script, frame + 2);
+    const DumpedRun r = RunApp({"--scene", "testcontainer"}, script, frame + 2);
     frame = 8;
     for (const Page& p : pages) {
         const json& after = r.frames[static_cast<size_t>(frame + 2)];
@@ -394,7 +394,7 @@ TEST(DeveloperPanel, ItsScenePagesAndSampleStrings) {
         const char* shown;
     } samples[] = {{"Befund", "18_ReplacedTooth"}, {"Kasse", "36_Crown"}, {"Privat", "27_ShowText"}};
     for (const Sample& s : samples) {
-        const AppResult show = RunApp({"--scene", "testcontainer"}, Press(*FindControl(f, s.button), 6), 14);
+        const DumpedRun show = RunApp({"--scene", "testcontainer"}, Press(*FindControl(f, s.button), 6), 14);
         EXPECT_TRUE(Shown(show.scene, s.shown)) << s.button;
     }
 }

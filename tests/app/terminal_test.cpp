@@ -2,7 +2,7 @@
 // as a findings record that cannot be read), every diagnostic line with --verbose or SARNEVO_VERBOSE;
 // a log file asked for keeps every line either way, and a headless run asked for none writes none.
 #include "tests/app/DumpRun.h"
-#include "tests/app/Process.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(Terminal, ShowsWhatAUserCanActOnAndTheRestWhenAskedWhileTheLogKeepsEverythi
     // The user's own doing: a findings string with a record that cannot be read. Not theirs: the relay
     // maker's certificates that do not ship, and the head mode written at every change.
     const std::string findings = "6|0||14|11|0|4|9|-1|-1|-1||14|xx|zz||";
-    const AppResult first = RunApp({"--findings", findings}, "", 10);
+    const DumpedRun first = RunApp({"--findings", findings}, "", 10);
     ASSERT_FALSE(first.frames.empty()) << first.log;
     const json* solid = FindNamed(first.last(), "solid head");
     ASSERT_NE(solid, nullptr);

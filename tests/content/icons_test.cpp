@@ -3,6 +3,7 @@
 // stroke colour in its transparent pixels (so filtering draws no dark seams); the rasteriser writes a
 // given size, the same bytes every time, and refuses what it cannot draw.
 #include "engine/assets/Resources.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -124,9 +125,8 @@ TEST(Icons, EverySourceIsBuiltAndEveryPictureHasASource) {
 
 // Runs the rasteriser; its exit code.
 int Raster(const std::string& args) {
-    const std::string cmd = std::string("'") + SARNEVO_ICONRASTER + "' " + args + " 2>/dev/null";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return sarnevo::test::RunProgram({"/bin/sh", "-c", std::string("'") + SARNEVO_ICONRASTER + "' " + args})
+        .exitCode;
 }
 
 std::string Bytes(const fs::path& f) {

@@ -18,7 +18,7 @@ namespace {
 TEST(GuiRender, GpuPictureMatchesTheDrawListRasterisedOnTheCpu) {
     constexpr int W = 320, H = 200;
     std::string err;
-    if (!Headless::Open(W, H, 160, &err)) GTEST_SKIP() << "no headless GPU: " << err;
+    ASSERT_TRUE(Headless::Open(W, H, 160, &err)) << "no headless GPU: " << err;
     // Red on top, green at the bottom: a texture upside down shows at once.
     auto tex = std::make_shared<Texture2D>(2, 2, false);
     tex->filterMode = FilterMode::Point;
@@ -76,7 +76,7 @@ namespace {
 
 TEST(GuiRender, DriverPressesAndTheGpuDrawsWithTheHeadlessBackendOpen) {
     std::string err;
-    if (!Headless::Open(400, 300, 160, &err)) GTEST_SKIP() << "no headless GPU: " << err;
+    ASSERT_TRUE(Headless::Open(400, 300, 160, &err)) << "no headless GPU: " << err;
     int presses = 0;
     {
         sarnevo::test::GuiDriver gui([&] {

@@ -1,6 +1,7 @@
 // The commands and the app option as a person types them.
 #include "fhir/FhirBundle.h"
 #include "tests/support/AppRun.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,12 @@ struct Ran {
     std::string out; // stdout and stderr, in that order
 };
 
-// Runs `sarnevo <args>`; the arguments are ours, quoted for the shell.
+// Runs `sarnevo <args>` with a time bound.
 Ran Sarnevo(const std::vector<std::string>& args) {
-    const std::string err = ::testing::TempDir() + "fhir_cli_err.txt";
-    std::string cmd = "'" + std::string(SARNEVO_APP_DIR) + "/sarnevo'";
-    for (const auto& a : args)
-        cmd += " '" + a + "'";
-    cmd += " 2>'" + err + "'";
-    Ran r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;)
-        r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(err);
-    r.out += std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
-    return r;
+    std::vector<std::string> argv = {std::string(SARNEVO_APP_DIR) + "/sarnevo"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const sarnevo::test::Output o = sarnevo::test::RunProgram(argv);
+    return {o.exitCode, o.out + o.err};
 }
 
 const std::string kFindings = "6|1||9|0||10|0|0|45|1||21|36||14|36|0|1|0|-1|-1|-1||14|11|0|4|9|-1|-1|-1||";

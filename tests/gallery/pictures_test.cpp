@@ -4,6 +4,7 @@
 #include "engine/assets/Resources.h"
 #include "gallery/GalleryPicture.h"
 #include "gallery/Pictures.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +143,9 @@ TEST_F(PicturesFixture, SameBytesWhateverCameBeforeAndOnEveryRun) {
                            "t260HeadgearKlassisch.jpg",
                            "t354ProgenieSeitenansicht.jpg"};
     for (const char* run : {"a", "b"}) {
-        const std::string cmd = std::string("\"") + SARNEVO_PICGEN + "\" \"" + assets_.string() +
-                                "\" --only " + keys + " --out \"" + (dir_ / run).string() + "\" > /dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const test::Output o = test::RunProgram(
+            {SARNEVO_PICGEN, assets_.string(), "--only", keys, "--out", (dir_ / run).string()});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
     }
     for (const char* f : files) {
         SCOPED_TRACE(f);

@@ -1,7 +1,7 @@
 // The English app speaks English: a walk through every page an English user sees, and the handout,
 // finds none of the German labels the German app shows in the same places.
-#include "tests/app/Process.h"
 #include "tests/gallery/AppSession.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 

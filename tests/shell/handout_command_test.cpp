@@ -2,6 +2,7 @@
 // tables, and bad input that ends with a non-zero exit, one line saying why and no file. And the 3D
 // screen's handout button, pressed in the app itself.
 #include "tests/support/AppRun.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,8 @@ std::string Quote(const std::string& s) {
 }
 
 Result Shell(const std::string& command) {
-    Result r;
-    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p))
-            r.output.append(buf, n);
-        const int status = ::pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+    const sarnevo::test::Output o = sarnevo::test::RunProgram({"/bin/sh", "-c", command + " 2>&1"});
+    return {o.exitCode, o.out};
 }
 
 struct HandoutCommand : ::testing::Test {

@@ -1,6 +1,7 @@
 // What an installed app needs besides its screens: a clear stop when its assets are missing, finding
 // them when started by name through PATH, and a manual page that keeps up with --help.
 #include "tests/support/AppRun.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,10 @@ std::string ReadAll(const fs::path& f) {
 
 // Runs a shell command line, returning its exit code and what it wrote to stdout and stderr.
 int Shell(const std::string& cmd, const fs::path& out, std::string& output) {
-    const int status = std::system((cmd + " >'" + out.string() + "' 2>&1").c_str());
+    const sarnevo::test::Output o = sarnevo::test::RunProgram(
+        {"/bin/sh", "-c", cmd + " >'" + out.string() + "' 2>&1"}, {}, "", std::chrono::minutes(5));
     output = ReadAll(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o.exitCode;
 }
 
 class InstalledApp : public ::testing::Test {

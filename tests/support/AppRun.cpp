@@ -1,22 +1,16 @@
 #include "tests/support/AppRun.h"
+#include "tests/support/Process.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sarnevo::test {
 
 namespace {
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
@@ -85,20 +79,33 @@ AppRun::~AppRun() {
 AppResult AppRun::Run(int frames, int every) {
     const std::string exe = std::string(SARNEVO_APP_DIR) + "/" + app_;
     const std::string scriptFile = dir_ + "/input.txt", dump = dir_ + "/gui.jsonl",
-                      scene = dir_ + "/scene.json", out = dir_ + "/output.txt";
+                      scene = dir_ + "/scene.json";
     std::ofstream(scriptFile, std::ios::binary | std::ios::trunc) << script.text;
     std::error_code ec;
     std::filesystem::remove(dump, ec);
     std::filesystem::remove(scene, ec);
     // Every diagnostic line, so that a test sees what the log file would hold.
-    std::string cmd = Quote(exe) + " --verbose --headless --size " + size + " --dpi " + Num(dpi) +
-                      " --lang " + lang + " --frames " + std::to_string(frames) + " --prefs " +
-                      Quote(prefs_) + " --input " + Quote(scriptFile) + " --gui-dump " + Quote(dump) +
-                      " --scene-dump " + Quote(scene);
-    if (every > 0) cmd += " --screenshot-every " + std::to_string(every);
-    for (const auto& a : extraArgs)
-        cmd += " " + Quote(a);
-    cmd += " >" + Quote(out) + " 2>&1";
+    std::vector<std::string> argv = {exe,
+                                     "--verbose",
+                                     "--headless",
+                                     "--size",
+                                     size,
+                                     "--dpi",
+                                     Num(dpi),
+                                     "--lang",
+                                     lang,
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--prefs",
+                                     prefs_,
+                                     "--input",
+                                     scriptFile,
+                                     "--gui-dump",
+                                     dump,
+                                     "--scene-dump",
+                                     scene};
+    if (every > 0) argv.insert(argv.end(), {"--screenshot-every", std::to_string(every)});
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     AppResult r;
     // The leak checker's own tracer now and then crashes at exit (its "fatal error", never a leak
     // report) while the sanitizer build runs many apps side by side. That says nothing about the app:
@@ -106,9 +113,9 @@ AppResult AppRun::Run(int frames, int every) {
     const bool hadPrefs = std::filesystem::exists(prefs_);
     const std::string prefsBefore = hadPrefs ? ReadFile(prefs_) : "";
     for (int attempt = 0;; ++attempt) {
-        const int status = std::system(cmd.c_str());
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.output = ReadFile(out);
+        const Output o = RunProgram(argv, {}, "", std::chrono::minutes(10));
+        r.exitCode = o.exitCode;
+        r.output = o.out + o.err;
         if (attempt > 0 || r.output.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
             break;
         std::fprintf(stderr, "apprun: the leak checker crashed at the app's exit; running it once more\n");
@@ -143,6 +150,7 @@ AppResult AppRun::Run(int frames, int every) {
             f.controls.push_back(std::move(d));
         }
         r.frames.push_back(std::move(f));
+        r.rawFrames.push_back(j);
     }
     r.scene = nlohmann::json::parse(ReadFile(scene), nullptr, false);
     return r;

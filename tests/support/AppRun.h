@@ -52,8 +52,9 @@ struct Script {
 struct AppResult {
     int exitCode = -1;
     std::vector<DumpedFrame> frames;
-    nlohmann::json scene; // the scene dump
-    std::string output;   // what the app wrote to stdout and stderr
+    nlohmann::json scene;                  // the scene dump
+    std::vector<nlohmann::json> rawFrames; // the dumped frames as the app wrote them
+    std::string output;                    // what the app wrote to stdout and stderr
     const DumpedFrame& last() const;
 };
 

@@ -3,6 +3,7 @@
 // bad input that must leave no file behind.
 #include "tests/scene/HeadScene.h"
 #include "tests/support/Frames.h"
+#include "tests/support/Process.h"
 
 #include "engine/assets/Texture2D.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -51,14 +52,7 @@ struct TempFolder {
 };
 
 std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return sarnevo::test::RunProgram({"/bin/sh", "-c", command}).out;
 }
 
 const std::tm kNoon = [] {
