@@ -68,6 +68,7 @@ try {
   const memory = () => page.evaluate(() => ({ wasm: Module.HEAP8.length, js: performance.memory.usedJSHeapSize }));
   const home = await memory();
   figure('memory at home: wasm heap + JS heap', (home.wasm + home.js) / MB, 'MB');
+  figure('  of which the wasm heap', home.wasm / MB, 'MB');
   await page.goto(url + '?findings=' + encodeURIComponent('6|0||9|2||1|0||5|11||10|0|0|25|2e-1||'), { waitUntil: 'load' });
   await page.waitForFunction(() => window.sarnevo && JSON.parse(window.sarnevo.guiDump() || '{}').page === '3d',
     { timeout: 120000, polling: 500 });
@@ -75,6 +76,7 @@ try {
   await page.waitForFunction((g) => window.sarnevo.frame() > g + 60, { timeout: 60000 }, f);
   const three = await memory();
   figure('memory at the 3D screen: wasm heap + JS heap', (three.wasm + three.js) / MB, 'MB', 300);
+  figure('  of which the wasm heap', three.wasm / MB, 'MB');
   // A drag across the middle: the intervals between the page's animation frames while it moves.
   await page.evaluate(() => {
     window.__intervals = [];
