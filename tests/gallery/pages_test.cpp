@@ -210,6 +210,75 @@ TEST(IndexPage, UmlautsSortWithTheirLetterAndShareItsSeparator) {
     }
 }
 
+// The separators' letters stand in a jump row at the lower edge, wholly on the screen in both
+// orientations; a tap brings its letter's separator into view (or, near the end, the end of the list)
+// and opens nothing below it; an entry shown after a jump opens as usual.
+TEST(IndexPage, TheJumpRowBringsEachLetterIntoView) {
+    const struct Screen { int w, h; } screens[] = {{1248, 780}, {780, 1248}};
+    for (const std::string lang : kLangs)
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(lang + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+            AppSession app(lang, s.w, s.h);
+            app.Press(app.Start().Find("Index", "button"));
+            const Dump& d = app.Run();
+            ASSERT_EQ(d.page, "index");
+            std::vector<std::string> separators, letters;
+            std::vector<const Control*> jumps;
+            for (const Control& c : d.controls) {
+                if (c.kind == "label") separators.push_back(c.text);
+                if (c.name.starts_with("jump to ")) {
+                    jumps.push_back(&c);
+                    letters.push_back(c.text);
+                    EXPECT_EQ(c.name, "jump to " + c.text);
+                }
+            }
+            EXPECT_EQ(letters, separators) << "one jump button per separator, in order";
+            ASSERT_GE(jumps.size(), 3u);
+            float rowTop = static_cast<float>(s.h);
+            for (const Control* j : jumps) {
+                EXPECT_GE(j->rect.x, 0);
+                EXPECT_LE(j->rect.x + j->rect.width, s.w) << j->text;
+                EXPECT_LE(j->rect.y + j->rect.height, s.h) << j->text;
+                EXPECT_GE(j->rect.width, 40) << "big enough for a finger";
+                rowTop = std::min(rowTop, j->rect.y);
+            }
+            const std::map<std::string, engine::Vector2> at = [&] {
+                std::map<std::string, engine::Vector2> m;
+                for (const Control* j : jumps)
+                    m[j->text] = j->tap;
+                return m;
+            }();
+            // Forth to the middle, on to the end, back to the start.
+            for (const std::string& letter : {letters[letters.size() / 2], letters.back(), letters.front()}) {
+                SCOPED_TRACE(letter);
+                app.Tap(at.at(letter));
+                const Dump& after = app.Run();
+                ASSERT_EQ(after.page, "index") << "the tap went to the row, not to an entry under it";
+                const Control* sep = after.Find(letter, "label");
+                ASSERT_NE(sep, nullptr);
+                EXPECT_GT(sep->rect.height, 0) << "the separator is on the screen";
+                EXPECT_GE(sep->rect.y, 0);
+                EXPECT_LE(sep->rect.y + sep->rect.height, rowTop) << "and not under the row";
+            }
+            // Back at the start; the entry right after a jump to the middle letter opens.
+            app.Tap(at.at(letters[letters.size() / 2]));
+            const Dump& middle = app.Run();
+            const Control* sep = middle.Find(letters[letters.size() / 2], "label");
+            ASSERT_NE(sep, nullptr);
+            const Control* entry = nullptr;
+            for (const Control& c : middle.controls)
+                if (c.kind == "button" && c.rect.y > sep->rect.y && c.rect.height > 0 &&
+                    c.text.find(" (") != std::string::npos && (!entry || c.rect.y < entry->rect.y))
+                    entry = &c;
+            ASSERT_NE(entry, nullptr);
+            const std::string name = entry->text;
+            app.Press(entry);
+            const Dump& viewer = app.Run();
+            EXPECT_EQ(viewer.page, "viewer");
+            EXPECT_TRUE(viewer.Find(name, "box")) << name;
+        }
+}
+
 // ==== Viewer =====================================================================================
 
 // The fixture's gallery "162", opened from the home page.
