@@ -109,14 +109,15 @@ AppResult AppRun::Run(int frames, int every) {
     AppResult r;
     // The leak checker's own tracer now and then crashes at exit (its "fatal error", never a leak
     // report) while the sanitizer build runs many apps side by side. That says nothing about the app:
-    // such a run is made once more from the same preferences. A leak report still fails the run.
+    // such a run is made again from the same preferences, up to three times (on a loaded machine it
+    // happens more often). A leak report still fails the run.
     const bool hadPrefs = std::filesystem::exists(prefs_);
     const std::string prefsBefore = hadPrefs ? ReadFile(prefs_) : "";
     for (int attempt = 0;; ++attempt) {
         const Output o = RunProgram(argv, {}, "", std::chrono::minutes(10));
         r.exitCode = o.exitCode;
         r.output = o.out + o.err;
-        if (attempt > 0 || r.output.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
+        if (attempt >= 3 || r.output.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
             break;
         std::fprintf(stderr, "apprun: the leak checker crashed at the app's exit; running it once more\n");
         if (hadPrefs)
