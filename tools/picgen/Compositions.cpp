@@ -1246,6 +1246,7 @@ const char* ThumbnailPicture(const std::string& galleryKey) {
         {"156", "t325Fuehrungsschablone"}, // the guide, not the starting gap
         {"161", "t158Superfloss"},
         {"16", "t180Eckenaufbau"},
+        {"19", "t148KariesPhase2"}, // decay, not the healthy tooth
         {"95", "t186Aufbau"},
         {"103", "t204FissurenversiegelungSchritt2"},
     };
