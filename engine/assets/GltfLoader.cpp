@@ -720,8 +720,12 @@ void CheckGlbHeader(std::span<const uint8_t> b) {
 
 // ==== Entry points ===============================================================================
 
-GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_view name, Scene& scene,
-                                  const std::filesystem::path& baseDir) {
+namespace {
+// parsed runs once the parser has its own copy of everything: a caller that owns the bytes lets them go
+// there, so that the file and the objects made from it are not held at the same time (a page's memory
+// never shrinks back after its peak).
+GltfLoadResult Load(std::span<const uint8_t> bytes, std::string_view name, Scene& scene,
+                    const std::filesystem::path& baseDir, const std::function<void()>& parsed) {
     GltfLoadResult out;
     const std::string file(name);
     if (Scene::active() != &scene) {
@@ -749,6 +753,7 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
                          : parser.LoadASCIIFromString(&model, &err, &warn,
                                                       reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<unsigned>(bytes.size()), baseDir.string());
+        if (parsed) parsed(); // bytes is gone from here on
         if (!warn.empty()) out.warnings.push_back(warn);
         if (!ok) Fail(err.empty() ? "the file is not valid glTF" : err);
         if (model.asset.version.rfind("2.", 0) != 0)
@@ -797,6 +802,13 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
     return out;
 }
 
+} // namespace
+
+GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_view name, Scene& scene,
+                                  const std::filesystem::path& baseDir) {
+    return Load(bytes, name, scene, baseDir, {});
+}
+
 GltfLoadResult LoadGltfScene(const std::filesystem::path& file, Scene& scene) {
     std::string bytes;
     if (!ReadFileBytes(file, bytes)) {
@@ -804,8 +816,8 @@ GltfLoadResult LoadGltfScene(const std::filesystem::path& file, Scene& scene) {
         out.error = file.string() + ": cannot be read";
         return out;
     }
-    return LoadGltfFromMemory(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                              file.filename().string(), scene, file.parent_path());
+    return Load(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                file.filename().string(), scene, file.parent_path(), [&bytes] { std::string().swap(bytes); });
 }
 
 void RegisterGltfScene(std::string sceneName, std::string resourcePath, std::function<void(Scene&)> then) {
