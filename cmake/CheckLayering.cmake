@@ -1,6 +1,7 @@
 # Fails when an include crosses the layers: engine code includes only engine/ (and system headers);
-# scene/ includes neither practice/ nor gallery/; practice/ does not include gallery/; fhir/ reads only
-# the findings reader and catalogue (scene/) and the engine.
+# scene/ includes only the engine and itself (the 3D viewer hands it the camera's operations);
+# practice/ does not include gallery/; fhir/ reads only the findings reader and catalogue (scene/) and
+# the engine.
 #   cmake -DSOURCE_DIR=<root> -P cmake/CheckLayering.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayering: pass -DSOURCE_DIR=<source root>")
@@ -9,7 +10,7 @@ endif()
 # folder = regex of the includes it must not use ("engine" is the exception: only engine/ is allowed).
 set(_rules
   "engine=engine"
-  "scene=^(practice|gallery)/"
+  "scene=^(practice|gallery|viewer|shell|app|fhir|tools)/"
   "practice=^gallery/"
   "fhir=^(practice|gallery|shell|viewer|app)/")
 
@@ -40,6 +41,6 @@ foreach(_rule IN LISTS _rules)
 endforeach()
 
 if(_violations)
-  message(FATAL_ERROR "Includes that break the layering (engine -> engine only; scene -/-> practice, gallery; practice -/-> gallery):\n${_violations}")
+  message(FATAL_ERROR "Includes that break the layering (engine -> engine only; scene -> engine only; practice -/-> gallery):\n${_violations}")
 endif()
 message(STATUS "layering: every include keeps to its layer")

@@ -21,6 +21,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
+#include "scene/CameraLink.h"
 
 #include <array>
 #include <map>
@@ -88,6 +89,9 @@ public:
     static constexpr float MAX_MOUTH_OPEN_ANGLE = 30;
     std::array<MaterialPtr, 32> maToothBaseMaterials{};
     TouchCameraController* tcCameraController = nullptr;
+    // The touch camera's operations, handed over with tcCameraController by the code that assembles
+    // the head scene.
+    CameraLink camera;
 
     Interface();
 

@@ -3,7 +3,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/OverlayImage.h"
-#include "viewer/TouchCameraController.h"
 
 namespace sarnevo {
 
@@ -34,19 +33,17 @@ engine::Routine Interface::ShowBefund_(int iNr) {
     }
     co_await engine::NextFrame{};
 
-    TouchCameraController* tc =
-        tcCameraController ? tcCameraController : engine::FindObjectOfType<TouchCameraController>();
     if (bNewBefund) {
         const float angle = trLowerGum ? trLowerGum->localEulerAngles().x : 0.0f;
-        TouchCameraController::fLastJawRotation = angle;
+        if (camera.RememberJawRotation) camera.RememberJawRotation(angle);
         try {
             SetParamsHead(angle / MAX_MOUTH_OPEN_ANGLE);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("setting the mouth failed: ") + e.what());
         }
         bNewBefund = false;
-    } else if (tc) {
-        tc->RestoreView();
+    } else if (camera.RestoreView) {
+        camera.RestoreView();
     }
 
     ParseBefundDataString(iNr == 0 ? sBefund1 : iNr == 1 ? sBefund2 : sBefund3);

@@ -6,7 +6,6 @@
 #include "engine/anim/Morph.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "viewer/TouchCameraController.h"
 
 namespace sarnevo {
 
@@ -83,7 +82,7 @@ void Interface::SetMode(int iNewMode) {
                 if (m.shader == seeThrough) m.shader = opaque;
             });
         }
-        if (tcCameraController) tcCameraController->SetZoom(20, 80, 250);
+        if (camera.SetZoom) camera.SetZoom(20, 80, 250);
     } else if (iMode == BM_TransparentHead) {
         if (mainCam) {
             mainCam->cullingMask = engine::LayerMask::GetMask({"Default"});
@@ -107,9 +106,9 @@ void Interface::SetMode(int iNewMode) {
                 m.color = Color(1, 1, 1, a);
             });
         }
-        if (tcCameraController) tcCameraController->SetZoom(20, 80, 250);
+        if (camera.SetZoom) camera.SetZoom(20, 80, 250);
     } else {
-        if (tcCameraController) tcCameraController->SetDefaultZoom();
+        if (camera.SetDefaultZoom) camera.SetDefaultZoom();
     }
 
     SetCameraFocus(woman ? "Frau" : "Default");
@@ -131,10 +130,10 @@ void Interface::SetParamsHead(float fMouth) {
 }
 
 void Interface::SetParamsHead(float fPitch, float fRotation, float fScale, float fMouth) {
-    if (tcCameraController) {
-        tcCameraController->SetRotation(fRotation);
-        tcCameraController->SetPitch(fPitch);
-        tcCameraController->SetScale(fScale);
+    if (camera.linked()) {
+        camera.SetRotation(fRotation);
+        camera.SetPitch(fPitch);
+        camera.SetScale(fScale);
     }
     SetParamsHead(fMouth);
 }
@@ -156,7 +155,7 @@ void Interface::SetCameraFocus(const std::string& sTarget) {
         name = iMode == BM_180Denture ? "Rotation180" : "DefaultTarget";
     engine::GameObject* go = Find(name);
     if (!go) return;
-    if (tcCameraController) tcCameraController->SetTarget(go->transform());
+    if (camera.SetTarget) camera.SetTarget(go->transform());
 }
 
 void Interface::SetGumOpacity(int iGums, float fOpacity) {

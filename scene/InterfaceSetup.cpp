@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "viewer/TouchCameraController.h"
 
 namespace sarnevo {
 
@@ -71,7 +70,7 @@ void Interface::Awake() {
     goIvories = FindOrReport("Ivories");
     FindMorphComponents();
     // The code that assembles the head scene hands over the camera controller.
-    if (!tcCameraController) engine::Log::Warning("scene set-up: no touch camera in the scene");
+    if (!camera.linked()) engine::Log::Warning("scene set-up: no touch camera in the scene");
     InitializeScene();
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Primitives.h"
-#include "viewer/LookAtCamera.h"
+#include "scene/LookAtCamera.h"
 
 namespace sarnevo {
 

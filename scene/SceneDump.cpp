@@ -7,7 +7,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
-#include "viewer/TouchCameraController.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -40,11 +39,11 @@ ordered_json DumpScene(const Interface& itf) {
     engine::Camera* main = nullptr;
     if (engine::GameObject* go = engine::GameObject::Find("MainCamera"))
         main = go->GetComponent<engine::Camera>();
-    const TouchCameraController* tc = itf.tcCameraController;
+    const CameraLink& link = itf.camera;
     cam["fov"] = main ? main->fieldOfView : 0.0f;
-    cam["yaw"] = tc ? tc->fOrbitRotationX : 0.0f;
-    cam["pitch"] = tc ? tc->fOrbitRotationY : 0.0f;
-    cam["target"] = TouchCameraController::sLastTargetName;
+    cam["yaw"] = link.Yaw ? link.Yaw() : 0.0f;
+    cam["pitch"] = link.Pitch ? link.Pitch() : 0.0f;
+    cam["target"] = link.LastTargetName ? link.LastTargetName() : std::string("DefaultTarget");
     out["camera"] = cam;
 
     ordered_json teeth = ordered_json::array();

@@ -22,7 +22,10 @@ Interface* AddHeadSceneComponents() {
     // The scene model and the camera know each other from here, before either wakes: neither searches
     // the scene for the other.
     iface->tcCameraController = tc;
-    if (tc) tc->myInterface = iface;
+    if (tc) {
+        iface->camera = tc->Link();
+        tc->myInterface = iface;
+    }
     return iface;
 }
 

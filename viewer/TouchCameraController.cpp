@@ -382,4 +382,20 @@ void TouchCameraController::Coast() {
     vLastDeltaVelocity = v + (engine::Vector2(0) - v) * std::min(1.0f, engine::Time::deltaTime() * 5.5f);
 }
 
+CameraLink TouchCameraController::Link() {
+    CameraLink l;
+    l.SetZoom = [this](float min, float max, float orbitDist) { SetZoom(min, max, orbitDist); };
+    l.SetDefaultZoom = [this] { SetDefaultZoom(); };
+    l.RestoreView = [this] { RestoreView(); };
+    l.SetRotation = [this](float r) { SetRotation(r); };
+    l.SetPitch = [this](float p) { SetPitch(p); };
+    l.SetScale = [this](float s) { SetScale(s); };
+    l.SetTarget = [this](engine::Transform* t) { SetTarget(t); };
+    l.RememberJawRotation = [](float angle) { fLastJawRotation = angle; };
+    l.Yaw = [this] { return fOrbitRotationX; };
+    l.Pitch = [this] { return fOrbitRotationY; };
+    l.LastTargetName = [] { return sLastTargetName; };
+    return l;
+}
+
 } // namespace sarnevo

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "scene/CameraLink.h"
 
 #include <optional>
 #include <string>
@@ -88,6 +89,8 @@ public:
     void SetTarget(engine::Transform* t) { SetTarget(t, false); }
     void ResetView();
     void RestoreView();
+    // This camera's operations as the scene model asks for them.
+    CameraLink Link();
 
     // Places the camera on its orbit from yaw, pitch, orbit centre and distance.
     void UpdateCameraPosition();

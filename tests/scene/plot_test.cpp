@@ -4,7 +4,7 @@
 #include "tests/support/LogCapture.h"
 
 #include "engine/assets/Mesh.h"
-#include "viewer/LookAtCamera.h"
+#include "scene/LookAtCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Keeps the object it sits on turned toward the main camera (tooth labels).
+// Keeps the object it sits on turned toward the main camera: the tooth labels of the scene model.
 #pragma once
 
 #include "engine/core/Component.h"

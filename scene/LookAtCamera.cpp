@@ -1,4 +1,4 @@
-#include "viewer/LookAtCamera.h"
+#include "scene/LookAtCamera.h"
 
 #include "engine/core/GameObject.h"
 
