@@ -18,7 +18,19 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <sys/prctl.h>
+
+// Whether this build runs under AddressSanitizer (clang says so through __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SARNEVO_HAS_ASAN 1
+#endif
+#endif
+#ifndef SARNEVO_HAS_ASAN
+#define SARNEVO_HAS_ASAN 0
+#endif
 
 namespace sarnevo {
 
@@ -509,6 +521,16 @@ void ESConnect::GetKalteroUID(const std::string& kalteroVesmiraId) {
     Send(sURLGetParticipant, ParticipantBody(kalteroVesmiraId), &ESConnect::ReadGetParticipant);
 }
 
+void ESConnect::KeepSecretsFromDumps() {
+    // A core dump or another process of the same user attaching would read the session key (and the
+    // password while it is typed) out of memory. The sanitizer builds keep the process open to their
+    // leak checker, which attaches to the process at its exit.
+#if !defined(__SANITIZE_ADDRESS__) && !SARNEVO_HAS_ASAN
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        LogError(std::string("cannot keep secrets out of core dumps: ") + std::strerror(errno));
+#endif
+}
+
 void ESConnect::ReadGetParticipant(const HttpResponse& r) {
     const auto parsed = ParseJson(r.body);
     errMsg = HandleErrors(parsed, "Readgetparticpant");
@@ -526,6 +548,7 @@ void ESConnect::ReadGetParticipant(const HttpResponse& r) {
         kalteroUid = id;
         sessionKey = std::move(key);
         keyTemp = std::move(newKey);
+        KeepSecretsFromDumps();
     }
     bAlreadyCallingEService = false;
 }

@@ -160,6 +160,8 @@ private:
     void Send(const char* url, std::string body, CallReadResponse reader);
     void SendCommand(std::string_view commandText, CallReadResponse reader);
     void RequestPhoto(int iPatId);
+    // Once a session key exists: no core dumps, no attaching by other processes of the user.
+    static void KeepSecretsFromDumps();
     bool photoInFlight_ = false; // this link's photo request has not been read yet
     static void LoadTrustAnchors();
     // Requests in flight, so that a reset can cancel them (the routines own them).

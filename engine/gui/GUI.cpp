@@ -4,6 +4,7 @@
 
 #include "engine/gui/GUIState.h"
 #include "engine/gui/GUIText.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 
 #include <algorithm>
@@ -675,6 +676,14 @@ bool TextFieldKeys(TextFieldPass& f) {
     return textChanged;
 }
 
+// Overwrites a buffer's bytes, including the spare capacity, in a way the compiler keeps.
+void ZeroText(std::string& t) {
+    volatile char* p = t.data();
+    for (size_t i = 0; i < t.capacity(); ++i)
+        p[i] = 0;
+    t.clear();
+}
+
 // Typed text into the focused field, up to maxLength characters (negative: no limit); true when the
 // text changed.
 bool TextFieldInput(TextFieldPass& f, int maxLength) {
@@ -703,6 +712,12 @@ bool TextFieldInput(TextFieldPass& f, int maxLength) {
         text.insert(ed.caret, s.scratch2, 0, room);
         ed.caret += room;
         ed.anchor = ed.caret;
+    }
+    // What was typed into a password field leaves no copy behind in the reused buffers.
+    if (f.mask) {
+        ZeroText(s.scratch2);
+        ZeroText(e.text);
+        Input::ForgetTypedText();
     }
     e.Use();
     return room > 0 || hadSelection;

@@ -22,6 +22,14 @@ struct State {
     std::map<int, float> lastMoveTime; // finger -> time of its last event
     std::set<KeyCode> held, down, up;
 };
+// Typed text may be a password: its bytes are overwritten before the buffer is reused or freed.
+void ZeroTyped(std::string& t) {
+    volatile char* p = t.data();
+    for (size_t i = 0; i < t.capacity(); ++i)
+        p[i] = 0;
+    t.clear();
+}
+
 State& st() {
     static State s;
     return s;
@@ -68,6 +76,9 @@ void QueueTouch(int f, TouchPhase p, Vector2 pos) {
 }
 void QueueKey(KeyCode k, bool d) {
     st().keys.emplace_back(k, d);
+}
+void ForgetTypedText() {
+    ZeroTyped(st().text);
 }
 void QueueText(const std::string& t) {
     st().typed += t;
@@ -128,6 +139,7 @@ void BeginFrame() {
         }
     }
     s.keys.clear();
+    ZeroTyped(s.text); // last frame's typing may have gone into a password field
     s.text = std::move(s.typed);
     s.typed.clear();
     s.scroll = s.scrollQueued;

@@ -41,6 +41,8 @@ void SetWheelPinch(bool pinch);
 void QueueTouch(int fingerId, TouchPhase phase, Vector2 position);
 void QueueKey(KeyCode key, bool down);
 void QueueText(const std::string& utf8);
+// Overwrites this frame's typed text once a password field has taken it.
+void ForgetTypedText();
 void QueueScroll(Vector2 delta);
 // Input stage of the frame loop: applies the queue to this frame's state.
 void BeginFrame();

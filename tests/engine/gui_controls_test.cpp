@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 #include <variant>
+#include <vector>
 
 using namespace engine;
 using sarnevo::test::GuiDriver;
@@ -293,6 +299,49 @@ TEST(GuiPasswordField, ShowsOneMaskPerCharacterAndEditsTheRealText) {
     gui.Key(KeyCode::Backspace);
     EXPECT_EQ(pw, "gehei");
     EXPECT_EQ(gui.Controls().front().text, "*****");
+}
+
+// How often needle stands in the process's writable memory (heap, stacks, anonymous mappings).
+size_t CopiesInMemory(const std::string& needle) {
+    std::ifstream maps("/proc/self/maps");
+    const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    size_t copies = 0;
+    std::vector<char> buf;
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long from = 0, to = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r' ||
+            perms[1] != 'w' || line.find("[vvar]") != std::string::npos)
+            continue;
+        buf.resize(to - from);
+        const ssize_t n = ::pread(mem, buf.data(), buf.size(), static_cast<off_t>(from));
+        if (n <= 0) continue;
+        for (auto it = buf.begin();
+             (it = std::search(it, buf.begin() + n, needle.begin(), needle.end())) != buf.begin() + n; ++it)
+            ++copies;
+    }
+    ::close(mem);
+    return copies;
+}
+
+TEST(GuiPasswordField, WhatIsTypedStaysOnlyInTheFieldsOwnText) {
+    // Made at run time: the program's own data holds only the reversed text.
+    std::string typed = "7311-trowSSak-tseT";
+    std::reverse(typed.begin(), typed.end());
+    std::string needle = typed;
+    std::string pw;
+    pw.reserve(64); // the field's text never reallocates while typed into
+    GuiDriver gui([&] { GUI::PasswordField(Rect(10, 10, 300, 32), pw); });
+    gui.Tap(gui.Controls().front().screenRect.center());
+    Input::QueueText(typed);
+    std::fill(typed.begin(), typed.end(), '\0');
+    gui.Frame();
+    gui.Frame();
+    ASSERT_EQ(pw, needle);
+    // The needle and the field's text: nothing else.
+    EXPECT_EQ(CopiesInMemory(needle), 2u);
+    std::fill(pw.begin(), pw.end(), '\0');
+    EXPECT_EQ(CopiesInMemory(needle), 1u);
 }
 
 TEST(GuiTwoFields, TypingGoesToTheFocusedOne) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace sarnevo::test {
@@ -276,6 +277,17 @@ TEST_F(LinkTest, FindingsBeforeThePhotoOpenTheViewAndThePhotoFollows) {
     EXPECT_FALSE(ESConnect::bAlreadyCallingEService) << "the first answer read clears the busy flag";
     ASSERT_TRUE(AllRead());
     EXPECT_NE(TransferParams::patImg, nullptr);
+}
+
+// Once a session key exists, neither a core dump nor another process of the user can read it.
+TEST_F(LinkTest, WhileASessionKeyIsHeldTheProcessCannotBeDumped) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build leaves the process open to its leak checker";
+#endif
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    FetchParticipant();
+    ASSERT_FALSE(ESConnect::sessionKey.empty());
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
 }
 
 // The first switch into 3D replaces the scene, and with it the link and its requests in flight: a photo
