@@ -1240,6 +1240,7 @@ const char* ThumbnailPicture(const std::string& galleryKey) {
         {"8", "t321EntstehungVonKariesStufe4"},        // the lesion, not the clean tooth
         {"13", "t145RezessionKlasse4"},                // the recession itself
         {"36", "t036MetallfreierZahnersatzEinsetzen"}, // the fitted denture, not the preparation
+        {"33", "t041geteilteBrueckeSchritt2"},         // the attachment
         {"98", "t190InlayGold"},                       // an inlay, not the cavity
         {"100", "t194OnlayGold"},
         {"102", "t200TeilkroneGold"},
