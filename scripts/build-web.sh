@@ -15,8 +15,8 @@ jobs=${SARNEVO_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 log() { echo "build-web: $*"; }
 
 # ---- Debian packages ---------------------------------------------------------------------------------
-packages=(emscripten icu-devtools dpkg-dev xz-utils gzip libstb-dev libtinygltf-dev libglm-dev nlohmann-json3-dev
-  fonts-dejavu-core)
+packages=(emscripten icu-devtools dpkg-dev xz-utils gzip brotli libstb-dev libtinygltf-dev libglm-dev
+  nlohmann-json3-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

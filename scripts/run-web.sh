@@ -13,17 +13,28 @@ while [ $# -gt 0 ]; do
 done
 case "$port" in '' | *[!0-9]*) echo "run-web: --port must be a number" >&2; exit 2 ;; esac
 [ -f build/web/index.html ] || bash scripts/build-web.sh
-if ! command -v nginx >/dev/null 2>&1 && [ ! -x /usr/sbin/nginx ]; then
+missing=()
+for p in nginx libnginx-mod-http-brotli-static; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends nginx
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+brotli_module=/usr/lib/nginx/modules/ngx_http_brotli_static_module.so
+load_brotli="" brotli_static=""
+if [ -f "$brotli_module" ]; then
+  load_brotli="load_module $brotli_module;"
+  brotli_static="brotli_static on;"
 fi
 tmp=$(mktemp -d)
 # nginx's workers read the site as an unprivileged user when started as root.
 chmod 755 "$tmp"
-sed -e "s|@TMP@|$tmp|g" -e "s|@PORT@|$port|g" -e "s|@ROOT@|$PWD/build/web|g" packaging/web/nginx.conf.in \
+sed -e "s|@TMP@|$tmp|g" -e "s|@PORT@|$port|g" -e "s|@ROOT@|$PWD/build/web|g" \
+  -e "s|@LOAD_BROTLI@|$load_brotli|" -e "s|@BROTLI_STATIC@|$brotli_static|" packaging/web/nginx.conf.in \
   >"$tmp/nginx.conf"
 /usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" -g 'daemon off;' &
 server=$!

@@ -4,7 +4,7 @@
 # The assets are the native build's. What the first home frame needs goes in core.data (loaded before
 # the app starts); the head scene and its textures in head.data (fetched in the background); each
 # gallery picture stays a file of its own, fetched when its gallery shows it. The fonts come from the
-# system's DejaVu folder, at the path the app looks in.
+# system's DejaVu folder, at the path the app looks in. The large files get brotli copies (FILE.br).
 set -euo pipefail
 build=$(realpath -m "$1")
 assets=$(realpath -m "$2")
@@ -33,6 +33,14 @@ done
   --js-output="$out.new/core.js" 2>/dev/null)
 (cd "$stage/head" && python3 "$packager" "$out.new/head.data" --preload "assets@/assets" \
   --js-output="$out.new/head.js" 2>/dev/null)
+
+# Brotli copies beside the large files, for servers that send them as they are (nginx's brotli_static):
+# a third less than gzip for the code and the head scene.
+if command -v brotli >/dev/null 2>&1; then
+  for f in sarnevo.wasm sarnevo.js core.data core.js head.data head.js; do
+    brotli -q 9 -w 24 -f -o "$out.new/$f.br" "$out.new/$f"
+  done
+fi
 
 rm -rf "$out"
 mv "$out.new" "$out"
