@@ -866,8 +866,8 @@ TEST_F(HeadScene, NeighbouringCrownsTouchAlongEachArch) {
 
 TEST_F(HeadScene, IncisorsOverlapByNormalOverjetAndOverbite) {
     // With the mouth closed the upper incisal edge stands in front of the lower incisors (overjet) and
-    // covers their labial face from above (overbite), each by about 2 to 3 mm. The patient looks
-    // towards -Z.
+    // covers their labial face from above (overbite), each by about 2 to 3 mm: the overbite hides
+    // about a third of the lower crowns in the front view. The patient looks towards -Z.
     auto points = [&](const std::string& tooth) {
         GameObject* g = Get(tooth + "_Master");
         std::vector<Vector3> pts;
@@ -893,8 +893,57 @@ TEST_F(HeadScene, IncisorsOverlapByNormalOverjetAndOverbite) {
         std::printf("%s/%s: overjet %.2f mm, overbite %.2f mm\n", up, low, overjet, overbite);
         EXPECT_GT(overjet, 1.5f);
         EXPECT_LT(overjet, 3.5f);
-        EXPECT_GT(overbite, 1.5f);
+        EXPECT_GT(overbite, 2.5f);
         EXPECT_LT(overbite, 3.5f);
+    }
+}
+
+TEST_F(HeadScene, LowerIncisorEdgesStayOutsideTheUpperCrowns) {
+    // The overbite hides the lower incisal edges behind the upper incisors, not inside them: no vertex
+    // of a lower central incisor or canine lies within the upper crowns in front of it (a ray from it
+    // crosses the closed upper tooth an even number of times).
+    auto crossings = [](const Mesh& m, Transform* t, Vector3 from, Vector3 dir) {
+        const Matrix4x4 toWorld = t->localToWorldMatrix();
+        int n = 0;
+        for (int s = 0; s < m.subMeshCount(); ++s) {
+            const auto& tri = m.GetTriangles(s);
+            for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+                const Vector3 a(toWorld * Vector4(m.vertices[tri[i]], 1)),
+                    b(toWorld * Vector4(m.vertices[tri[i + 1]], 1)),
+                    c(toWorld * Vector4(m.vertices[tri[i + 2]], 1));
+                const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
+                const float det = glm::dot(e1, p);
+                if (std::fabs(det) < 1e-9f) continue;
+                const Vector3 q = from - a;
+                const float u = glm::dot(q, p) / det;
+                if (u < 0 || u > 1) continue;
+                const Vector3 r = glm::cross(q, e1);
+                const float v = glm::dot(dir, r) / det;
+                if (v < 0 || u + v > 1) continue;
+                n += glm::dot(e2, r) / det > 0;
+            }
+        }
+        return n;
+    };
+    const Vector3 dir = glm::normalize(Vector3(0.3f, 0.9f, 0.1f));
+    for (auto [up, low] : {std::pair<const char*, const char*>{"11", "41"},
+                           {"21", "31"},
+                           {"11", "31"},
+                           {"21", "41"},
+                           {"13", "43"},
+                           {"23", "33"},
+                           {"12", "41"},
+                           {"22", "31"}}) {
+        SCOPED_TRACE(std::string(up) + "/" + low);
+        GameObject* gu = Get(std::string(up) + "_Master");
+        GameObject* gl = Get(std::string(low) + "_Master");
+        ASSERT_TRUE(gu && gl);
+        int inside = 0;
+        for (const Vector3& v : gl->GetComponent<MeshFilter>()->mesh->vertices)
+            inside += crossings(*gu->GetComponent<MeshFilter>()->mesh, gu->transform(),
+                                gl->transform()->TransformPoint(v), dir) %
+                      2;
+        EXPECT_EQ(inside, 0) << "vertices of " << low << " inside " << up;
     }
 }
 

@@ -352,8 +352,14 @@ const std::vector<ToothPlace>& Teeth() {
                 t.outward = ArchOutward(t.upper, t.archS);
                 // The upper incisors and canines overlap the lower ones; behind the canines the cusps of
                 // the two rows interlock, each reaching into the other's fossae.
-                float tip = t.upper ? (p <= 2 ? -1.2f : (p == 3 ? -0.6f : kBackUpper[p - 4] - spee(c.z)))
-                                    : (p <= 2 ? 1.6f : (p == 3 ? 0.9f : kBackLower - spee(c.z)));
+                float tip = t.upper ? (p == 1   ? -1.6f
+                                       : p == 2 ? -1.2f
+                                       : p == 3 ? -0.7f
+                                                : kBackUpper[p - 4] - spee(c.z))
+                                    : (p == 1   ? 1.8f
+                                       : p == 2 ? 1.6f
+                                       : p == 3 ? 0.9f
+                                                : kBackLower - spee(c.z));
                 c.y = t.upper ? tip + t.type->crown : tip - t.type->crown;
                 t.neck = c;
                 const vec3 o = t.outward;
