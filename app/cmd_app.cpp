@@ -22,6 +22,7 @@
 #include "practice/ESConnect.h"
 #include "scene/Interface.h"
 #include "scene/SceneDump.h"
+#include "shell/ChartPage.h"
 #include "shell/FhirHandOver.h"
 #include "shell/Global.h"
 #include "viewer/TransferParams.h"
@@ -40,7 +41,8 @@ constexpr const char* kOptions =
     "[--headless] [--size WxH] [--dpi D] [--frames N] [--screenshot out.png] [--screenshot-every K] "
     "[--input script.txt] [--gui-dump gui.jsonl] [--scene-dump scene.json] [--lang de|en] [--prefs FILE] "
     "[--assets DIR] [--scene NAME, e.g. testcontainer (the developer panel)] [--findings \"<string>\"] "
-    "[--fhir bundle.json] [--patient-findings S1 --patient-plan S2 "
+    "[--fhir bundle.json] [--chart (the dental chart page; with --fhir on that bundle)] [--patient-findings "
+    "S1 --patient-plan S2 "
     "--patient-alt S3 --patient-title T --patient-photo photo.png] [--handover-frame N] "
     "[--demo-practice] [--demo-fault NAME] [--wait-network] [--log FILE]";
 
@@ -75,7 +77,7 @@ int RunApp(const Args& args) {
                "--scene-dump",   "--lang",        "--prefs",         "--scene",         "--patient-findings",
                "--patient-plan", "--patient-alt", "--patient-title", "--patient-photo", "--handover-frame",
                "--demo-fault",   "--log"},
-        {"--headless", "--demo-practice", "--wait-network"});
+        {"--headless", "--demo-practice", "--wait-network", "--chart"});
     if (!cl.ok()) return Usage(cl.error());
     const bool headless = cl.Has("--headless");
     int width = 1248, height = 780;
@@ -175,6 +177,13 @@ int RunApp(const Args& args) {
         noteHeadScene();
         if (waitNetwork) sarnevo::app::DemoPractice::WaitForNetwork();
         if (frame == 1) engine::SceneManager::LoadScene(first);
+        // --chart opens the chart page (on the bundle of --fhir), once a page is up.
+        if (cl.Has("--chart") && !handedOver && frame >= 2 && engine::SceneManager::GetActiveScene() &&
+            engine::SceneManager::GetActiveScene()->name() != sarnevo::Global::LvlDownloadAssets) {
+            handedOver = true; // a bundle that does not read is logged; the chart opens empty then
+            if (!cl.Has("--fhir") || !sarnevo::ChartPage::OpenBundle(cl.Get("--fhir"), nullptr))
+                sarnevo::ChartPage::Open({"", "", ""}, "");
+        }
         // --fhir opens a bundle as a patient from the practice link opens, once a page is up.
         if (cl.Has("--fhir") && !handedOver && frame >= 2 && engine::SceneManager::GetActiveScene() &&
             engine::SceneManager::GetActiveScene()->name() != sarnevo::Global::LvlDownloadAssets) {

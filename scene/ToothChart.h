@@ -77,7 +77,7 @@ struct ToothChart {
     std::vector<ChartConnection> connections;
     std::vector<ChartAppliance> appliances;
     int gumColour = 0;   // DyeGumsAktion
-    int gender = -1;     // from the head record, -1 when the string sets none
+    int gender = 0;      // the head (Gender) the string sets; male when it sets none
     int stopRecord = -1; // where the string stopped (record index), -1 when it ran to its end
 
     // 32 healthy teeth, as the rebuild leaves them.

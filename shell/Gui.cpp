@@ -14,6 +14,7 @@
 #include "practice/Settings.h"
 #include "scene/Interface.h"
 #include "shell/AppHelp.h"
+#include "shell/ChartPage.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
 #include "shell/Info.h"
@@ -44,6 +45,7 @@ void Gui::Start() {
     help = go->AddComponent<AppHelp>();
     patSearch = go->AddComponent<PatSearch>();
     settings = go->AddComponent<Settings>();
+    chartPage = go->AddComponent<ChartPage>();
     kalteroAd = go->AddComponent<KalteroAd>();
     if (Global::bGermanVersion) {
         // Once a login to the practice server has worked, the banner stays away.
@@ -61,7 +63,9 @@ void Gui::Update() {
     engine::Input::SetWheelPinch(Global::b3dMode);
     if (Global::b3dMode) return;
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
-    if (bImageView)
+    if (ChartPage::bOpen)
+        chartPage->Back();
+    else if (bImageView)
         bImageView = false;
     else
         engine::Application::Quit();
@@ -109,7 +113,10 @@ void Gui::OnGUI() {
 
 void Gui::DrawPage() {
     if (beforePage) beforePage();
-    if (bImageView) {
+    if (ChartPage::bOpen) {
+        currentPage_ = "chart";
+        chartPage->Show(this);
+    } else if (bImageView) {
         currentPage_ = "viewer";
         gallery->Show(this, activeGallery, activeGalleryName);
     } else {
@@ -137,7 +144,8 @@ void Gui::DrawPage() {
         }
     }
     // The banner window, over the page, the first time a page shows while the banner is on.
-    if (!KalteroAd::bOffered && Global::bShowKalteroAd) {
+    // Not over the chart page: a dentist charting at the chair is not shown the product banner.
+    if (!KalteroAd::bOffered && Global::bShowKalteroAd && !ChartPage::bOpen) {
         kalteroAd->bOpen = true;
         KalteroAd::bOffered = true;
     }

@@ -25,6 +25,7 @@ class AppHelp;
 class PatSearch;
 class Settings;
 class KalteroAd;
+class ChartPage;
 
 class Gui : public engine::Component {
 public:
@@ -41,6 +42,7 @@ public:
     AppHelp* help = nullptr;
     PatSearch* patSearch = nullptr;
     Settings* settings = nullptr;
+    ChartPage* chartPage = nullptr;
     Interface* myInterface = nullptr;  // the 3D scene model of this scene, if any
     engine::GUIStyle datenschutzStyle; // the privacy-statement window; given by the scene
 
@@ -51,7 +53,7 @@ public:
     void OpenGallery(const std::string& galleryKey, const std::string& galleryName);
 
     // The page drawn in the last pass ("home", "index", "viewer", "search", "settings", "info", "help",
-    // "3d", "banner", "none"): what the GUI dump reports.
+    // "chart", "3d", "banner", "none"): what the GUI dump reports.
     const char* currentPage() const { return currentPage_; }
     // Runs inside the page pass just before the page is drawn; a seam for tests of the failure rule.
     std::function<void()> beforePage;

@@ -11,6 +11,7 @@
 #include "engine/render/OverlayImage.h"
 #include "gallery/Gallery.h"
 #include "scene/Interface.h"
+#include "shell/ChartPage.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
@@ -146,6 +147,13 @@ engine::Routine DentureControl::ShowNewBefundAndRoots(int i, bool bShow) {
 }
 
 void DentureControl::Update() {
+    // The chart page's handout: once the hand-over stands on the screen.
+    if (bHandoutOnArrival && Global::b3dMode && Global::bDentureReady && myInterface &&
+        myInterface->runningRoutines() == 0) {
+        bHandoutOnArrival = false;
+        HandoutMaker::On(*gameObject())
+            ->MakeForScreen({iLastResult, iHeadMode, bShowRoots, SelectionLabels()});
+    }
     Global::CheckOrientation();
     SetWaitScreen();
     if (fCurrentOpacity != fLastOpacity) {
@@ -292,6 +300,16 @@ void DentureControl::DrawHeadButtons() {
                             engine::GUIContentRef(Icon("Controls/ic_handout")).Named("handout")))
         HandoutMaker::On(*gameObject())
             ->MakeForScreen({iLastResult, iHeadMode, bShowRoots, SelectionLabels()});
+    // The dental chart of what is shown, beside it.
+    if (engine::GUI::Button(engine::Rect(315, y, 45, 45),
+                            engine::GUIContentRef(Icon("Controls/ic_chart")).Named("chart"))) {
+        if (TransferParams::bPatMode)
+            ChartPage::Open({TransferParams::param1, TransferParams::param2, TransferParams::param3},
+                            TransferParams::paramWindowTitle);
+        else
+            ChartPage::Open({TransferParams::param1, TransferParams::param1, TransferParams::param1}, "");
+        Global::SetOff3DMode();
+    }
 }
 
 void DentureControl::DrawRootsHint() {

@@ -34,6 +34,8 @@ public:
     inline static int iLastResult = 0;
     inline static bool bReset = false;
     inline static bool bInitialCall = true;
+    // The chart page asked for the handout of what it hands over: made once the 3D screen shows it.
+    inline static bool bHandoutOnArrival = false;
 
     // --- given by the code that assembles the head scene ---
     std::shared_ptr<engine::GUISkin> defaultGUISkin;

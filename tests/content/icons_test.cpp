@@ -52,6 +52,7 @@ const Picture kPictures[] = {
     {"Controls/ic_head_transp", 45, 45, Back::View, false},
     {"Controls/ic_roots", 45, 45, Back::View, false},
     {"Controls/ic_handout", 45, 45, Back::View, false},
+    {"Controls/ic_chart", 45, 45, Back::View, false},
     {"Logo/3d", 100, 40, Back::Page, false},
     {"Logo/sarnevo3D_banner", 800, 312, Back::Page, false},
     {"Logo/sarnevo3D_banner_en", 800, 312, Back::Page, false},

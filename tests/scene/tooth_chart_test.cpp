@@ -1,6 +1,7 @@
 // The chart a findings string leaves: the scene model's rules per tooth without a scene, checked
 // against the head scene itself over the whole gallery catalogue, and written back as a findings
 // string that gives the same chart.
+#include "scene/ChartEdit.h"
 #include "scene/FindingsCheck.h"
 #include "scene/ToothChart.h"
 #include "tests/scene/HeadScene.h"
@@ -167,6 +168,90 @@ TEST(ToothChart, WrittenBackItGivesTheSameChart) {
         expected.stopRecord = -1; // the records after a stop are not part of the chart
         EXPECT_EQ(Chart(again), expected) << s << "\nwritten as\n" << again;
     }
+}
+
+} // namespace
+} // namespace sarnevo
+
+namespace sarnevo {
+namespace {
+
+// Every state of the chart page's menu on every tooth, alone and on top of another, written as a
+// findings string that the findings check reads to its end and that gives the same chart again.
+TEST(ChartEdit, EveryMenuStateOnEveryToothComesBackFromItsString) {
+    struct Choice {
+        std::string what;
+        ToothState state;
+        int material = 0;
+        std::vector<int> sides;
+    };
+    std::vector<Choice> choices = {
+        {"healthy", ToothState::Healthy, 0, {}},
+        {"missing", ToothState::Missing, 0, {}},
+        {"prepared", ToothState::Prepared, 0, {}},
+        {"root filling", ToothState::RootFilling, 0, {}},
+        {"incomplete", ToothState::IncompleteRootFilling, 0, {}},
+        {"retained root", ToothState::RetainedRoot, 0, {}},
+        {"lesion", ToothState::ApicalLesion, 0, {}},
+        {"abrasion", ToothState::Abrasion, 0, {}},
+        {"recession", ToothState::Recession, 0, {}},
+        {"caries", ToothState::Caries, 0, {4, 0}},
+    };
+    for (const auto& m : CrownMaterials()) {
+        choices.push_back({"crown " + std::to_string(m.material), ToothState::Crown, m.material, {}});
+        choices.push_back({"implant " + std::to_string(m.material), ToothState::Implant, m.material, {}});
+    }
+    for (const auto& m : FillingMaterials())
+        choices.push_back(
+            {"filling " + std::to_string(m.material), ToothState::Filling, m.material, {1, 2, 3}});
+    int checked = 0;
+    for (int slot = 0; slot < 32; ++slot)
+        for (const Choice& first : choices)
+            for (const Choice* second : std::vector<const Choice*>{nullptr, &choices[3], &choices[10]}) {
+                ToothChart c = ToothChart::Healthy();
+                ASSERT_TRUE(SetToothState(c, slot, first.state, first.material, -1, first.sides))
+                    << first.what;
+                if (second) SetToothState(c, slot, second->state, second->material, -1, second->sides);
+                SetToothLabel(c, slot, slot % 5 == 0 ? "Kontrolle" : "");
+                const std::string s = c.ToFindings();
+                const auto check = CheckFindings(s);
+                ASSERT_TRUE(check.ok)
+                    << first.what << " on " << GetFDIForIndex(slot) << ": " << check.reason << "\n"
+                    << s;
+                ASSERT_EQ(ToothChart::FromFindings(s), c)
+                    << first.what << " on " << GetFDIForIndex(slot) << "\n"
+                    << s;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 32 * static_cast<int>(choices.size()) * 3);
+}
+
+TEST(ChartEdit, BridgesJoinTwoTeethOfOneJawAndStatesCombine) {
+    for (const auto& m : CrownMaterials()) {
+        ToothChart c = ToothChart::Healthy();
+        ASSERT_TRUE(
+            SetToothState(c, GetIndexForFDI("44"), ToothState::Bridge, m.material, GetIndexForFDI("46")));
+        EXPECT_EQ(ToothChart::FromFindings(c.ToFindings()), c);
+        EXPECT_TRUE(c["45"].Has(BOI_ErsetzterZahn) && c["44"].Has(BOI_Bruecke) && c["46"].Has(BOI_Bruecke));
+        EXPECT_EQ(c.connections.size(), 1u);
+        // A new state on a tooth of the bridge takes the bridge's connection with it.
+        SetToothState(c, GetIndexForFDI("46"), ToothState::Healthy);
+        EXPECT_TRUE(c.connections.empty());
+    }
+    ToothChart c = ToothChart::Healthy();
+    EXPECT_FALSE(SetToothState(c, GetIndexForFDI("14"), ToothState::Bridge, BMI_Gold, GetIndexForFDI("44")))
+        << "across the jaws";
+    EXPECT_FALSE(SetToothState(c, GetIndexForFDI("14"), ToothState::Bridge, BMI_Gold, GetIndexForFDI("14")));
+    EXPECT_FALSE(SetToothState(c, GetIndexForFDI("14"), ToothState::Filling, BMI_Gold, -1, {}))
+        << "a filling needs its surfaces";
+    EXPECT_EQ(c, ToothChart::Healthy());
+    // A crown on a root-filled tooth keeps the filling; a label never carries a field separator.
+    SetToothState(c, GetIndexForFDI("36"), ToothState::RootFilling);
+    SetToothState(c, GetIndexForFDI("36"), ToothState::Crown, BMI_Gold);
+    EXPECT_EQ(c["36"].roots.size(), 1u);
+    SetToothLabel(c, GetIndexForFDI("36"), "a|b||c\n");
+    EXPECT_EQ(c["36"].label, "abc");
+    EXPECT_TRUE(CheckFindings(c.ToFindings()).ok);
 }
 
 } // namespace

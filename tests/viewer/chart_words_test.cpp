@@ -234,6 +234,16 @@ TEST(Odontogram, StatesAndSpansShowInTheirColours) {
     EXPECT_TRUE(Near(d.Centre("16"), {0.45, 0.22, 0.06})) << "occlusal caries";
     EXPECT_TRUE(Near(d.Centre("26"), MaterialColour(BMI_Amalgam))) << "occlusal amalgam filling";
     EXPECT_TRUE(Near(d.Centre("17"), kWhite)) << "a healthy tooth";
+    // A pontic has no root; an abutment has its own.
+    auto rootEdge = [&](const char* fdi) {
+        const ToothCell& c = d.Cell(fdi);
+        int ink = 0;
+        for (double x = c.root.x; x < c.root.x + c.root.width; x += 1)
+            ink += d.At(x, c.root.y + c.root.height * 0.3)[0] < 0.5;
+        return ink;
+    };
+    EXPECT_EQ(rootEdge("36"), 0);
+    EXPECT_GT(rootEdge("35"), 0);
     // The missing tooth is crossed out: where the cross's lines meet is ink, not white.
     const ToothCell& gap = d.Cell("45");
     const double top = std::min(gap.crown.y, gap.root.y);
