@@ -105,6 +105,19 @@ engine::GameObject* MakeCamera() {
 }
 } // namespace
 
+// Reads the head scene's file on a worker once the first page is on the screen, so that the first
+// switch to 3D only makes the objects instead of reading, parsing and decoding 35 MB on the spot.
+class HeadScenePreload : public engine::Component {
+public:
+    void Start() override { StartRoutine(AfterFirstFrame()); }
+
+private:
+    engine::Routine AfterFirstFrame() {
+        co_await engine::NextFrame{};
+        if (!sarnevo::Global::bIn3DScene) engine::PreloadGltf("Scenes/brenvik");
+    }
+};
+
 void RegisterScenes(bool withScreens) {
     static bool done = false;
     if (done) return;
@@ -123,8 +136,11 @@ void RegisterScenes(bool withScreens) {
     engine::SceneManager::RegisterScene(sarnevo::Global::LvlDownloadAssets, [](engine::Scene&) {
         MakeCamera()->AddComponent<sarnevo::DownloadObb>();
     });
-    engine::SceneManager::RegisterScene(
-        sarnevo::Global::LvlGallery, [](engine::Scene&) { sarnevo::AddMainScreen(MakeCamera(), nullptr); });
+    engine::SceneManager::RegisterScene(sarnevo::Global::LvlGallery, [](engine::Scene&) {
+        engine::GameObject* cam = MakeCamera();
+        sarnevo::AddMainScreen(cam, nullptr);
+        cam->AddComponent<HeadScenePreload>();
+    });
     engine::SceneManager::RegisterScene(sarnevo::Global::LvlLoading, [](engine::Scene&) {
         auto* loader = MakeCamera()->AddComponent<sarnevo::LevelLoader>();
         loader->busyScreen = sarnevo::Icon("Logo/busy");

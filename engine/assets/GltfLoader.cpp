@@ -2,6 +2,8 @@
 // (objects, colliders, cameras, animations) · the GLB container check · entry points
 #include "engine/assets/GltfLoader.h"
 
+#include "engine/platform/Application.h"
+
 #include "engine/anim/Animation.h"
 #include "engine/anim/Morph.h"
 #include "engine/assets/Resources.h"
@@ -21,7 +23,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace engine {
 
@@ -213,11 +217,9 @@ Color ColorFrom(const json& j, const char* key, Color fallback) {
     return {c[0], c[1], c[2], c[3]};
 }
 
-std::shared_ptr<Texture2D> EmbeddedTexture(const tinygltf::Model& m, int textureIndex,
-                                           std::vector<std::string>& warnings) {
-    if (textureIndex < 0 || textureIndex >= static_cast<int>(m.textures.size())) return nullptr;
-    int src = m.textures[static_cast<size_t>(textureIndex)].source;
-    if (src < 0 || src >= static_cast<int>(m.images.size())) return nullptr;
+// The pixels of an embedded image as a texture (any thread: touches nothing shared).
+std::shared_ptr<Texture2D> ImageTexture(const tinygltf::Model& m, int src,
+                                        std::vector<std::string>& warnings) {
     const tinygltf::Image& img = m.images[static_cast<size_t>(src)];
     if (img.bits != 8 || img.component < 1 || img.component > 4 || img.width <= 0 || img.height <= 0 ||
         img.image.size() < static_cast<size_t>(img.width) * img.height * img.component) {
@@ -240,7 +242,54 @@ std::shared_ptr<Texture2D> EmbeddedTexture(const tinygltf::Model& m, int texture
     return tex;
 }
 
-std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf::Material& gm,
+// What a file holds once read and parsed, before any object is made: the model, and its embedded
+// images turned into textures. Made on any thread.
+struct ParsedGltf {
+    tinygltf::Model model;
+    std::vector<std::string> warnings;
+    std::string error;                              // why the file cannot be loaded; empty when it can
+    std::vector<std::shared_ptr<Texture2D>> images; // by image index; the first material takes it
+    std::vector<bool> taken;
+    // The resource textures the materials name, decoded ahead (a read-ahead fills it): path, texture.
+    std::vector<std::pair<std::string, std::shared_ptr<Texture2D>>> textures;
+};
+
+// Decodes the resource textures the file's materials name (any thread; the cache is not touched).
+void DecodeMaterialTextures(ParsedGltf& p) {
+    std::set<std::string> paths;
+    for (const tinygltf::Material& gm : p.model.materials) {
+        const json ex = Extras(gm.extras_json_string);
+        if (std::string t = Str(ex, "mainTexture"); !t.empty()) paths.insert(t);
+        if (auto it = ex.find("textures"); it != ex.end() && it->is_object())
+            for (auto& [prop, path] : it->items())
+                if (path.is_string()) paths.insert(path.get<std::string>());
+    }
+    for (const std::string& path : paths)
+        if (Resources::IsSafePath(path))
+            if (auto tex = Resources::DecodeTexture(path)) p.textures.emplace_back(path, std::move(tex));
+}
+
+std::shared_ptr<Texture2D> EmbeddedTexture(ParsedGltf& p, int textureIndex,
+                                           std::vector<std::string>& warnings) {
+    const tinygltf::Model& m = p.model;
+    if (textureIndex < 0 || textureIndex >= static_cast<int>(m.textures.size())) return nullptr;
+    int src = m.textures[static_cast<size_t>(textureIndex)].source;
+    if (src < 0 || src >= static_cast<int>(m.images.size())) return nullptr;
+    if (static_cast<size_t>(src) >= p.images.size() || !p.images[static_cast<size_t>(src)])
+        return ImageTexture(m, src, warnings);
+    // Each material has a texture of its own, as when every one was made from the image.
+    std::shared_ptr<Texture2D>& made = p.images[static_cast<size_t>(src)];
+    if (made.use_count() == 1 && !p.taken[static_cast<size_t>(src)]) {
+        p.taken[static_cast<size_t>(src)] = true;
+        return made;
+    }
+    auto copy = std::make_shared<Texture2D>(made->width(), made->height(), made->pixels32());
+    copy->name = made->name;
+    copy->Apply();
+    return copy;
+}
+
+std::shared_ptr<Material> MakeMaterial(ParsedGltf& p, const tinygltf::Material& gm,
                                        std::vector<std::string>& warnings) {
     const json ex = Extras(gm.extras_json_string);
     std::string shaderName = Str(ex, "shader");
@@ -260,7 +309,7 @@ std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, const tinygltf:
         if (!mat->mainTexture)
             warnings.push_back("material '" + gm.name + "': texture '" + mainTex + "' not found");
     } else if (gm.pbrMetallicRoughness.baseColorTexture.index >= 0) {
-        mat->mainTexture = EmbeddedTexture(m, gm.pbrMetallicRoughness.baseColorTexture.index, warnings);
+        mat->mainTexture = EmbeddedTexture(p, gm.pbrMetallicRoughness.baseColorTexture.index, warnings);
     }
     float v2[2];
     if (Vec(ex, "mainTextureScale", 2, v2)) mat->mainTextureScale = {v2[0], v2[1]};
@@ -436,10 +485,11 @@ struct Loader {
     std::vector<std::vector<int>> meshSlots;
     std::vector<GameObject*> objects;
     std::shared_ptr<Material> defaultMaterial;
+    ParsedGltf* parsed = nullptr;
 
     void Prepare() {
         for (auto& gm : m.materials)
-            materials.push_back(MakeMaterial(m, gm, out.warnings));
+            materials.push_back(MakeMaterial(*parsed, gm, out.warnings));
         meshSlots.resize(m.meshes.size());
         for (size_t i = 0; i < m.meshes.size(); ++i)
             meshes.push_back(
@@ -721,17 +771,9 @@ void CheckGlbHeader(std::span<const uint8_t> b) {
 // ==== Entry points ===============================================================================
 
 namespace {
-// parsed runs once the parser has its own copy of everything: a caller that owns the bytes lets them go
-// there, so that the file and the objects made from it are not held at the same time (a page's memory
-// never shrinks back after its peak).
-GltfLoadResult Load(std::span<const uint8_t> bytes, std::string_view name, Scene& scene,
-                    const std::filesystem::path& baseDir, const std::function<void()>& parsed) {
-    GltfLoadResult out;
-    const std::string file(name);
-    if (Scene::active() != &scene) {
-        out.error = file + ": the scene to load into is not the active scene";
-        return out;
-    }
+// Reads nothing shared and makes no object: safe on a worker thread.
+std::unique_ptr<ParsedGltf> ParseGltf(std::span<const uint8_t> bytes, const std::filesystem::path& baseDir) {
+    auto p = std::make_unique<ParsedGltf>();
     try {
         const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
         if (binary)
@@ -746,19 +788,47 @@ GltfLoadResult Load(std::span<const uint8_t> bytes, std::string_view name, Scene
         if (bytes.size() > 0xffffffffu) Fail("the file is too large");
         tinygltf::TinyGLTF parser;
         parser.SetStoreOriginalJSONForExtrasAndExtensions(true);
-        tinygltf::Model model;
+        tinygltf::Model& model = p->model;
         std::string err, warn;
         bool ok = binary ? parser.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                                        static_cast<unsigned>(bytes.size()), baseDir.string())
                          : parser.LoadASCIIFromString(&model, &err, &warn,
                                                       reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<unsigned>(bytes.size()), baseDir.string());
-        if (parsed) parsed(); // bytes is gone from here on
-        if (!warn.empty()) out.warnings.push_back(warn);
+        if (!warn.empty()) p->warnings.push_back(warn);
         if (!ok) Fail(err.empty() ? "the file is not valid glTF" : err);
         if (model.asset.version.rfind("2.", 0) != 0)
             Fail("glTF version '" + model.asset.version + "' is not supported (2.x is)");
-        Loader l{model, Reader(model, file), out, {}, {}, {}, {}, nullptr};
+        // The images' pixels are turned into textures here, and each image's encoded and decoded
+        // bytes are let go at once: nothing keeps a second copy of a picture.
+        p->images.resize(model.images.size());
+        p->taken.assign(model.images.size(), false);
+        for (size_t i = 0; i < model.images.size(); ++i) {
+            p->images[i] = ImageTexture(model, static_cast<int>(i), p->warnings);
+            if (p->images[i]) std::vector<unsigned char>().swap(model.images[i].image);
+        }
+    } catch (const LoadError& e) {
+        p->error = e.message;
+    } catch (const std::exception& e) {
+        p->error = e.what();
+    }
+    return p;
+}
+
+GltfLoadResult BuildGltf(ParsedGltf& parsed, const std::string& file, Scene& scene) {
+    GltfLoadResult out;
+    out.warnings = std::move(parsed.warnings);
+    if (Scene::active() != &scene) {
+        out.error = file + ": the scene to load into is not the active scene";
+        return out;
+    }
+    try {
+        if (!parsed.error.empty()) Fail(parsed.error);
+        for (auto& [path, tex] : parsed.textures)
+            Resources::AddTexture(path, std::move(tex));
+        parsed.textures.clear();
+        tinygltf::Model& model = parsed.model;
+        Loader l{model, Reader(model, file), out, {}, {}, {}, {}, nullptr, &parsed};
         l.Prepare();
         l.objects.assign(model.nodes.size(), nullptr);
         std::vector<int> roots;
@@ -802,22 +872,95 @@ GltfLoadResult Load(std::span<const uint8_t> bytes, std::string_view name, Scene
     return out;
 }
 
+// The file's bytes go when the parse is done, before the scene's objects are made: the file and the
+// objects made from it are not held at the same time (a page's memory never shrinks after its peak).
+std::unique_ptr<ParsedGltf> ReadAndParse(const std::filesystem::path& file) {
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) {
+        auto p = std::make_unique<ParsedGltf>();
+        p->error = "cannot be read";
+        return p;
+    }
+    return ParseGltf(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                     file.parent_path());
+}
+
+// ==== Reading ahead ==============================================================================
+// A scene file read and parsed on a worker while the app does other things; its load then takes the
+// result (waiting for the worker if it is not done yet) and only makes the objects.
+struct Preload {
+    std::thread worker;
+    std::unique_ptr<ParsedGltf> parsed;
+};
+std::mutex& preloadMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::unique_ptr<Preload>>& preloads() {
+    static std::map<std::string, std::unique_ptr<Preload>> p;
+    return p;
+}
+
+std::unique_ptr<ParsedGltf> TakePreloaded(const std::filesystem::path& file) {
+    std::unique_ptr<Preload> pre;
+    {
+        std::lock_guard lock(preloadMutex());
+        auto it = preloads().find(file.string());
+        if (it == preloads().end()) return nullptr;
+        pre = std::move(it->second);
+        preloads().erase(it);
+    }
+    if (pre->worker.joinable()) pre->worker.join();
+    return std::move(pre->parsed);
+}
 } // namespace
 
 GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_view name, Scene& scene,
                                   const std::filesystem::path& baseDir) {
-    return Load(bytes, name, scene, baseDir, {});
+    const std::string file(name);
+    if (Scene::active() != &scene) {
+        GltfLoadResult out;
+        out.error = file + ": the scene to load into is not the active scene";
+        return out;
+    }
+    return BuildGltf(*ParseGltf(bytes, baseDir), file, scene);
 }
 
 GltfLoadResult LoadGltfScene(const std::filesystem::path& file, Scene& scene) {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        GltfLoadResult out;
-        out.error = file.string() + ": cannot be read";
-        return out;
+    std::unique_ptr<ParsedGltf> parsed = TakePreloaded(file);
+    if (!parsed) parsed = ReadAndParse(file);
+    return BuildGltf(*parsed, file.filename().string(), scene);
+}
+
+bool PreloadGltf(std::string_view resourcePath) {
+    if (!Application::supportsThreads()) return false;
+    auto file = Resources::Locate(resourcePath, {".glb", ".gltf"});
+    if (!file) return false;
+    preloads();
+    // Made after the list, so that it goes first at exit: no worker outlives the program.
+    static struct JoinAtExit {
+        ~JoinAtExit() { DropPreloads(); }
+    } joinAtExit;
+    std::lock_guard lock(preloadMutex());
+    auto& slot = preloads()[file->string()];
+    if (slot) return true; // already under way or done
+    slot = std::make_unique<Preload>();
+    Preload* pre = slot.get();
+    pre->worker = std::thread([pre, path = *file] {
+        pre->parsed = ReadAndParse(path);
+        if (pre->parsed->error.empty()) DecodeMaterialTextures(*pre->parsed);
+    });
+    return true;
+}
+
+void DropPreloads() {
+    std::map<std::string, std::unique_ptr<Preload>> all;
+    {
+        std::lock_guard lock(preloadMutex());
+        all.swap(preloads());
     }
-    return Load(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                file.filename().string(), scene, file.parent_path(), [&bytes] { std::string().swap(bytes); });
+    for (auto& [_, pre] : all)
+        if (pre->worker.joinable()) pre->worker.join();
 }
 
 void RegisterGltfScene(std::string sceneName, std::string resourcePath, std::function<void(Scene&)> then) {

@@ -70,6 +70,13 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
 // extension, e.g. "Scenes/brenvik") and then calls then(scene) to add the scene's own components.
 // A failed load is written to the log and kept as the scene's loadError(); then still runs, on an
 // empty scene.
+// Reads and parses a scene file (by resource path, as RegisterGltfScene names it) on a worker thread,
+// so that its later load only makes the objects. The load waits for the worker if it is not done yet.
+// False when the file is missing or the platform has no threads (the load then reads it itself).
+bool PreloadGltf(std::string_view resourcePath);
+// Waits for and forgets every file read ahead (the end of the program, tests).
+void DropPreloads();
+
 void RegisterGltfScene(std::string sceneName, std::string resourcePath,
                        std::function<void(Scene&)> then = {});
 

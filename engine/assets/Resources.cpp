@@ -112,9 +112,7 @@ std::optional<std::pair<std::filesystem::path, int>> LocateDense(std::string_vie
     return best;
 }
 
-std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
-    auto& c = cache();
-    if (auto it = c.textures.find(p); it != c.textures.end()) return it->second;
+std::shared_ptr<Texture2D> DecodeTexture(std::string_view p, std::string* why) {
     auto file = Locate(p, {".png", ".jpg", ".jpeg"});
     int density = 1;
     if (!file)
@@ -122,12 +120,12 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
     if (!file) return nullptr;
     std::string bytes, err;
     if (!ReadFileBytes(*file, bytes)) {
-        Log::Error("texture " + file->string() + " could not be read");
+        if (why) *why = "texture " + file->string() + " could not be read";
         return nullptr;
     }
     auto t = DecodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, &err);
     if (!t) {
-        Log::Error("texture " + file->string() + ": " + err);
+        if (why) *why = "texture " + file->string() + ": " + err;
         return nullptr;
     }
     const size_t slash = p.rfind('/');
@@ -140,8 +138,24 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
         t->wrapMode = WrapMode::Clamp;
     }
     t->Apply();
+    return t;
+}
+
+std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
+    auto& c = cache();
+    if (auto it = c.textures.find(p); it != c.textures.end()) return it->second;
+    std::string why;
+    auto t = DecodeTexture(p, &why);
+    if (!t) {
+        if (!why.empty()) Log::Error(why);
+        return nullptr;
+    }
     c.textures.emplace(std::string(p), t);
     return t;
+}
+
+void AddTexture(std::string_view p, std::shared_ptr<Texture2D> texture) {
+    if (texture) cache().textures.emplace(std::string(p), std::move(texture));
 }
 
 std::shared_ptr<Material> LoadMaterial(std::string_view p) {

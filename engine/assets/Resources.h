@@ -40,6 +40,11 @@ bool IsSafePath(std::string_view path);
 
 std::shared_ptr<Material> LoadMaterial(std::string_view path);
 std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
+// The texture of a path read and decoded now, bypassing the cache: any thread may call it (it reads
+// only the asset root). Nothing, with the reason when there is one, when it cannot be had.
+std::shared_ptr<Texture2D> DecodeTexture(std::string_view path, std::string* why = nullptr);
+// Puts a texture decoded elsewhere (DecodeTexture on a worker) into the cache, unless the path has one.
+void AddTexture(std::string_view path, std::shared_ptr<Texture2D> texture);
 std::shared_ptr<TextAsset> LoadText(std::string_view path);
 
 template <class T> std::shared_ptr<T> Load(std::string_view path);

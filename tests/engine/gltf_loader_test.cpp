@@ -437,4 +437,49 @@ TEST_F(GltfLoader, RegisteredSceneLoadsTheResourceThenRunsItsOwnSetUp) {
     EXPECT_TRUE(SceneManager::GetActiveScene()->FindAny("Ivories/LowerGum"));
 }
 
+// The head scene read ahead on a worker loads as it does read on the spot: the same objects, and every
+// renderer with the same materials and texture pixels (the worker turns the embedded images into
+// textures and lets the file's own copies go).
+TEST_F(GltfLoader, ASceneReadAheadLoadsTheSameAsOneReadOnTheSpot) {
+    auto look = [] {
+        std::vector<std::string> out;
+        for (Component* c : SceneManager::GetActiveScene()->allComponents()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c);
+            if (!r) continue;
+            std::string line = r->gameObject()->name();
+            for (const auto& m : r->sharedMaterials()) {
+                line += " | " + (m ? m->name : std::string("-"));
+                if (!m || !m->mainTexture) continue;
+                const Texture2D& t = *m->mainTexture;
+                uint64_t h = 1469598103934665603ull;
+                for (const Color32& px : t.pixels32())
+                    h = (h ^ (uint64_t(px.r) | uint64_t(px.g) << 8 | uint64_t(px.b) << 16 |
+                              uint64_t(px.a) << 24)) *
+                        1099511628211ull;
+                line += " " + std::to_string(t.width()) + "x" + std::to_string(t.height()) + "#" +
+                        std::to_string(h);
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    RegisterGltfScene("brenvik-ahead", "Scenes/brenvik", nullptr);
+    SceneManager::LoadScene("brenvik-ahead");
+    ASSERT_TRUE(SceneManager::GetActiveScene()->loadError().empty());
+    const size_t objects = SceneManager::GetActiveScene()->objectCount();
+    const std::vector<std::string> onTheSpot = look();
+    SceneManager::UnloadAll();
+    Resources::Clear(); // the textures come from the read-ahead, not from the first load
+
+    ASSERT_TRUE(PreloadGltf("Scenes/brenvik"));
+    SceneManager::LoadScene("brenvik-ahead");
+    ASSERT_TRUE(SceneManager::GetActiveScene()->loadError().empty());
+    EXPECT_EQ(SceneManager::GetActiveScene()->objectCount(), objects);
+    const std::vector<std::string> ahead = look();
+    ASSERT_EQ(ahead.size(), onTheSpot.size());
+    for (size_t i = 0; i < ahead.size(); ++i)
+        EXPECT_EQ(ahead[i], onTheSpot[i]);
+    EXPECT_FALSE(PreloadGltf("Scenes/no-such-scene"));
+}
+
 } // namespace
