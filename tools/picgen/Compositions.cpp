@@ -1244,6 +1244,8 @@ const char* ThumbnailPicture(const std::string& galleryKey) {
         {"98", "t190InlayGold"},                       // an inlay, not the cavity
         {"100", "t194OnlayGold"},
         {"102", "t200TeilkroneGold"},
+        {"108", "t209Veneer"},
+        {"158", "t336StiftaufbauGold"},
         {"156", "t325Fuehrungsschablone"}, // the guide, not the starting gap
         {"161", "t158Superfloss"},
         {"16", "t180Eckenaufbau"},
