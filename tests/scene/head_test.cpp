@@ -3,7 +3,11 @@
 #include "tests/support/Frames.h"
 
 #include "engine/anim/Morph.h"
+#include "engine/assets/Mesh.h"
+#include "engine/assets/Resources.h"
 #include "engine/render/Camera.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,94 @@ TEST_F(HeadAndGums, HidingTheModel) {
     EXPECT_FALSE(itf().goHeadWoman->activeSelf());
     itf().Set3DVisualization(true);
     EXPECT_TRUE(itf().goIvories->activeInHierarchy());
+}
+
+// The focus and camera records of every catalogue picture: what places the camera.
+std::set<std::string> CatalogueCameras() {
+    std::set<std::string> out;
+    const auto text = engine::Resources::LoadText("img");
+    if (!text) return out;
+    const auto j = nlohmann::json::parse(text->text(), nullptr, false);
+    for (const auto& [key, img] : j.items()) {
+        if (!img.contains("Param3D") || !img["Param3D"].is_string()) continue;
+        const std::string f = img["Param3D"].get<std::string>();
+        std::string kept;
+        for (size_t at = 0; at < f.size();) {
+            size_t end = f.find("||", at);
+            if (end == std::string::npos) end = f.size();
+            const std::string rec = f.substr(at, end - at);
+            if (rec.rfind("5|", 0) == 0 || rec.rfind("10|", 0) == 0) kept += rec + "||";
+            at = end + 2;
+        }
+        out.insert(kept);
+    }
+    return out;
+}
+
+// Whether a point lies inside a closed mesh: a ray from it crosses the surface an odd number of times.
+bool Inside(const engine::Mesh& m, engine::Transform* t, engine::Vector3 p) {
+    const engine::Vector3 dir = glm::normalize(engine::Vector3(0.31f, 0.83f, 0.47f));
+    const auto toWorld = t->localToWorldMatrix();
+    std::vector<engine::Vector3> w(m.vertices.size());
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = engine::Vector3(toWorld * engine::Vector4(m.vertices[i], 1));
+    int n = 0;
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        const auto& tri = m.GetTriangles(s);
+        for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+            const engine::Vector3 a = w[tri[i]], e1 = w[tri[i + 1]] - a, e2 = w[tri[i + 2]] - a;
+            const engine::Vector3 q = glm::cross(dir, e2);
+            const float det = glm::dot(e1, q);
+            if (std::fabs(det) < 1e-9f) continue;
+            const engine::Vector3 o = p - a;
+            const float u = glm::dot(o, q) / det;
+            if (u < 0 || u > 1) continue;
+            const engine::Vector3 r = glm::cross(o, e1);
+            const float v = glm::dot(dir, r) / det;
+            if (v < 0 || u + v > 1) continue;
+            n += glm::dot(e2, r) / det > 0;
+        }
+    }
+    return n % 2 == 1;
+}
+
+TEST_F(HeadAndGums, NoHeadModeOrPictureCameraPutsTheCameraInsideTheSkin) {
+    // Every camera a catalogue picture sets, in both heads and both modes that show one: set before the
+    // picture's focus and camera (a string that shows the head) and switched to afterwards (the head
+    // buttons of the 3D screen). The camera stays outside the skin and the hair.
+    const auto cameras = CatalogueCameras();
+    ASSERT_GT(cameras.size(), 20u);
+    int checked = 0;
+    for (int gender : {0, 1})
+        for (int mode : {BM_SolidHead, BM_TransparentHead})
+            for (bool before : {true, false})
+                for (const std::string& cam : cameras) {
+                    SCOPED_TRACE(cam + " gender " + std::to_string(gender) + " mode " + std::to_string(mode) +
+                                 (before ? " set first" : " switched to"));
+                    const std::string head = "6|" + std::to_string(gender) + "||";
+                    if (before) {
+                        test::ShowFindings(itf(), head + "9|" + std::to_string(mode) + "||" + cam);
+                    } else {
+                        test::ShowFindings(itf(), head + "9|2||" + cam);
+                        itf().SetMode(mode);
+                        test::RunFrames(3);
+                    }
+                    GameObject* h = GameObject::Find(gender ? "woman_head" : "man_head");
+                    ASSERT_TRUE(h);
+                    const engine::Vector3 eye = GameObject::Find("MainCamera")->transform()->position();
+                    EXPECT_FALSE(Inside(*h->GetComponent<engine::MeshFilter>()->mesh, h->transform(), eye))
+                        << "the camera at " << eye.x << ", " << eye.y << ", " << eye.z
+                        << " is inside the skin";
+                    if (gender) {
+                        GameObject* hair = GameObject::Find("Hair");
+                        ASSERT_TRUE(hair);
+                        EXPECT_FALSE(
+                            Inside(*hair->GetComponent<engine::MeshFilter>()->mesh, hair->transform(), eye))
+                            << "inside the hair";
+                    }
+                    ++checked;
+                }
+    EXPECT_GT(checked, 80);
 }
 
 } // namespace
