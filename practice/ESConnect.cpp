@@ -524,8 +524,8 @@ void ESConnect::GetKalteroUID(const std::string& kalteroVesmiraId) {
 void ESConnect::KeepSecretsFromDumps() {
     // A core dump or another process of the same user attaching would read the session key (and the
     // password while it is typed) out of memory. The sanitizer builds keep the process open to their
-    // leak checker, which attaches to the process at its exit.
-#if !defined(__SANITIZE_ADDRESS__) && !SARNEVO_HAS_ASAN
+    // leak checker, which attaches to the process at its exit. A page has neither core dumps nor prctl.
+#if !defined(__SANITIZE_ADDRESS__) && !SARNEVO_HAS_ASAN && !defined(__EMSCRIPTEN__)
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
         LogError(std::string("cannot keep secrets out of core dumps: ") + std::strerror(errno));
 #endif

@@ -3,6 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
@@ -157,6 +158,24 @@ int FingerId(State& s, long id, bool allocate) {
     return f;
 }
 
+// A tablet raises its keyboard only for a focus given while the finger lifts, not one given in a later
+// animation frame: a release over a text field of the last repaint focuses the hidden field at once
+// (the frame then keeps or drops it as the app asks).
+void FocusIfOverTextField(State& s, double cssX, double cssY) {
+    const double sx = s.cssW > 0 ? s.pixelW / s.cssW : 1;
+    const double sy = s.cssH > 0 ? s.pixelH / s.cssH : 1;
+    const float x = static_cast<float>(cssX * sx), y = static_cast<float>(cssY * sy);
+    for (const ControlRecord& c : GUIDebug::LastRepaint()) {
+        if (c.kind != "TextField" && c.kind != "PasswordField") continue;
+        const Rect& r = c.screenRect;
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
+            sarnevo_page_keyboard(1);
+            s.keyboard = true;
+            return;
+        }
+    }
+}
+
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
     if (auto& s = state()) s->metricsDirty = true;
     return EM_FALSE;
@@ -172,6 +191,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
         return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEUP:
         s.mouse.ButtonUp(p);
+        FocusIfOverTextField(s, e->targetX, e->targetY);
         return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
         s.mouse.Motion(p);
@@ -205,6 +225,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (id < 0) continue;
         const Vector2 pos = ToPixels(s, t.targetX, t.targetY);
         if (ends) s.fingers.erase(t.identifier);
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) FocusIfOverTextField(s, t.targetX, t.targetY);
         const TouchPhase phase =
             begins ? TouchPhase::Began
             : ends ? (type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Canceled : TouchPhase::Ended)
