@@ -85,6 +85,16 @@ async function walk(width, height, tag) {
   d = await until(page, 'the home page', (x) => x.page === 'home' && control(x, (c) => c.text === (english ? 'Prophylaxis' : 'Prophylaxe')));
   await shot(page, `${tag}-home`);
   step(`${tag}: home`);
+  // The other toolbar pages, looked at on the way.
+  for (const [button, name] of [['Index', 'index'], ['Info', 'info'], ['Help', 'help']]) {
+    const b = await until(page, `the ${button} button`, (x) => control(x, (c) => c.kind === 'button' && c.text === button));
+    await tap(page, b);
+    await until(page, `the ${name} page`, (x) => x.page === name);
+    await shot(page, `${tag}-${name}`);
+  }
+  await tap(page, await until(page, 'the Home button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Home')));
+  d = await until(page, 'the home page again', (x) => x.page === 'home' && control(x, (c) => c.text === 'Prophylaxis'));
+  step(`${tag}: index, info and help`);
   await tap(page, d);
   // A gallery's entry ends in its pictures' marks (filled: with a 3D view).
   d = await until(page, 'the category', (x) => control(x, (c) => c.kind === 'button' && /■[■□]*$/.test(c.text)));
