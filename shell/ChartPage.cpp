@@ -14,8 +14,6 @@
 #include "viewer/Odontogram.h"
 #include "viewer/ToothWords.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <ctime>
 #include <fstream>
@@ -161,27 +159,10 @@ void ChartPage::DrawChart(const engine::Rect& area) {
     const ToothChart& chart = charts[static_cast<size_t>(iTab)];
     if (redraw_ || !texture_ || drawnTab_ != iTab || drawnSelected_ != selected_ ||
         drawnWidth_ != area.width || drawnHeight_ != area.height) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
         handout::OdontogramStyle style;
         if (iTab > 0) style.marked = chart.ChangedAgainst(charts[0]);
         style.selected = selected_;
-        handout::DrawOdontogram(cr, px, chart, style);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        std::vector<engine::Color32> pixels(static_cast<size_t>(w) * h);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-            engine::Color32* dst = pixels.data() + static_cast<size_t>(h - 1 - y) * w;
-            for (int x = 0; x < w; ++x)
-                dst[x] = {static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8),
-                          static_cast<uint8_t>(row[x]), 255};
-        }
-        cairo_surface_destroy(s);
+        std::vector<engine::Color32> pixels = handout::OdontogramPixels(chart, style, w, h);
         texture_ = std::make_shared<engine::Texture2D>(w, h, std::move(pixels), false);
         texture_->Apply(false);
         redraw_ = false;

@@ -480,4 +480,34 @@ void DrawOdontogram(cairo_t* cr, const OdontogramLayout& l, const ToothChart& ch
     cairo_restore(cr);
 }
 
+std::vector<engine::Color32> OdontogramPixels(const ToothChart& chart, const OdontogramStyle& style, int w,
+                                              int h) {
+    w = std::max(1, w), h = std::max(1, h);
+    std::vector<engine::Color32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return pixels;
+    }
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    DrawOdontogram(cr, LayOutOdontogram({0, 0, static_cast<double>(w), static_cast<double>(h)}), chart,
+                   style);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+        engine::Color32* dst = pixels.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x)
+            dst[x] = {static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8),
+                      static_cast<uint8_t>(row[x]), 255};
+    }
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
 } // namespace sarnevo::handout

@@ -4,6 +4,7 @@
 // the handout's PDF carries it as vectors and the chart page draws the same picture into a texture.
 #pragma once
 
+#include "engine/core/Math.h"
 #include "scene/ToothChart.h"
 #include "viewer/Handout.h"
 
@@ -41,6 +42,10 @@ struct OdontogramStyle {
 };
 void DrawOdontogram(cairo_t* cr, const OdontogramLayout& layout, const ToothChart& chart,
                     const OdontogramStyle& style = {});
+
+// The chart drawn on white into w x h pixels, rows bottom to top as textures keep them.
+std::vector<engine::Color32> OdontogramPixels(const ToothChart& chart, const OdontogramStyle& style, int w,
+                                              int h);
 
 // The colour a material is drawn in (red, green, blue 0–1).
 std::array<double, 3> MaterialColour(int material);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,7 @@ using test::DumpedFrame;
 struct ChartWalk {
     AppRun run;
     int frame = 6;
-    std::string folder;
+    int released = 0; // the frame in which the last press was let go
     explicit ChartWalk(const std::string& lang, const fs::path& handouts) {
         run.lang = lang;
         run.extraArgs = {"--chart"};
@@ -47,6 +48,7 @@ struct ChartWalk {
             return false;
         }
         run.script.Tap(frame, c->tap);
+        released = frame + 1;
         frame += 3;
         return true;
     }
@@ -91,8 +93,15 @@ TEST(ChartPage, TeethSetOnTheChartShowIn3DAsCharted) {
             now = w.Now();
         }
     }
-    // The menu names what the last teeth now have, in the frame after the press.
-    EXPECT_TRUE(now.Has("Tooth 21: missing")) << "the chart's words follow the tap";
+    // The chart and its words follow a tap in the frame the finger is lifted.
+    {
+        const auto frames = w.run.Run(w.frame, 1);
+        const auto at = std::find_if(frames.frames.begin(), frames.frames.end(),
+                                     [&](const DumpedFrame& f) { return f.frame == w.released; });
+        ASSERT_NE(at, frames.frames.end());
+        EXPECT_TRUE(at->Has("Tooth 21: missing")) << "frame " << at->frame;
+        EXPECT_FALSE((at - 1)->Has("Tooth 21: missing")) << "frame " << (at - 1)->frame;
+    }
 
     // Saved into the handout folder as a FHIR bundle.
     ASSERT_TRUE(w.Press("Save", now));
@@ -140,6 +149,38 @@ TEST(ChartPage, TeethSetOnTheChartShowIn3DAsCharted) {
                 painted |= !m.is_null() && m["mainTexture"].is_string() &&
                            m["mainTexture"].get<std::string>().rfind("generated:", 0) == 0;
     EXPECT_TRUE(painted);
+    fs::remove_all(dir);
+}
+
+TEST(ChartPage, TheHandoutButtonMakesTheHandoutOfTheChartedPlans) {
+    const fs::path dir = fs::temp_directory_path() / ("sarnevo-chart-handout-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ChartWalk w("en", dir);
+    DumpedFrame now = w.Now();
+    ASSERT_TRUE(w.Press("Standard plan", now));
+    now = w.Now();
+    ASSERT_TRUE(w.Press("36", now));
+    now = w.Now();
+    ASSERT_TRUE(w.Press("Crown Gold", now));
+    now = w.Now();
+    ASSERT_TRUE(w.Press("Handout", now));
+    w.frame += 240;
+    const auto r = w.run.Run(w.frame);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.last().page, "3d");
+    fs::path pdf;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".pdf") pdf = e.path();
+    ASSERT_FALSE(pdf.empty()) << "no handout in the handout folder";
+    FILE* p = ::popen(("pdftotext -enc UTF-8 '" + pdf.string() + "' -").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p))
+        text.append(buf, n);
+    ::pclose(p);
+    EXPECT_NE(text.find("36: healthy \u2192 crown, gold"), std::string::npos) << text;
+    EXPECT_NE(text.find("Standard plan"), std::string::npos);
     fs::remove_all(dir);
 }
 
