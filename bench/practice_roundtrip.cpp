@@ -14,6 +14,8 @@
 #include "shell/Lang.h"
 #include "tools/relay-sim/RelaySim.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,6 +93,7 @@ void BM_SearchRoundTrip(benchmark::State& state) {
         return;
     }
     std::vector<double> ms;
+    const uint64_t tls = HttpTransfer::TlsConnections();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         ESConnect::patients.clear();
@@ -100,6 +103,12 @@ void BM_SearchRoundTrip(benchmark::State& state) {
         if (ESConnect::patients.size() != 10) state.SkipWithError("search did not return a page");
     }
     ReportMedian(state, ms);
+    sarnevo::bench::Budget(state, "ms", 5);
+    // Searches go over the open connection: a new one (with its TLS check) only when the relay closes
+    // it, which relay-sim does after 100 requests.
+    state.counters["tls_connections_per_100_searches"] =
+        100.0 * static_cast<double>(HttpTransfer::TlsConnections() - tls) / static_cast<double>(ms.size());
+    sarnevo::bench::Budget(state, "tls_connections_per_100_searches", 2);
 }
 BENCHMARK(BM_SearchRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -2,6 +2,7 @@
 // headless at 1248 x 780: the hand-over latency, the steady frame with the controls drawn against a
 // bare pass over the same buffers, and the touch camera's work per frame.
 #include "bench/BarePass.h"
+#include "bench/Budget.h"
 #include "bench/dense_findings.h"
 
 #include "engine/assets/GltfLoader.h"
@@ -131,9 +132,12 @@ void BM_HandOverLoadedScene(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverLoadedScene)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Budget: under 600 ms when the head scene is loaded for the first time (from a 2D scene).
+// The head scene loaded for the first time (from a 2D scene). Arg 0: its file read on the spot, as a
+// platform without threads does; budget under 600 ms. Arg 1: read ahead while the first page shows,
+// as the app does; budget under 150 ms and at most 3 frames.
 void BM_HandOverFirstLoad(benchmark::State& state) {
     OpenOnce();
+    const bool readAhead = state.range(0) == 1;
     const std::string dense = sarnevo::bench::DenseFindings();
     std::vector<double> ms;
     int frames = 0;
@@ -144,6 +148,10 @@ void BM_HandOverFirstLoad(benchmark::State& state) {
         sarnevo::Global::bIn3DScene = false;
         sarnevo::Global::b3dMode = false;
         engine::Engine::Frame(kFrame);
+        if (readAhead) {
+            engine::PreloadGltf("Scenes/brenvik");
+            engine::FinishPreloads(); // the user looks at the first page meanwhile
+        }
         state.ResumeTiming();
         const auto t0 = Clock::now();
         HandOver(dense);
@@ -152,6 +160,8 @@ void BM_HandOverFirstLoad(benchmark::State& state) {
     }
     state.counters["frames_max"] = frames;
     state.counters["median_ms"] = Median(ms);
+    sarnevo::bench::Budget(state, "ms", readAhead ? 150 : 600);
+    if (readAhead) sarnevo::bench::Budget(state, "frames", 3);
     if (!Itf()) state.SkipWithError("the generated head scene is missing (build the assets)");
 }
 
@@ -310,7 +320,7 @@ BENCHMARK(BM_GestureStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3000)->Uni
 // Registered last: it unloads and reloads the head scene five times, and after that this software
 // rasteriser draws the scene's textures more slowly (see-through frame about 1.1 x the bare pass
 // before, 1.3-1.4 after, with the same draws and no uploads), which would colour the frames above.
-BENCHMARK(BM_HandOverFirstLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandOverFirstLoad)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -953,6 +953,18 @@ bool PreloadGltf(std::string_view resourcePath) {
     return true;
 }
 
+void FinishPreloads() {
+    std::vector<Preload*> all;
+    {
+        std::lock_guard lock(preloadMutex());
+        for (auto& [_, pre] : preloads())
+            all.push_back(pre.get());
+    }
+    // Only the thread that started them takes or drops them, so the pointers stay valid here.
+    for (Preload* pre : all)
+        if (pre->worker.joinable()) pre->worker.join();
+}
+
 void DropPreloads() {
     std::map<std::string, std::unique_ptr<Preload>> all;
     {

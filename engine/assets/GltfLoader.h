@@ -74,6 +74,9 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
 // so that its later load only makes the objects. The load waits for the worker if it is not done yet.
 // False when the file is missing or the platform has no threads (the load then reads it itself).
 bool PreloadGltf(std::string_view resourcePath);
+// Waits until every read-ahead is done, keeping what they read (benchmarks: the time a user spends on
+// the first page).
+void FinishPreloads();
 // Waits for and forgets every file read ahead (the end of the program, tests).
 void DropPreloads();
 
