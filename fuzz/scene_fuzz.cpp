@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::Engine::Frame(kFrame);
     engine::Engine::Frame(kFrame); // the marked labels are collected
     if (gModel->iLastStoppedAt && gModel->sLastStopReason.empty()) __builtin_trap();
-    const auto check = sarnevo::CheckFindings(text, kGerman);
+    const auto check = sarnevo::CheckFindings(text);
     if (check.ok && gModel->iLastStoppedAt) {
         std::fprintf(stderr, "check says ok, the scene model stops at record %d: %s\n",
                      *gModel->iLastStoppedAt, gModel->sLastStopReason.c_str());

@@ -16,6 +16,8 @@ packages=(
 # The FHIR schema check runs on Node.js with npm. Machines that bring their own Node.js (which ships npm
 # and conflicts with Debian's npm package) keep it; only a machine without npm gets Debian's.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
+# The fuzz preset builds with clang and links libFuzzer's runtime; only asked for, not for every build.
+if [ "$preset" = fuzz ]; then packages+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -33,5 +35,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # The sanitizer build runs its own generator at build time; Mesa's and EGL's allocations at exit are
 # not ours to report.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-cmake --preset "$preset" >/dev/null
+# SARNEVO_CONFIGURE_ARGS: further -D options for the configure step (scripts/run-fuzzers.sh).
+# shellcheck disable=SC2086
+cmake --preset "$preset" ${SARNEVO_CONFIGURE_ARGS:-} >/dev/null
 cmake --build --preset "$preset" -j "$jobs"

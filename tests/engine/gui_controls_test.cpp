@@ -313,6 +313,8 @@ size_t CopiesInMemory(const std::string& needle) {
         if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r' ||
             perms[1] != 'w' || line.find("[vvar]") != std::string::npos)
             continue;
+        // The sanitizer's shadow memory spans terabytes and holds no program data.
+        if (to - from > (1ul << 30)) continue;
         buf.resize(to - from);
         const ssize_t n = ::pread(mem, buf.data(), buf.size(), static_cast<off_t>(from));
         if (n <= 0) continue;
