@@ -342,7 +342,7 @@ std::vector<Composition> Build() {
             const ToothAt a = Tooth(st, "11"), b = Tooth(st, "12");
             const V gap = Mid(a.neck, b.neck) + (a.tip - a.neck) * 0.2f;
             InterdentalBrush(s, gap - a.outward * 2.5f, -a.outward, a.outward * 0.3f + V(0.6f, -1, 0));
-            InterdentalBrush(s, V(10, -14, 42), V(1, 0.2f, 0.1f), V(0.2f, -1, 0), c::kHandleBlue);
+            InterdentalBrush(s, V(4, -6, 44), V(1, 0.15f, 0.1f), V(0.3f, -1, 0.2f), c::kHandleBlue);
             s.Place(st, "InterdentalBrushes", UpperFrame(st));
         },
         "two interdental brushes (wire, bottle-brush bristles, handle), one pushed between the upper "
