@@ -31,15 +31,26 @@ for f in DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSans-Oblique.ttf DejaVuSans-Bo
 done
 (cd "$stage/core" && python3 "$packager" "$out.new/core.data" --preload "assets@/assets" "fonts@$fonts" \
   --js-output="$out.new/core.js" 2>/dev/null)
+# Opaque textures go as JPEG (a tenth of the PNG's bytes; the app finds either by its path without
+# extension); those with transparency stay PNG.
+if command -v pngtopnm >/dev/null && command -v cjpeg >/dev/null && command -v pamsumm >/dev/null; then
+  while IFS= read -r -d '' f; do
+    if [ "$(pngtopnm -alpha "$f" 2>/dev/null | pamsumm -min -brief 2>/dev/null)" = 255 ]; then
+      pngtopnm "$f" 2>/dev/null | cjpeg -quality 90 -optimize >"${f%.png}.jpg" && rm "$f"
+    fi
+  done < <(find "$stage/head/assets/Textures" -name '*.png' -print0)
+fi
 (cd "$stage/head" && python3 "$packager" "$out.new/head.data" --preload "assets@/assets" \
   --js-output="$out.new/head.js" 2>/dev/null)
 
 # Brotli copies beside the large files, for servers that send them as they are (nginx's brotli_static):
 # a third less than gzip for the code and the head scene.
 if command -v brotli >/dev/null 2>&1; then
-  for f in sarnevo.wasm sarnevo.js core.data core.js head.data head.js; do
+  for f in sarnevo.wasm sarnevo.js core.data core.js head.js; do
     brotli -q 9 -w 24 -f -o "$out.new/$f.br" "$out.new/$f"
   done
+  # The head scene a notch harder (half a minute): it is the one large download.
+  brotli -q 10 -w 24 -f -o "$out.new/head.data.br" "$out.new/head.data"
 fi
 
 rm -rf "$out"
