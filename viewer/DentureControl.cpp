@@ -279,7 +279,7 @@ void DentureControl::DrawHeadButtons() {
     }
     const float y = Global::fHeight - 50;
     for (const HeadButton& hb : kHeadButtons) {
-        const bool on = hb.mode < 0 ? bShowRoots : hb.mode == iHeadMode;
+        const bool on = hb.mode < 0 ? bShowRoots : hb.mode == ShownMode();
         // A press on either state acts: the mode shown applies its view again, the roots flip.
         if (engine::GUI::Toggle(engine::Rect(hb.x, y, 45, 45), on,
                                 engine::GUIContentRef(Icon(hb.icon)).Named(hb.name),
@@ -289,7 +289,8 @@ void DentureControl::DrawHeadButtons() {
             bShowRoots = !bShowRoots;
             if (myInterface) myInterface->SetShowToothRoots(bShowRoots);
             // Roots inside an opaque gum change next to nothing on the screen: say why.
-            fRootsHintAlpha_ = bShowRoots && fCurrentOpacity >= 1 && iHeadMode != BM_SolidHead ? 1.0f : 0.0f;
+            fRootsHintAlpha_ =
+                bShowRoots && fCurrentOpacity >= 1 && ShownMode() != BM_SolidHead ? 1.0f : 0.0f;
         } else {
             iHeadMode = hb.mode;
             UpdateHead();
@@ -312,9 +313,14 @@ void DentureControl::DrawHeadButtons() {
     }
 }
 
+int DentureControl::ShownMode() const {
+    // A findings string can switch the head itself: the scene model knows what is shown.
+    return myInterface ? myInterface->GetMode() : iHeadMode;
+}
+
 void DentureControl::DrawRootsHint() {
     // The note holds while it is true: lowering the gum, hiding the roots or the solid head end it.
-    if (!bShowRoots || fCurrentOpacity < 1 || iHeadMode == BM_SolidHead) fRootsHintAlpha_ = 0;
+    if (!bShowRoots || fCurrentOpacity < 1 || ShownMode() == BM_SolidHead) fRootsHintAlpha_ = 0;
     if (fRootsHintAlpha_ <= 0) return;
     if (engine::Event::current().type == engine::EventType::Repaint)
         fRootsHintAlpha_ = std::max(0.0f, fRootsHintAlpha_ - engine::Time::deltaTime() / kRootsHintSeconds);

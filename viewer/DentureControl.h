@@ -105,6 +105,7 @@ private:
     bool OptionButton(const engine::Rect& r, const std::string& label, bool current);
     // A short note that the roots just switched on lie under a gum that hides them; fades out.
     void DrawRootsHint();
+    int ShownMode() const; // the head mode the scene shows
     float fRootsHintAlpha_ = 0;
     std::string loggedFailure_;
 };

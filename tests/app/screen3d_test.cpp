@@ -191,6 +191,12 @@ TEST(Screen3d, TheHeadRowShowsTheModeShownAndTheRootsSetting) {
             if (const json* t = FindControl(last, o, "toggle"); t && (*t)["on"] == true) ++opacityOn;
         EXPECT_EQ(opacityOn, 1) << c.what;
     }
+    // A findings string that switches the head itself: the row shows the head the scene shows.
+    const DumpedRun own = RunApp({"--findings", "9|1||" + kCrown11}, "", 14);
+    ASSERT_FALSE(own.frames.empty());
+    ASSERT_EQ(own.scene["mode"], 1) << "the string's transparent head";
+    EXPECT_EQ((*FindNamed(own.last(), "transparent head"))["on"], true);
+    EXPECT_EQ((*FindNamed(own.last(), "denture"))["on"], false);
     // On the screen: a button drawn pressed differs from itself unpressed in most of its face (a
     // one-pixel rim of another colour is not enough at the chair).
     EXPECT_GT(ChangedShare(shots[0], shots[3], named("roots")), 0.5) << "roots on and off look alike";

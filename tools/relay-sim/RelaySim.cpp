@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -229,32 +230,52 @@ int NumberOr(const std::string& text, int fallback) {
     return static_cast<int>(n);
 }
 
-// A small portrait: background, shoulders and head in colours taken from the patient number (any int,
-// the most negative one too: the arithmetic is unsigned).
-std::string PortraitPng(int w, int h, int patientNumber) {
+// A neutral portrait silhouette, the kind a practice shows for a patient without a photo: head and
+// shoulders in one soft tone on a calm background, both from a small palette of muted colours chosen
+// by the patient number (any int, the most negative one too: the arithmetic is unsigned), so that
+// patients differ and nothing looks like a fault. Edges are smoothed by 4 x 4 samples per pixel.
+std::string DemoPortraitPng(int w, int h, int patientNumber) {
+    struct Tone {
+        uint8_t bg[3], figure[3];
+    };
+    static constexpr Tone kTones[] = {
+        {{184, 196, 206}, {124, 138, 152}}, // blue-grey
+        {{190, 202, 184}, {128, 144, 124}}, // sage
+        {{214, 204, 186}, {156, 144, 126}}, // sand
+        {{178, 200, 200}, {118, 142, 144}}, // soft teal
+        {{196, 192, 206}, {136, 130, 150}}, // grey lavender
+    };
+    const Tone& tone = kTones[static_cast<unsigned>(patientNumber) % std::size(kTones)];
+    // Share of a pixel covered by the figure: a round head and a bust whose shoulders fall away, in
+    // units of the picture's width (the portrait keeps its shape in any frame) from the top centre.
+    const float ww = static_cast<float>(w), hw = static_cast<float>(h) / ww;
+    const auto inside = [hw](float x, float y) {
+        const float headY = hw * 0.36f, headR = 0.24f;
+        if (x * x + (y - headY) * (y - headY) < headR * headR) return true;
+        const float top = hw * 0.60f;                                          // of the shoulders
+        if (y > headY && y < top + 0.05f && std::fabs(x) < 0.11f) return true; // the neck
+        // Shoulders: as wide as most of the picture, their outer corners well rounded.
+        constexpr float kHalf = 0.46f, kRound = 0.20f;
+        const float ax = std::fabs(x);
+        if (y < top || ax > kHalf) return false;
+        if (ax < kHalf - kRound || y > top + kRound) return true;
+        const float dx = ax - (kHalf - kRound), dy = y - (top + kRound);
+        return dx * dx + dy * dy < kRound * kRound;
+    };
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
-    const unsigned seed = static_cast<unsigned>(patientNumber);
-    const uint8_t bg[3] = {static_cast<uint8_t>(90 + seed * 37u % 120u),
-                           static_cast<uint8_t>(110 + seed * 53u % 100u),
-                           static_cast<uint8_t>(140 + seed * 29u % 100u)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float fx = (x + 0.5f) / w - 0.5f, fy = (y + 0.5f) / h;
-            const bool head = (fx * fx) / 0.06f + ((fy - 0.35f) * (fy - 0.35f)) / 0.025f < 1.0f;
-            const bool body = fy > 0.62f && std::fabs(fx) < 0.45f - (1.0f - fy) * 0.6f;
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    covered += inside((x + (sx + 0.5f) / 4) / ww - 0.5f, (y + (sy + 0.5f) / 4) / ww);
+            const float a = covered / 16.0f;
+            // A faint light from above on the background.
+            const float light = 1.06f - 0.10f * (static_cast<float>(y) / std::max(1, h - 1));
             uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
-            if (head) {
-                p[0] = 232;
-                p[1] = 190;
-                p[2] = 160;
-            } else if (body) {
-                p[0] = 60;
-                p[1] = 70;
-                p[2] = 90;
-            } else {
-                p[0] = bg[0];
-                p[1] = bg[1];
-                p[2] = bg[2];
+            for (int c = 0; c < 3; ++c) {
+                const float bg = std::min(255.0f, tone.bg[c] * light);
+                p[c] = static_cast<uint8_t>(std::lround(bg + (tone.figure[c] - bg) * a));
             }
         }
     std::string png;
@@ -268,7 +289,7 @@ std::string PortraitPng(int w, int h, int patientNumber) {
 
 // A PNG that claims 5000 x 5000 pixels; its pixel data is never reached.
 std::string HugePngHeader() {
-    std::string png = PortraitPng(4, 4, 1);
+    std::string png = DemoPortraitPng(4, 4, 1);
     // IHDR width and height live at bytes 16..23; the CRC no longer matches, which a size check
     // before decoding never looks at.
     const uint32_t side = 5000;
@@ -300,6 +321,10 @@ struct Handoff {
     std::string body, contentType;
 };
 } // namespace
+
+std::string PortraitPng(int w, int h, int patientNumber) {
+    return DemoPortraitPng(w, h, patientNumber);
+}
 
 struct RelaySim::Impl {
     Options options;
@@ -632,7 +657,7 @@ Json RelaySim::Impl::Command(const Practice& p, const std::string& text) {
         if (!pat) return {{"error", 2}};
         const int w = std::clamp(NumberOr(args["maxwidth"], 0), 1, 512);
         const int h = std::clamp(NumberOr(args["maxheight"], 0), 1, 512);
-        std::string png = PortraitPng(w, h, NumberOr(pat->patnr, 0));
+        std::string png = DemoPortraitPng(w, h, NumberOr(pat->patnr, 0));
         switch (faults->photo.load()) {
         case PhotoMode::NotAnImage:
             png = "this is not an image";

@@ -92,6 +92,10 @@ bool SetFault(std::string_view spec, Options& options, Faults& faults, std::stri
 // One line per switch name, for usage texts.
 const std::vector<std::string>& FaultNames();
 
+// The PNG the stand-in sends as a patient's photo: a neutral portrait silhouette of w x h pixels in
+// calm colours that depend on the patient number.
+std::string PortraitPng(int w, int h, int patientNumber);
+
 class RelaySim {
 public:
     explicit RelaySim(Options options);
