@@ -48,15 +48,30 @@ std::string ChartPage::W(std::string_view key) const {
 }
 
 void ChartPage::Open(const std::array<std::string, 3>& strings, const std::string& title) {
+    Document d;
     for (int i = 0; i < 3; ++i) {
-        ToothChart c = ToothChart::FromFindings(strings[static_cast<size_t>(i)]);
-        c.stopRecord = -1;
-        charts[static_cast<size_t>(i)] = std::move(c);
+        d.charts[static_cast<size_t>(i)] = ToothChart::FromFindings(strings[static_cast<size_t>(i)]);
+        d.charts[static_cast<size_t>(i)].stopRecord = -1;
     }
-    SplitTitle(title, sName, sBirthDate);
+    SplitTitle(title, d.name, d.birthDate);
+    bOpen = true;
+    // The same chart again (back from its own 3D view) keeps its state; another one does not replace
+    // unsaved changes unasked: the page asks first.
+    if (d.charts == charts && d.name == sName && d.birthDate == sBirthDate) return;
+    if (bUnsaved) {
+        pendingOpen_ = std::move(d);
+        return;
+    }
+    Take(std::move(d));
+}
+
+void ChartPage::Take(Document d) {
+    charts = std::move(d.charts);
+    sName = std::move(d.name);
+    sBirthDate = std::move(d.birthDate);
     iTab = 0;
     bUnsaved = false;
-    bOpen = true;
+    pendingOpen_.reset();
 }
 
 bool ChartPage::OpenBundle(const std::filesystem::path& path, std::string* error) {
@@ -368,10 +383,21 @@ void ChartPage::DrawLeaveQuestion() {
     const engine::Rect box(Global::fWidth * 0.2f, Global::fHeight * 0.3f, Global::fWidth * 0.6f, 150);
     engine::GUI::Box(box, W("chartLeaveQuestion"));
     const float bw = (box.width - 60) / 2;
-    if (PageButton(engine::GUI::Button(engine::Rect(box.x + 20, box.y + 90, bw, 40), W("chartDiscard"))))
-        Leave();
-    if (PageButton(engine::GUI::Button(engine::Rect(box.x + 40 + bw, box.y + 90, bw, 40), W("chartKeep"))))
+    if (PageButton(engine::GUI::Button(engine::Rect(box.x + 20, box.y + 90, bw, 40), W("chartDiscard")))) {
+        // Discarding for another chart opens that one; discarding to leave leaves.
+        if (pendingOpen_) {
+            Take(std::move(*pendingOpen_));
+            selected_ = -1;
+            redraw_ = true;
+        } else {
+            Leave();
+        }
         asking_ = false;
+    }
+    if (PageButton(engine::GUI::Button(engine::Rect(box.x + 40 + bw, box.y + 90, bw, 40), W("chartKeep")))) {
+        pendingOpen_.reset();
+        asking_ = false;
+    }
 }
 
 // --- the page ------------------------------------------------------------------------------------
@@ -385,6 +411,7 @@ void ChartPage::Show(Gui* g) {
     title.alignment = engine::TextAnchor::MiddleLeft;
     engine::GUIStyle label = engine::GUI::CurrentSkin().label;
     label.alignment = engine::TextAnchor::MiddleRight;
+    if (pendingOpen_) asking_ = true;
     const bool modal = asking_ || listing_;
     engine::GUI::enabled = !modal;
 

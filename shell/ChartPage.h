@@ -57,6 +57,14 @@ private:
     void Say(const std::string& message);
     std::string W(std::string_view key) const;
 
+    struct Document {
+        std::array<ToothChart, 3> charts;
+        std::string name, birthDate;
+    };
+    // A chart that asked to be opened over unsaved changes, until the dentist answers.
+    inline static std::optional<Document> pendingOpen_;
+    static void Take(Document d);
+
     int selected_ = -1;             // the tooth whose menu is open
     std::vector<int> sides_;        // surfaces chosen for a filling or caries
     std::optional<int> bridgeFrom_; // a bridge waits for its second abutment

@@ -219,6 +219,10 @@ TEST(ChartPage, LeavingWithUnsavedChangesAsksAndASavedChartOpensAgain) {
     ASSERT_NE(file, list.controls.end()) << "the saved bundle is listed";
     ASSERT_TRUE(w.Press(file->name, now));
     now = w.Now();
+    // The reset tooth is an unsaved change too: opening another chart over it asks first.
+    ASSERT_TRUE(now.Has("Ungespeicherte Änderungen verwerfen?"));
+    ASSERT_TRUE(w.Press("Verwerfen", now));
+    now = w.Now();
     ASSERT_TRUE(w.Press("36", now));
     now = w.Now();
     EXPECT_TRUE(now.Has("Zahn 36: Krone, Gold")) << "the chart as it was saved";
