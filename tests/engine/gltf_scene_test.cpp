@@ -381,16 +381,22 @@ TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {
     auto* morph = head->GetComponent<MorphComponent>();
     auto* up = head->GetComponent<MorphUpdater>();
     const Mesh& base = *morph->baseMesh();
-    // the lowest point in front: the chin
+    // the lowest point in front above the throat: the chin (below it the neck runs into the shoulders,
+    // which stay where they are)
     size_t chin = 0;
     float lowestFront = 1e9f;
     for (size_t i = 0; i < base.vertices.size(); ++i)
-        if (base.vertices[i].z < -25 && base.vertices[i].y < lowestFront)
+        if (base.vertices[i].z < -25 && base.vertices[i].y > -90 && base.vertices[i].y < lowestFront)
             lowestFront = base.vertices[i].y, chin = i;
     morph->SetPercent("Mouth", 100);
     up->Recompute();
     const Mesh& def = *head->GetComponent<MeshFilter>()->mesh;
     EXPECT_LT(def.vertices[chin].y, base.vertices[chin].y - 15);
+    float shoulders = 0;
+    for (size_t i = 0; i < base.vertices.size(); ++i)
+        if (base.vertices[i].y < -125)
+            shoulders = std::max(shoulders, glm::distance(def.vertices[i], base.vertices[i]));
+    EXPECT_LT(shoulders, 0.5f) << "opening the mouth moves the shoulders";
 }
 
 // Nearest hit of a ray on a mesh placed by a transform (both faces of each triangle).

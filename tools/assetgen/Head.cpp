@@ -44,10 +44,12 @@ const Station kFace[] = {{120, 73, 79, 96, 40}, {100, 76, 83, 100, 40}, {85, 76,
                          {30, 69, 83, 85, 40},  {15, 65, 84, 79, 40},   {0, 61, 83, 73, 41},
                          {-12, 57, 80, 68, 42}, {-25, 53, 83, 63, 43},  {-36, 47, 79, 57, 44},
                          {-46, 40, 66, 51, 45}, {-56, 30, 46, 46, 46}};
-// The neck, from inside the head down to the base of the shoulders.
-const Station kNeck[] = {{40, 43, 37, 52, 50},   {-20, 45, 39, 56, 50},  {-50, 46, 41, 56, 49},
-                         {-80, 47, 43, 56, 48},  {-112, 51, 45, 58, 47}, {-132, 68, 48, 61, 47},
-                         {-150, 108, 52, 64, 47}};
+// The neck, from inside the head down into the slopes of the shoulders, which the pictures' frame
+// cuts: the body's end is never seen as a stand.
+const Station kNeck[] = {{40, 43, 37, 52, 50},    {-20, 45, 39, 56, 50},   {-50, 46, 41, 56, 49},
+                         {-80, 47, 43, 56, 48},   {-108, 51, 45, 58, 47},  {-124, 68, 52, 62, 47},
+                         {-138, 120, 62, 68, 47}, {-154, 168, 70, 74, 47}, {-172, 190, 74, 78, 47},
+                         {-190, 198, 76, 80, 47}};
 constexpr float kTop = kHeadTop, kBottom = kHeadBottom;
 
 template <size_t N> Station Interp(const Station (&st)[N], float y) {

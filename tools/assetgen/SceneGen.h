@@ -33,7 +33,7 @@ MeshData BuildTongue(); // jaw space
 // The layout of a face, shared by the head meshes and the skin textures painted onto them. The skin
 // is mapped by its cylinder angle theta (0 in front, u = (theta + pi) / 2 pi) and its height y
 // (v = (y - kHeadBottom) / (kHeadTop - kHeadBottom)), both in world space with the face towards -Z.
-constexpr float kHeadTop = 162, kHeadBottom = -150;
+constexpr float kHeadTop = 162, kHeadBottom = -190;
 struct FaceMarks {
     float x = 0;       // the skin's x at (theta, y)
     float lip = 0;     // 1 on the red of the lips
