@@ -33,6 +33,9 @@ if(EMSCRIPTEN)
     endif()
   endforeach()
   list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/viewer/HandoutMaker.cpp)
+  # The chart page draws its chart through the odontogram's cairo pixels: the browser's stand-in
+  # takes its place.
+  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/shell/ChartPage.cpp)
 else()
   list(FILTER _sarnevo_srcs EXCLUDE REGEX "/browser/")
 endif()
