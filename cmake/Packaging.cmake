@@ -11,12 +11,8 @@ set(SARNEVO_PACKAGE_MAINTAINER "Kaltero Sarnevo 3D team <sarnevo3d@kaltero.examp
     "Maintainer field of the Debian package")
 set(SARNEVO_HOMEPAGE "https://www.kaltero.example/sarnevo3d")
 
-# The package carries the version the app shows on its information page.
-file(STRINGS ${CMAKE_SOURCE_DIR}/shell/Global.h _version_line REGEX "std::string version = \"[0-9.]+\"")
-string(REGEX MATCH "[0-9]+(\\.[0-9]+)+" SARNEVO_PACKAGE_VERSION "${_version_line}")
-if(NOT SARNEVO_PACKAGE_VERSION)
-  message(FATAL_ERROR "no app version found in shell/Global.h for the package")
-endif()
+# The package carries the version the app shows on its information page (the project's, taken from it).
+set(SARNEVO_PACKAGE_VERSION ${PROJECT_VERSION})
 
 set(_pkg_src ${CMAKE_SOURCE_DIR}/packaging)
 set(_pkg_out ${CMAKE_BINARY_DIR}/packaging)

@@ -25,6 +25,7 @@ TEST_F(LinkTest, WholeSequenceFromParticipantToTheHandOver) {
     EXPECT_EQ(seen.contentType, "text/plain");
     EXPECT_EQ(seen.accept, "application/json");
     EXPECT_NE(seen.acceptEncoding.find("gzip"), std::string::npos);
+    EXPECT_EQ(seen.userAgent, "Sarnevo3D/" + Global::version) << "the version the information page shows";
 
     link->StartSession(demo_.relayNumber);
     ASSERT_TRUE(Idle());
