@@ -593,7 +593,8 @@ FaceMarks FaceMarksAt(bool woman, float theta, float y) {
         }
     }
     for (int sg = -1; sg <= 1; sg += 2) {
-        const float nx = (p.x - sg * 6.5f) / 3.6f, ny = (y - 18.6f) / 1.6f;
+        // the openings: ovals beside the columella, turned outwards at the back
+        const float nx = (p.x - sg * 5.0f) / 2.9f, ny = (y - 20.4f) / 1.1f;
         fm.nostril = std::max(fm.nostril, std::exp(-(nx * nx + ny * ny)));
     }
     return fm;

@@ -25,6 +25,9 @@ float Smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
+float Gauss2(float x, float c, float w) {
+    return std::exp(-std::pow((x - c) / w, 2.f));
+}
 
 struct Out {
     fs::path root;
@@ -433,8 +436,15 @@ Image SkinTexture(bool woman, uint32_t seed) {
                 vec3 lipC = red * (1 - 0.25f * std::exp(-std::pow(wy / 1.2f, 2.f)));
                 c = glm::mix(c, lipC, l);
             }
-            // soft shade under the nose, in the nostrils, at the mouth corners and under the chin
-            c *= 1 - 0.25f * fm.nostril;
+            // The nose's base faces down, away from the light, and reads dark already: its skin is a
+            // little lighter there, the columella between the nostrils too, and only the nostrils'
+            // openings are dark.
+            {
+                const float base = front * Gauss2(ax, 0.0f, 12.0f) * Gauss2(wy, 20.5f, 2.6f);
+                c *= 1 + 0.32f * base;
+                const float opening = Smooth(0.45f, 0.8f, fm.nostril);
+                c = glm::mix(c, vec3(0.2f, 0.1f, 0.09f), 0.8f * opening);
+            }
             c *= 1 - front * 0.08f * std::exp(-std::pow((ax - 27) / 6, 2.f) - std::pow(wy / 3, 2.f));
             // eyes: sclera, iris with its darker rim, pupil, the lash line, a catch light
             if (fm.eye > 0) {
