@@ -10,7 +10,7 @@ namespace sarnevo {
 
 struct ContentExpectations {
     // Keys per table: main, category, gallery, image, message.
-    int mainKeys = 46, categoryKeys = 14, galleryKeys = 105, imageKeys = 642, messageKeys = 27;
+    int mainKeys = 46, categoryKeys = 14, galleryKeys = 105, imageKeys = 642, messageKeys = 29;
     int titleMin = 6, titleMax = 60;   // image titles, in characters
     int descrMin = 63, descrMax = 283; // image descriptions, in characters
     int maxTrailingTabs = 10;          // gallery names

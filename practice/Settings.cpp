@@ -7,8 +7,10 @@
 #include "practice/ESConnect.h"
 #include "shell/Global.h"
 #include "shell/Icons.h"
+
 #include "viewer/HandoutMaker.h"
 #include "viewer/ToothWords.h"
+#include <cerrno>
 
 namespace sarnevo {
 
@@ -35,8 +37,12 @@ bool Settings::saveSettings() {
     // All are stored even when one fails: they live on for this run either way.
     const bool idSaved = Global::SetKalteroVesmiraID(kalterovesmiraid);
     std::string why = engine::PlayerPrefs::LastSaveError();
+    int errorNumber = engine::PlayerPrefs::LastSaveErrno();
     const bool switchSaved = Global::SetShowQorvelConnect(bShowSearch);
-    if (why.empty()) why = engine::PlayerPrefs::LastSaveError();
+    if (why.empty()) {
+        why = engine::PlayerPrefs::LastSaveError();
+        errorNumber = engine::PlayerPrefs::LastSaveErrno();
+    }
     engine::PlayerPrefs::SetString(handout::kPracticeNameKey, practiceName);
     engine::PlayerPrefs::SetString(handout::kPracticeAddressKey, practiceAddress);
     engine::PlayerPrefs::SetString(handout::kPracticePhoneKey, practicePhone);
@@ -46,7 +52,16 @@ bool Settings::saveSettings() {
     ESConnect::Reset();
     saveError.clear();
     if (idSaved && switchSaved && practiceSaved) return true;
-    saveError = Global::GetLMStr("settingsNotSaved") + " " + why;
+    // The user reads the common causes in the page's language, and the file; the log has the detail.
+    const std::string file = engine::PlayerPrefs::path().string();
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        saveError = Global::GetLMStr("settingsNotSaved") + " " + Global::GetLMStr("settingsDiskFull") + " (" +
+                    file + ")";
+    else if (errorNumber == EROFS || errorNumber == EACCES || errorNumber == EPERM || errorNumber == ENOTDIR)
+        saveError = Global::GetLMStr("settingsNotSaved") + " " + Global::GetLMStr("settingsNotWritable") +
+                    " (" + file + ")";
+    else
+        saveError = Global::GetLMStr("settingsNotSaved") + " " + why;
     engine::Log::Error("settings: " + why);
     return false;
 }

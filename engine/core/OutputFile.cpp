@@ -38,7 +38,7 @@ OutputFile::OutputFile(fs::path target, mode_t mode) : target_(std::move(target)
     final_ = FollowLinks(target_);
     std::error_code ec;
     if (fs::is_directory(final_, ec)) {
-        Fail("it is a folder");
+        Fail("it is a folder", EISDIR);
         return;
     }
     // A name nobody can guess, made here and nowhere else: a link planted at a predictable name is
@@ -54,7 +54,7 @@ OutputFile::OutputFile(fs::path target, mode_t mode) : target_(std::move(target)
     if (fd_ < 0) {
         const int e = errno;
         temp_.clear();
-        Fail(std::strerror(e));
+        Fail(std::strerror(e), e);
     }
 }
 
@@ -62,9 +62,10 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
-void OutputFile::Fail(std::string cause) {
+void OutputFile::Fail(std::string cause, int errorNumber) {
     if (!error_.empty()) return; // the first cause is the one that matters
     cause_ = std::move(cause);
+    errorNumber_ = errorNumber;
     error_ = "cannot write " + target_.string() + ": " + cause_;
     Discard();
 }
@@ -88,11 +89,11 @@ bool OutputFile::Write(const void* data, size_t size) {
         const ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail(std::strerror(errno));
+            Fail(std::strerror(errno), errno);
             return false;
         }
         if (n == 0) { // never seen, but a loop on it would never end
-            Fail(std::strerror(EIO));
+            Fail(std::strerror(EIO), EIO);
             return false;
         }
         p += n;
@@ -108,17 +109,17 @@ bool OutputFile::Commit() {
         return false;
     }
     if (::fsync(fd_) != 0) {
-        Fail(std::strerror(errno));
+        Fail(std::strerror(errno), errno);
         return false;
     }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
-        Fail(std::strerror(errno));
+        Fail(std::strerror(errno), errno);
         return false;
     }
     if (::rename(temp_.c_str(), final_.c_str()) != 0) {
-        Fail(std::strerror(errno));
+        Fail(std::strerror(errno), errno);
         return false;
     }
     committed_ = true;

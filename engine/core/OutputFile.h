@@ -45,16 +45,19 @@ public:
     const std::string& error() const { return error_; }
     // The cause alone ("No space left on device").
     const std::string& cause() const { return cause_; }
+    // The system's error number of the cause (ENOSPC, EROFS, ...), 0 when it has none.
+    int errorNumber() const { return errorNumber_; }
     const std::filesystem::path& target() const { return target_; }
 
 private:
-    void Fail(std::string cause);
+    void Fail(std::string cause, int errorNumber = 0);
 
     std::filesystem::path target_; // as given, for messages
     std::filesystem::path final_;  // the file that is replaced (a link's target)
     std::filesystem::path temp_;
     int fd_ = -1;
     bool committed_ = false;
+    int errorNumber_ = 0;
     std::string error_, cause_;
 };
 

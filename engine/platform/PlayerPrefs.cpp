@@ -27,6 +27,7 @@ struct Store {
     // could not be moved aside): Save must not replace it.
     std::string keepFile;
     std::string lastError; // why the last Save failed
+    int lastErrno = 0;
 };
 Store& st() {
     static Store s;
@@ -229,12 +230,16 @@ void DeleteAll() {
 const std::string& LastSaveError() {
     return st().lastError;
 }
+int LastSaveErrno() {
+    return st().lastErrno;
+}
 
 bool Save() {
     EnsureLoaded();
     Store& s = st();
     const auto& f = s.file;
     s.lastError.clear();
+    s.lastErrno = 0;
     if (!s.keepFile.empty()) {
         s.lastError = f.string() + " is kept as it is, as " + s.keepFile;
         Log::Error("preferences not saved: " + s.lastError);
@@ -250,6 +255,7 @@ bool Save() {
         std::filesystem::create_directories(f.parent_path(), ec);
         if (ec) {
             s.lastError = "the folder " + f.parent_path().string() + " cannot be made: " + ec.message();
+            s.lastErrno = ec.value();
             Log::Error("preferences not saved: " + s.lastError);
             return false;
         }
@@ -260,6 +266,7 @@ bool Save() {
     out.Write(text);
     if (!out.Commit()) {
         s.lastError = out.error();
+        s.lastErrno = out.errorNumber();
         Log::Error("preferences not saved: " + s.lastError);
         return false;
     }

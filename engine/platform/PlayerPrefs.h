@@ -29,5 +29,7 @@ void DeleteAll();
 bool Save();
 // Why the last Save failed ("cannot write …: Read-only file system"); empty after a good one.
 const std::string& LastSaveError();
+// Its system error number (ENOSPC, EROFS, ENOTDIR, ...); 0 when the cause has none.
+int LastSaveErrno();
 
 } // namespace engine::PlayerPrefs

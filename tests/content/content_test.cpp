@@ -164,7 +164,7 @@ const char* const kMessageKeys =
     "qorvelas_QueryEmpty handoutSaved handoutFindingsFailed handoutFolderFailed handoutWriteFailed "
     "settingsNotSaved netRefused netUnreachable netNoName netTimeout netDropped netTls netHandoff "
     "netRedirect "
-    "netTooLarge netFailed rootsUnderGum";
+    "netTooLarge netFailed rootsUnderGum settingsDiskFull settingsNotWritable";
 
 std::set<std::string> Words(const char* text) {
     std::istringstream in(text);

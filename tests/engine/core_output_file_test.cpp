@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,7 @@ TEST_F(PrefsFile, ALinkedStoreStaysALinkAndAFailedSaveSaysWhy) {
     EXPECT_FALSE(engine::PlayerPrefs::Save());
     EXPECT_NE(engine::PlayerPrefs::LastSaveError().find("Not a directory"), std::string::npos)
         << engine::PlayerPrefs::LastSaveError();
+    EXPECT_EQ(engine::PlayerPrefs::LastSaveErrno(), ENOTDIR);
 
     // A full disk: the store keeps what it had.
     engine::PlayerPrefs::SetPath(link);
@@ -170,6 +172,7 @@ TEST_F(PrefsFile, ALinkedStoreStaysALinkAndAFailedSaveSaysWhy) {
         EXPECT_FALSE(engine::PlayerPrefs::Save());
     }
     EXPECT_NE(engine::PlayerPrefs::LastSaveError().find("File too large"), std::string::npos);
+    EXPECT_EQ(engine::PlayerPrefs::LastSaveErrno(), EFBIG);
     EXPECT_NE(Slurp(real).find("4711"), std::string::npos);
 }
 

@@ -336,7 +336,12 @@ TEST_P(PatientScreensIn, ASaveThatFailsSaysWhyAndKeepsWhatWasEntered) {
     for (const auto& c : p.now().controls)
         if (c.kind == "label" && c.text.rfind(notSaved, 0) == 0) why = &c;
     ASSERT_NE(why, nullptr) << Texts(p.now());
-    EXPECT_NE(why->text.find("Not a directory"), std::string::npos) << why->text;
+    // The cause in the page's language, and the file.
+    EXPECT_NE(why->text.find(*w.lang == 'd' ? "der Ordner der Einstellungen ist nicht beschreibbar"
+                                            : "the settings folder cannot be written"),
+              std::string::npos)
+        << why->text;
+    EXPECT_NE(why->text.find("/sarnevo/prefs.json)"), std::string::npos) << why->text;
     EXPECT_EQ(FieldOf(p.now())->text, "920001") << "the entered number stays";
     ASSERT_NE(p.now().Find(w.on, "toggle"), nullptr);
     EXPECT_TRUE(p.now().Find(w.on, "toggle")->on);
