@@ -12,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
 #include "scene/Interface.h"
 #include "shell/AppSkin.h"
 #include "shell/GarbageCollector.h"
@@ -114,7 +115,9 @@ public:
 private:
     engine::Routine AfterFirstFrame() {
         co_await engine::NextFrame{};
-        if (!sarnevo::Global::bIn3DScene) engine::PreloadGltf("Scenes/brenvik");
+        if (sarnevo::Global::bIn3DScene) co_return;
+        engine::PreloadGltf("Scenes/brenvik");
+        engine::Renderer::WarmUp();
     }
 };
 

@@ -133,11 +133,12 @@ void BM_HandOverLoadedScene(benchmark::State& state) {
 BENCHMARK(BM_HandOverLoadedScene)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The head scene loaded for the first time (from a 2D scene). Arg 0: its file read on the spot, as a
-// platform without threads does; budget under 600 ms. Arg 1: read ahead while the first page shows,
-// as the app does; budget under 150 ms and at most 3 frames.
+// platform without threads does; budget under 600 ms. Arg 1: read ahead and the programs warmed while
+// the first page shows, as the app does; budget under 150 ms and at most 3 frames. Arg 2: read ahead
+// without the warm-up, to see what it saves (first_ms, each case run alone in its own process).
 void BM_HandOverFirstLoad(benchmark::State& state) {
     OpenOnce();
-    const bool readAhead = state.range(0) == 1;
+    const bool readAhead = state.range(0) >= 1, warmUp = state.range(0) == 1;
     const std::string dense = sarnevo::bench::DenseFindings();
     std::vector<double> ms;
     int frames = 0;
@@ -149,8 +150,10 @@ void BM_HandOverFirstLoad(benchmark::State& state) {
         sarnevo::Global::b3dMode = false;
         engine::Engine::Frame(kFrame);
         if (readAhead) {
+            // What the app does after its first page is drawn, while the user looks at it.
             engine::PreloadGltf("Scenes/brenvik");
-            engine::FinishPreloads(); // the user looks at the first page meanwhile
+            if (warmUp) engine::Renderer::WarmUp();
+            engine::FinishPreloads();
         }
         state.ResumeTiming();
         const auto t0 = Clock::now();
@@ -160,6 +163,9 @@ void BM_HandOverFirstLoad(benchmark::State& state) {
     }
     state.counters["frames_max"] = frames;
     state.counters["median_ms"] = Median(ms);
+    // The first time in the process: the only one in which the programs' code is still to be made
+    // (run this case alone to see it).
+    if (!ms.empty()) state.counters["first_ms"] = ms.front();
     sarnevo::bench::Budget(state, "ms", readAhead ? 150 : 600);
     if (readAhead) sarnevo::bench::Budget(state, "frames", 3);
     if (!Itf()) state.SkipWithError("the generated head scene is missing (build the assets)");
@@ -320,7 +326,13 @@ BENCHMARK(BM_GestureStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3000)->Uni
 // Registered last: it unloads and reloads the head scene five times, and after that this software
 // rasteriser draws the scene's textures more slowly (see-through frame about 1.1 x the bare pass
 // before, 1.3-1.4 after, with the same draws and no uploads), which would colour the frames above.
-BENCHMARK(BM_HandOverFirstLoad)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandOverFirstLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

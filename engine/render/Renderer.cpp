@@ -12,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OverlayImage.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/Programs.h"
 
 #include <algorithm>
@@ -1055,6 +1056,79 @@ void Renderer::RenderScene() {
     }
     DrawQuads(overlays);
     BindVao(0);
+}
+
+void Renderer::WarmUp() {
+    State& s = st();
+    if (!s.ready) return;
+    // A software rasteriser generates a program's code for each set of states at its first draw, so
+    // a first 3D frame would pay for every look it shows. A quad is drawn once per look, light count
+    // and blend state into a pixel of its own.
+    auto quad = Primitives::Quad();
+    GpuMesh* gm = PrepareMesh(*quad);
+    if (!gm) return;
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, 1, 1);
+        ForgetState();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        const Visible v{nullptr, gm, quad.get(), Matrix4x4(1), glm::mat3(1), false, {}};
+        const glm::mat4 vp(1);
+        const glm::mat3 view(1);
+        for (const char* name : {"Diffuse", "Bumped Diffuse", "Transparent/Diffuse",
+                                 "Transparent/VertexLit with Z", "Unlit/Texture", "Unlit/Transparent"}) {
+            Material m(Shader::Find(name));
+            m.color = {1, 1, 1, 0.5f};
+            const DrawItem it{&v, 0, &m, m.renderQueue(), 0};
+            for (int lights = 1; lights <= 2; ++lights) {
+                PassLights L;
+                L.count = lights;
+                for (int i = 0; i < lights; ++i) {
+                    L.dir[i * 3 + 2] = -1;
+                    L.color[i * 3] = L.color[i * 3 + 1] = L.color[i * 3 + 2] = 0.5f;
+                }
+                for (const bool cw : {false, true}) {
+                    ++s.pass; // lights are sent once per pass
+                    SetFrontClockwise(cw);
+                    SetColorWrite(true);
+                    SetBlend(false);
+                    SetDepthWrite(true);
+                    DrawItemNow(it, vp, view, L, false, {});
+                    SetBlend(true);
+                    SetDepthWrite(false);
+                    DrawItemNow(it, vp, view, L, false, {});
+                    SetBlend(false);
+                    SetColorWrite(false);
+                    SetDepthWrite(true);
+                    DrawItemNow(it, vp, view, L, true, {});
+                }
+            }
+        }
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, s.target);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    BindVao(0);
+    SetColorWrite(true);
+    SetDepthWrite(true);
+    SetBlend(false);
+    ForgetState();
+    s.stats = {};
 }
 
 void Renderer::RenderDrawList(const DrawList& list) {

@@ -41,6 +41,10 @@ bool ready();
 void SetTargetFramebuffer(unsigned fbo);
 unsigned targetFramebuffer();
 
+// Draws every look once, out of sight, so that a first frame that shows them finds their code made
+// (a software rasteriser makes it at a program's first draw in each state). Call when a hitch costs
+// nothing, after the first frame.
+void WarmUp();
 // Render stage: cameras and overlay images.
 void RenderScene();
 // Present stage: the GUI's quads, in list order, over the 3D view.

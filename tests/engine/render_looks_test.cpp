@@ -255,5 +255,26 @@ TEST_F(RenderTest, DepthOnlySubMeshesOfOneObjectShareADrawAndStillHide) {
     EXPECT_EQ(engine::Renderer::lastFrame().drawCalls, 4);
 }
 
+// The warm-up draws every look out of sight: the frames after it look exactly as before, whatever
+// state it went through.
+TEST_F(RenderTest, WarmingUpTheProgramsChangesNoPixelOfTheNextFrame) {
+    AddCamera("Camera", {0.1f, 0.2f, 0.3f, 1});
+    AddFrontLight();
+    AddQuad("Diffuse", {1, 0, 0, 1}, {-0.5f, 0, 0});
+    AddQuad("Transparent/Diffuse", {0, 1, 0, 0.5f}, {0.5f, 0, -0.5f});
+    engine::DrawCommand gui;
+    gui.rect = {10, 10, 30, 20};
+    gui.color = {0, 0, 1, 0.5f};
+    engine::CurrentDrawList().Add(gui);
+    const engine::Image before = Render();
+    engine::Renderer::WarmUp();
+    const engine::Image after = Render();
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    int differ = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i)
+        differ += ColorDistance(before.pixels[i], after.pixels[i]) != 0;
+    EXPECT_EQ(differ, 0);
+}
+
 } // namespace
 } // namespace sarnevo::test
