@@ -41,7 +41,7 @@ const char* ModeName(int m) {
 }
 
 // How long the note on roots under an opaque gum stays.
-constexpr float kRootsHintSeconds = 6;
+constexpr float kRootsHintSeconds = 8;
 
 struct HeadButton {
     float x;
@@ -328,8 +328,9 @@ void DentureControl::DrawRootsHint() {
     st.wordWrap = true;
     st.alignment = engine::TextAnchor::MiddleCenter;
     const engine::Color keep = engine::GUI::color;
-    // Fully there for most of its time, then gone within the last second.
-    engine::GUI::color.a = std::min(1.0f, fRootsHintAlpha_ * kRootsHintSeconds);
+    // Fading all the while, as the handout's messages do: a screen that only redraws when its picture
+    // changes keeps drawing until the note is gone.
+    engine::GUI::color.a = fRootsHintAlpha_;
     // Above the head row and the handout's own messages, clear of the photo in the corner.
     const float w = std::min(600.0f, Global::fWidth - 240);
     engine::GUI::Label(engine::Rect((Global::fWidth - w) / 2, Global::fHeight - 170, w, 50),
