@@ -155,6 +155,9 @@ void ChartPage::Back() {
 
 void ChartPage::Leave() {
     bOpen = false;
+    // Back to the 3D screen it came from, as it was left (its scene stands).
+    if (bFrom3D) Global::b3dMode = true;
+    bFrom3D = false;
     asking_ = false;
     listing_ = false;
     selected_ = -1;

@@ -29,6 +29,7 @@ public:
     inline static int iTab = 0;
     inline static std::string sName, sBirthDate; // the patient, for the bundle and the 3D screen's title
     inline static bool bUnsaved = false;         // changed since it was opened, saved or read
+    inline static bool bFrom3D = false;          // opened from the 3D screen: leaving returns there
 
     // Opens the page on three findings strings (empty ones are healthy) and a title in the practice
     // link's form ("Given Family, *DD.MM.YYYY, #number").

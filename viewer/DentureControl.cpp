@@ -310,6 +310,7 @@ void DentureControl::DrawHeadButtons() {
         else
             ChartPage::Open({TransferParams::param1, TransferParams::param1, TransferParams::param1}, "");
         Global::SetOff3DMode();
+        ChartPage::bFrom3D = true;
     }
 }
 

@@ -184,6 +184,27 @@ TEST(ChartPage, TheHandoutButtonMakesTheHandoutOfTheChartedPlans) {
     fs::remove_all(dir);
 }
 
+// From the 3D screen: its chart button opens the chart of the string shown, and back returns there.
+TEST(ChartPage, The3DScreensChartButtonOpensTheStringShownAndBackReturnsThere) {
+    const fs::path dir = fs::temp_directory_path() / ("sarnevo-chart-3d-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ChartWalk w("en", dir);
+    w.run.extraArgs = {"--findings", "6|0||21|36||14|36|0|3|0|-1|-1|-1||14|36|0|4|9|-1|-1|-1||"};
+    w.frame = 90;
+    DumpedFrame now = w.Now();
+    ASSERT_EQ(now.page, "3d");
+    ASSERT_TRUE(w.Press("chart", now));
+    now = w.Now();
+    ASSERT_EQ(now.page, "chart");
+    ASSERT_TRUE(w.Press("36", now));
+    now = w.Now();
+    EXPECT_TRUE(now.Has("Tooth 36: crown, gold")) << "the chart of the string shown";
+    ASSERT_TRUE(w.Press("Back", now));
+    now = w.Now();
+    EXPECT_EQ(now.page, "3d");
+    fs::remove_all(dir);
+}
+
 TEST(ChartPage, LeavingWithUnsavedChangesAsksAndASavedChartOpensAgain) {
     const fs::path dir = fs::temp_directory_path() / ("sarnevo-chart-open-" + std::to_string(::getpid()));
     fs::create_directories(dir);
