@@ -295,8 +295,11 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
 
     auto transfer = Track(
         HttpTransfer::Start(MakeRequest(kalteroServer + "/" + url, std::move(b), false), &sslCheckState));
-    while (!transfer->isDone())
+    // The answer is read in a later frame than the one that sent the request, however fast it comes
+    // back on an open connection: every request shows its busy state for at least a frame.
+    do
         co_await engine::NextFrame{};
+    while (!transfer->isDone());
     // Cancelled by a reset of the link: the answer belongs to the conversation before it.
     if (transfer->cancelled()) co_return;
     std::optional<HttpResponse> response = transfer->response();
@@ -316,8 +319,9 @@ engine::Routine ESConnect::POST(std::string url, std::string b, CallReadResponse
                 "app_id=" + FormEncode("qorvel.online") + "&app_version=" + FormEncode("1.0") +
                 "&app_platform=" + FormEncode(platform) + "&locale=" + FormEncode("de_DE") + "&device_id=";
             transfer = Track(HttpTransfer::Start(MakeRequest(target, form, true), &sslCheckState));
-            while (!transfer->isDone())
+            do
                 co_await engine::NextFrame{};
+            while (!transfer->isDone());
             if (transfer->cancelled()) co_return;
             response = transfer->response();
             failure = transfer->error();
