@@ -1,4 +1,5 @@
 // Loading the generated head scene and the per-change costs of its morphs.
+#include "bench/Budget.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Morph.h"
 #include "engine/assets/GltfLoader.h"
@@ -31,6 +32,7 @@ void BM_LoadHeadScene(benchmark::State& state) {
         Resources::Clear();
         state.ResumeTiming();
     }
+    sarnevo::bench::Budget(state, "ms", 600);
 }
 BENCHMARK(BM_LoadHeadScene)->Unit(benchmark::kMillisecond);
 
@@ -51,6 +53,7 @@ void BM_MouthMorph(benchmark::State& state) {
         up->Recompute();
     }
     SceneManager::UnloadAll();
+    sarnevo::bench::Budget(state, "us", 2000);
 }
 BENCHMARK(BM_MouthMorph)->Unit(benchmark::kMicrosecond);
 
@@ -72,6 +75,7 @@ void BM_GumRecession(benchmark::State& state) {
         up->Recompute();
     }
     SceneManager::UnloadAll();
+    sarnevo::bench::Budget(state, "us", 1000);
 }
 BENCHMARK(BM_GumRecession)->Unit(benchmark::kMicrosecond);
 

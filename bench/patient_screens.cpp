@@ -5,6 +5,7 @@
 //   BM_SearchToRows   the search button's release to the first frame that shows the result rows
 //   BM_PickTo3D       a row's release to the first 3D frame with the patient's findings applied
 // Both report the median and the longest single frame seen during the measured spans.
+#include "bench/Budget.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -214,6 +215,8 @@ void BM_SearchToRows(benchmark::State& state) {
         if (!RowsShown()) state.SkipWithError("no rows after the search");
     }
     Report(state, ms, w.longestFrameMs, w.frames);
+    sarnevo::bench::Budget(state, "median_ms", 50);
+    sarnevo::bench::Budget(state, "frames_over_50ms", 0);
 }
 BENCHMARK(BM_SearchToRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -272,6 +275,8 @@ void BM_PickTo3D(benchmark::State& state) {
     }
     Report(state, ms, w.longestFrameMs, pickFrames);
     state.counters["first_pick_ms"] = first;
+    sarnevo::bench::Budget(state, "median_ms", 150);
+    sarnevo::bench::Budget(state, "frames_over_50ms", 0);
 }
 BENCHMARK(BM_PickTo3D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

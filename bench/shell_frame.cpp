@@ -2,6 +2,7 @@
 // main screen in one Layout and one Repaint pass, as in every frame without input, on a 2560 x 1600
 // tablet showing the 1248 x 780 canvas; heap allocations per frame are counted (none in steady state).
 // And the cold start: process start to the first drawn home frame of the release app, headless.
+#include "bench/Budget.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -68,11 +69,13 @@ void BM_PageFrameWithToolbarAndBanner(benchmark::State& state) {
     state.counters["allocs/frame"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
     engine::SceneManager::UnloadAll();
+    sarnevo::bench::Budget(state, "us", 300);
+    sarnevo::bench::Budget(state, "allocs", 0);
 }
 // 3: the information page (name, version, contact block, the privacy button) in its frame.
 BENCHMARK(BM_PageFrameWithToolbarAndBanner)->Arg(3)->ArgName("page")->Unit(benchmark::kMicrosecond);
 
-// Budget: under 1 s from process start to the first drawn home frame (release build, 1248 x 780).
+// Budget: under 0.5 s from process start to the first drawn home frame (release build, 1248 x 780).
 void BM_ColdStart(benchmark::State& state) {
     const std::string app = std::filesystem::path(SARNEVO_BENCH_ASSETS).parent_path() / "bin" / "sarnevo";
     const std::string prefs = (std::filesystem::temp_directory_path() / "sarnevo-bench-cold.json").string();
@@ -85,6 +88,7 @@ void BM_ColdStart(benchmark::State& state) {
             break;
         }
     }
+    sarnevo::bench::Budget(state, "ms", 500);
 }
 BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
