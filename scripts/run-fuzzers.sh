@@ -23,7 +23,10 @@ for bin in build/fuzz/bin/fuzz_*; do
   corpus=fuzz/corpus/${name#fuzz_}
   mkdir -p "$tmp/$name"
   log="$tmp/$name.log"
-  if ! "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$tmp/$name" "$corpus" >"$log" 2>&1; then
+  # A fixed seed: a slower machine runs a prefix of the same sequence of inputs, so what passed here
+  # passes there; a new finding comes from a change, not from the dice.
+  if ! "$bin" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$tmp/$name" "$corpus" \
+    >"$log" 2>&1; then
     echo "fuzz: $name failed:"
     tail -40 "$log"
     status=1
