@@ -1,7 +1,6 @@
 #include "practice/HttpTransfer.h"
 
 #include <curl/curl.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -18,42 +17,12 @@ namespace sarnevo {
 namespace {
 constexpr size_t kMaxBody = 32u << 20; // an answer larger than this is no answer of ours
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return std::string(s);
-}
-
-void PercentEncodeInto(std::string& out, std::string_view v, bool form) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : v) {
-        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (alnum || c == '-' || c == '_' || c == '.' || (form ? c == '*' : c == '~')) {
-            out += static_cast<char>(c);
-        } else if (form && c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-}
-
-std::string PercentEncode(std::string_view v, bool form) {
-    std::string out;
-    out.reserve(v.size());
-    PercentEncodeInto(out, v, form);
-    return out;
 }
 } // namespace
 
@@ -150,9 +119,6 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
     void operator()(curl_slist* s) const { curl_slist_free_all(s); }
-};
-struct BioDeleter {
-    void operator()(BIO* b) const { BIO_free(b); }
 };
 
 // Sets options until one is refused; the first refusal is kept with the option's name.
@@ -267,25 +233,7 @@ struct HttpTransfer::Exchange {
     }
 };
 
-// --- HttpResponse, TrustAnchors -------------------------------------------------------------------
-
-bool HttpResponse::HasHeader(std::string_view name) const {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](auto& h) { return EqualsIgnoreCase(h.first, name); });
-}
-
-std::string HttpResponse::GetHeader(std::string_view name) const {
-    for (auto& h : headers)
-        if (EqualsIgnoreCase(h.first, name)) return h.second;
-    return {};
-}
-
-void X509Deleter::operator()(X509* c) const {
-    X509_free(c);
-}
-void X509StoreDeleter::operator()(X509_STORE* s) const {
-    X509_STORE_free(s);
-}
+// --- TrustAnchors: the platform's roots come with them ---------------------------------------
 
 bool TrustAnchors::BuildStore(std::string* error) {
     X509StorePtr s(X509_STORE_new());
@@ -299,35 +247,6 @@ bool TrustAnchors::BuildStore(std::string* error) {
     X509_STORE_set_flags(s.get(), X509_V_FLAG_PARTIAL_CHAIN);
     store_ = std::move(s);
     return true;
-}
-
-bool TrustAnchors::Add(std::string_view bytes, std::string* error) {
-    size_t before = certs_.size();
-    if (bytes.find("-----BEGIN CERTIFICATE-----") != std::string_view::npos) {
-        std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-        while (bio) {
-            X509Ptr c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-            if (!c) break;
-            certs_.push_back(std::move(c));
-        }
-    } else {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (X509Ptr c(d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))); c)
-            certs_.push_back(std::move(c));
-    }
-    if (certs_.size() == before) {
-        if (error) *error = "not an X.509 certificate";
-        return false;
-    }
-    return true;
-}
-
-// --- TransferError --------------------------------------------------------------------------------
-
-std::string TransferError::ToString() const {
-    const std::string& why = detail.empty() ? message : detail;
-    if (code == 0) return cause.empty() ? why : cause + " (" + why + ")"; // refused by us, not by libcurl
-    return (cause.empty() ? message : cause) + " (curl " + std::to_string(code) + ": " + why + ")";
 }
 
 // --- HttpTransfer ---------------------------------------------------------------------------------
@@ -623,20 +542,6 @@ bool HttpTransfer::WaitForCompletionAfter(uint64_t seen, std::chrono::millisecon
     Shared& s = Shared::Get();
     std::unique_lock lock(s.doneMutex);
     return s.doneCv.wait_for(lock, bound, [&] { return s.completions > seen; });
-}
-
-std::string FormEncode(std::string_view v) {
-    return PercentEncode(v, true);
-}
-std::string QueryEncode(std::string_view v) {
-    return PercentEncode(v, false);
-}
-void AppendQueryEncoded(std::string& out, std::string_view v) {
-    PercentEncodeInto(out, v, false);
-}
-
-bool IsHttpsUrl(std::string_view url) {
-    return url.size() > 8 && EqualsIgnoreCase(url.substr(0, 8), "https://");
 }
 
 } // namespace sarnevo

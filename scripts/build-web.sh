@@ -17,18 +17,10 @@ log() { echo "build-web: $*"; }
 # ---- Debian packages ---------------------------------------------------------------------------------
 packages=(emscripten icu-devtools dpkg-dev xz-utils gzip brotli netpbm libjpeg-turbo-progs libstb-dev libtinygltf-dev libglm-dev
   nlohmann-json3-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+source scripts/lib-packages.sh
+need_packages "${packages[@]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 # Source packages need a deb-src entry for the mirror the machine already uses.
 if ! apt-get source --print-uris -qq freetype >/dev/null 2>&1 || [ -z "$(apt-get source --print-uris -qq freetype 2>/dev/null)" ]; then

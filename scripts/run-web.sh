@@ -13,17 +13,8 @@ while [ $# -gt 0 ]; do
 done
 case "$port" in '' | *[!0-9]*) echo "run-web: --port must be a number" >&2; exit 2 ;; esac
 [ -f build/web/index.html ] || bash scripts/build-web.sh
-missing=()
-for p in nginx libnginx-mod-http-brotli-static; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/lib-packages.sh
+need_packages nginx libnginx-mod-http-brotli-static
 brotli_module=/usr/lib/nginx/modules/ngx_http_brotli_static_module.so
 load_brotli="" brotli_static=""
 if [ -f "$brotli_module" ]; then

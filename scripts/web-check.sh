@@ -11,18 +11,8 @@ root=$PWD
 log() { echo "web-check: $*"; }
 start=$SECONDS
 
-packages=(chromium nginx)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/lib-packages.sh
+need_packages chromium nginx
 
 bash scripts/build-web.sh
 log "site built (at $((SECONDS - start)) s)"
