@@ -538,6 +538,87 @@ TEST_F(HeadScene, SkinStaysClosedAndUnfoldedAsTheMouthOpens) {
     }
 }
 
+TEST_F(HeadScene, TheOpenMouthShowsItsInsideFromTheFrontAndObliquely) {
+    // Every ray through the open lips, from in front and from the three-quarter views either side,
+    // meets a face turned towards it first: the pouch's inside, a tooth's gum or the skin. A face met
+    // from behind is culled when drawn and the background would show through the mouth.
+    const float yawDeg[] = {0, 35, -35};
+    for (const char* name : {"man_head", "woman_head"}) {
+        SCOPED_TRACE(name);
+        GameObject* head = scene->FindAny(name);
+        ASSERT_TRUE(head);
+        for (float open : {0.4f, 1.0f}) {
+            SCOPED_TRACE("open " + std::to_string(open));
+            OpenMouth(scene, head, open);
+            const Mesh& m = *head->GetComponent<MeshFilter>()->mesh;
+            std::vector<Vector3> w;
+            for (const Vector3& v : m.vertices)
+                w.push_back(head->transform()->TransformPoint(v));
+            for (float yaw : yawDeg) {
+                SCOPED_TRACE("yaw " + std::to_string(yaw));
+                const float a = yaw * 3.14159265f / 180, pitch = 5 * 3.14159265f / 180;
+                const Vector3 dir = glm::normalize(head->transform()->TransformDirection(Vector3(
+                    -std::sin(a) * std::cos(pitch), -std::sin(pitch), std::cos(a) * std::cos(pitch))));
+                // the triangles binned across the view, so that each ray tests only its own cell
+                const Vector3 up = glm::normalize(glm::cross(dir, Vector3(1, 0, 0)));
+                const Vector3 side = glm::cross(up, dir);
+                const float cell = 2;
+                std::map<std::pair<int, int>, std::vector<size_t>> bins;
+                std::vector<uint32_t> tris;
+                for (int s = 0; s < m.subMeshCount(); ++s)
+                    tris.insert(tris.end(), m.GetTriangles(s).begin(), m.GetTriangles(s).end());
+                for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                    Vector2 lo(1e9f), hi(-1e9f);
+                    for (int k = 0; k < 3; ++k) {
+                        const Vector2 p(glm::dot(w[tris[i + k]], side), glm::dot(w[tris[i + k]], up));
+                        lo = glm::min(lo, p), hi = glm::max(hi, p);
+                    }
+                    for (int bx = int(std::floor(lo.x / cell)); bx <= int(std::floor(hi.x / cell)); ++bx)
+                        for (int by = int(std::floor(lo.y / cell)); by <= int(std::floor(hi.y / cell)); ++by)
+                            bins[{bx, by}].push_back(i);
+                }
+                int rays = 0, seenFromBehind = 0, throughTheHead = 0;
+                // aimed at points just behind the lips, inside the head: every ray meets something
+                for (float x = -20; x <= 20; x += 2)
+                    for (float y = -12; y <= 3; y += 1) {
+                        const Vector3 target = head->transform()->TransformPoint(Vector3(x, y, -30));
+                        const Vector3 from = target - dir * 300.0f;
+                        float best = 1e9f;
+                        bool facing = false;
+                        const auto bin = bins.find({int(std::floor(glm::dot(from, side) / cell)),
+                                                    int(std::floor(glm::dot(from, up) / cell))});
+                        if (bin != bins.end())
+                            for (size_t i : bin->second) {
+                                const Vector3 p0 = w[tris[i]], e1 = w[tris[i + 1]] - p0,
+                                              e2 = w[tris[i + 2]] - p0;
+                                const Vector3 pv = glm::cross(dir, e2);
+                                const float det = glm::dot(e1, pv);
+                                if (std::fabs(det) < 1e-9f) continue;
+                                const Vector3 q = from - p0;
+                                const float u = glm::dot(q, pv) / det;
+                                if (u < 0 || u > 1) continue;
+                                const Vector3 r = glm::cross(q, e1);
+                                const float v = glm::dot(dir, r) / det;
+                                if (v < 0 || u + v > 1) continue;
+                                const float d = glm::dot(e2, r) / det;
+                                if (d > 0 && d < best)
+                                    best = d, facing = glm::dot(glm::cross(e1, e2), dir) < 0;
+                            }
+                        ++rays;
+                        if (best == 1e9f)
+                            ++throughTheHead;
+                        else if (!facing)
+                            ++seenFromBehind;
+                    }
+                EXPECT_EQ(throughTheHead, 0) << "of " << rays << " rays";
+                // one ray grazing a fold at the lips' corner may slip onto a face turned away
+                EXPECT_LE(seenFromBehind, 1) << "rays that meet a face from behind, of " << rays;
+            }
+        }
+        OpenMouth(scene, head, 0);
+    }
+}
+
 TEST_F(HeadScene, AGapIsAHealedRidgeOfGumOverTheSocket) {
     // The gap object of a missing tooth is gum, not a tooth: the gum's texture of its jaw; seen from
     // the biting side it covers the socket the gum leaves round the tooth's neck; it stays below the

@@ -722,10 +722,28 @@ HeadMeshes BuildHead(bool woman) {
                     if (k == K) backRing[c] = v;
                 }
             }
+            // One winding for the whole half, taken where the pouch is round: at rest the strip next
+            // to the lips lies flat in the mouth line, where a test against a centre point cannot tell
+            // its sides apart, and a strip wound the wrong way shows the background once the mouth
+            // opens.
+            const int cm = nc / 2, km = K / 2;
+            const vec3 n0 = glm::cross(m.pos[grid[cm + 1][km]] - m.pos[grid[cm][km]],
+                                       m.pos[grid[cm + 1][km + 1]] - m.pos[grid[cm][km]]);
+            const vec3 mid =
+                (m.pos[grid[cm][km]] + m.pos[grid[cm + 1][km]] + m.pos[grid[cm + 1][km + 1]]) / 3.0f;
+            const bool flip = glm::dot(n0, mid - vec3(0, 0, zC)) > 0; // faces inwards when not flipped
+            auto tri = [&](uint32_t x, uint32_t y, uint32_t z) {
+                if (glm::length(glm::cross(m.pos[y] - m.pos[x], m.pos[z] - m.pos[x])) < 1e-9f) return;
+                if (flip)
+                    m.Tri(lower ? 2 : 1, x, z, y);
+                else
+                    m.Tri(lower ? 2 : 1, x, y, z);
+            };
             for (int c = 0; c + 1 < nc; ++c)
-                for (int k = 0; k < K; ++k)
-                    quad(lower ? 2 : 1, grid[c][k], grid[c + 1][k], grid[c + 1][k + 1], grid[c][k + 1],
-                         vec3(0, 0, zC), true);
+                for (int k = 0; k < K; ++k) {
+                    tri(grid[c][k], grid[c + 1][k], grid[c + 1][k + 1]);
+                    tri(grid[c][k], grid[c + 1][k + 1], grid[c][k + 1]);
+                }
         }
     }
     // Ears.
