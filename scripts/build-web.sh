@@ -15,7 +15,7 @@ jobs=${SARNEVO_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 log() { echo "build-web: $*"; }
 
 # ---- Debian packages ---------------------------------------------------------------------------------
-packages=(emscripten icu-devtools dpkg-dev xz-utils gzip brotli netpbm libjpeg-turbo-progs libstb-dev libtinygltf-dev libglm-dev
+packages=(emscripten ninja-build icu-devtools dpkg-dev xz-utils gzip brotli netpbm libjpeg-turbo-progs libstb-dev libtinygltf-dev libglm-dev
   nlohmann-json3-dev fonts-dejavu-core)
 source scripts/lib-packages.sh
 need_packages "${packages[@]}"

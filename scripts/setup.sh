@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 preset=${1:-dev}
 
 packages=(
-  build-essential cmake pkg-config git file
+  build-essential cmake ninja-build pkg-config git file
   libssl-dev libcurl4-openssl-dev curl nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglm-dev
   libtinygltf-dev libstb-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core libicu-dev
