@@ -197,6 +197,10 @@ log "assets from $assets"
 
 # ---- The app --------------------------------------------------------------------------------------------
 log "the app"
+# A page tree made by another generator (older checkouts used Makefiles) cannot be configured again.
+if [ -f "$root/build/web-cmake/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$root/build/web-cmake/CMakeCache.txt"; then
+  rm -rf "$root/build/web-cmake"
+fi
 emcmake cmake --preset web -DSARNEVO_WEB_DEPS="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs"
 bash packaging/web/make-site.sh "$root/build/web-cmake" "$assets" "$root/build/web"

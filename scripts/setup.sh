@@ -37,5 +37,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # SARNEVO_CONFIGURE_ARGS: further -D options for the configure step (scripts/run-fuzzers.sh).
 # shellcheck disable=SC2086
+# A tree made by another generator (older checkouts used Makefiles) cannot be configured again: start it
+# afresh.
+tree=build/$preset
+if [ -f "$tree/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$tree/CMakeCache.txt"; then
+  echo "setup: $tree was made by another generator; setting it up afresh"
+  rm -rf "$tree"
+fi
 cmake --preset "$preset" ${SARNEVO_CONFIGURE_ARGS:-} >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
