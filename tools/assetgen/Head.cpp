@@ -114,12 +114,13 @@ Style StyleOf(bool woman) {
 // Height of the upper lip's red border over x (the bow of the upper lip) and of the lower lip's.
 float UpperBorder(const Style& s, float x) {
     const float ax = std::fabs(x), t = std::min(1.0f, ax / s.mouthHalf);
-    return 0.6f + (s.upperRed - 0.6f) * std::pow(1 - t * t, 0.6f) + 1.1f * Gauss(ax, 5.5f, 2.6f) -
-           0.9f * Gauss(x, 0, 2.2f);
+    return 0.6f + (s.upperRed - 0.6f) * std::pow(1 - t * t, 0.75f) + 1.3f * Gauss(ax, 5.5f, 2.6f) -
+           1.0f * Gauss(x, 0, 2.2f);
 }
 float LowerBorder(const Style& s, float x) {
     const float t = std::min(1.0f, std::fabs(x) / s.mouthHalf);
-    return -(0.6f + (s.lowerRed - 0.6f) * std::pow(1 - t * t, 0.55f));
+    // fullest in the middle, thinning to the corners
+    return -(0.6f + (s.lowerRed - 0.6f) * std::pow(1 - t * t, 0.85f));
 }
 float LipRed(const Style& s, float x, float y) {
     if (std::fabs(x) > s.mouthHalf + 1) return 0;
@@ -272,13 +273,17 @@ struct Shape {
             const float b = UpperBorder(s, x), r = y / b;
             float p =
                 r < 1 ? 0.25f + 0.75f * (1 - (1 - r) * (1 - r)) : std::exp(-std::pow((y - b) / 1.3f, 2.f));
-            return s.lips * 5.8f * along * p - 2.6f * Gauss(y, 0, 1.0f) * along;
+            // the tubercle: the middle of the upper lip's red bulges over the closing line
+            const float tubercle = 1.1f * Gauss(x, 0, 4.0f) * Gauss(r, 0.35f, 0.35f);
+            return s.lips * (5.8f * along * p + tubercle) - 2.6f * Gauss(y, 0, 1.0f) * along;
         }
         const float b = -LowerBorder(s, x), r = -y / b;
         float p =
             r < 1 ? (0.25f + 0.75f * std::sqrt(std::max(0.0f, 1 - (1 - r) * (1 - r)))) * (1 - 0.25f * r * r)
                   : 0.75f * std::exp(-std::pow((-y - b) / 2.4f, 2.f));
-        return s.lips * 4.2f * std::pow(along, 1.6f) * p - 2.6f * Gauss(y, 0, 1.0f) * along;
+        // the lower lip's pillow: fuller in the middle, tucked in under the upper lip at the corners
+        return s.lips * 4.2f * std::pow(along, 1.6f) * p * (0.9f + 0.2f * Gauss(x, 0, 9.0f)) -
+               2.6f * Gauss(y, 0, 1.0f) * along;
     }
 
     // The eyeball seen through the lids, blended into the face around the eye.
@@ -567,6 +572,13 @@ FaceMarks FaceMarksAt(bool woman, float theta, float y) {
     fm.x = p.x;
     const float ax = std::fabs(p.x);
     fm.lip = LipRed(s, p.x, y);
+    if (ax < s.mouthHalf + 4) {
+        const float ub = UpperBorder(s, p.x), lb = LowerBorder(s, p.x);
+        fm.lipAt = y >= 0 ? std::min(1.0f, y / ub) : -std::min(1.0f, y / lb);
+        fm.lipCorner = Gauss(ax, s.mouthHalf, 2.5f) * Gauss(y, -0.3f, 2.0f);
+        fm.lipRoll = Gauss(y, ub + 0.55f, 0.45f) * (1 - Smooth(s.mouthHalf - 6, s.mouthHalf, ax));
+        fm.lipShade = Gauss(y, lb - 1.8f, 1.7f) * (1 - Smooth(s.mouthHalf - 8, s.mouthHalf, ax));
+    }
     fm.eye = EyeOpen(s, ax, y);
     const float ir = std::hypot(ax - s.eyeX + 0.4f, y - s.eyeY - 0.4f);
     fm.iris = fm.eye * Smooth(6.0f, 5.4f, ir);

@@ -44,6 +44,10 @@ struct FaceMarks {
     float brow = 0;    // brow hair
     float hair = 0;    // scalp hair (the man's short hair; under the woman's hair object)
     float nostril = 0;
+    float lipAt = 0;     // across the red: 0 at the closing line, 1 at the upper border, -1 at the lower
+    float lipCorner = 0; // 1 in the corners of the mouth
+    float lipRoll = 0;   // the pale line of skin along the upper lip's border
+    float lipShade = 0;  // the shadow the lower lip casts on the skin below it
 };
 FaceMarks FaceMarksAt(bool woman, float theta, float y);
 

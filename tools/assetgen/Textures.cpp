@@ -432,9 +432,22 @@ Image SkinTexture(bool woman, uint32_t seed) {
             // lips: deeper at the line where they meet, a soft edge to the skin
             {
                 const vec3 red = woman ? vec3(0.74f, 0.33f, 0.36f) : vec3(0.69f, 0.45f, 0.42f);
-                float l = fm.lip * (0.9f + 0.1f * Noise2(u * 600, v * 200, seed + 4));
-                vec3 lipC = red * (1 - 0.25f * std::exp(-std::pow(wy / 1.2f, 2.f)));
+                // fine vertical furrows, the upper lip a shade darker (it faces down), a soft sheen
+                // across the middle of the lower lip, the closing line dark and narrow
+                const float furrows = Noise2(u * 2600, v * 90, seed + 4);
+                float l = fm.lip * (0.92f + 0.08f * Noise2(u * 600, v * 200, seed + 10));
+                vec3 lipC = red * (0.9f + 0.12f * furrows);
+                lipC *= 1 - 0.1f * Smooth(0.1f, 0.6f, fm.lipAt);
+                lipC = glm::mix(lipC, vec3(0.95f, 0.72f, 0.7f),
+                                0.32f * std::exp(-std::pow((fm.lipAt + 0.45f) / 0.2f, 2.f)) *
+                                    std::exp(-std::pow(fm.x / 11, 2.f)));
+                lipC *= 1 - 0.14f * Smooth(-0.65f, -1.0f, fm.lipAt);
+                lipC *= 1 - 0.45f * std::exp(-std::pow(wy / 0.8f, 2.f)) -
+                        0.15f * std::exp(-std::pow(wy / 2.2f, 2.f));
                 c = glm::mix(c, lipC, l);
+                c *= 1 - 0.35f * fm.lipCorner;
+                c *= 1 + 0.07f * fm.lipRoll;
+                c *= 1 - 0.14f * fm.lipShade * (1 - fm.lip);
             }
             // The nose's base faces down, away from the light, and reads dark already: its skin is a
             // little lighter there, the columella between the nostrils too, and only the nostrils'
@@ -442,6 +455,18 @@ Image SkinTexture(bool woman, uint32_t seed) {
             {
                 const float base = front * Gauss2(ax, 0.0f, 12.0f) * Gauss2(wy, 20.5f, 2.6f);
                 c *= 1 + 0.32f * base;
+                // Under a light from the viewer the nose has little shading of its own: a sheen along
+                // the bridge and on the tip, its side walls a shade deeper, and the crease round each
+                // wing give it its shape from the front; the wings are a little rosier.
+                const float t = std::clamp((70 - wy) / 44, 0.0f, 1.0f), wN = 6 + 4 * t * t;
+                const float bridge = Smooth(66, 56, wy) * Smooth(27, 33, wy);
+                c *= 1 + front * (0.07f * bridge * Gauss2(ax, 0, 2.2f) +
+                                  0.1f * Gauss2(ax, 0, 4.0f) * Gauss2(wy, 28.5f, 3.2f));
+                c *= 1 - front * 0.09f * bridge * Gauss2(ax, 0.85f * wN, 2.2f);
+                const float dw = std::hypot((ax - 11) / 4.6f, (wy - 22) / 4.2f);
+                const float crease = Gauss2(dw, 1.0f, 0.16f) * Smooth(8.5f, 11.5f, ax + 0.6f * (wy - 22));
+                c *= 1 - front * 0.2f * crease;
+                c = glm::mix(c, vec3(0.88f, 0.56f, 0.52f), front * 0.12f * Smooth(1.1f, 0.6f, dw));
                 const float opening = Smooth(0.45f, 0.8f, fm.nostril);
                 c = glm::mix(c, vec3(0.2f, 0.1f, 0.09f), 0.8f * opening);
             }
