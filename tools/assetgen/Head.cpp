@@ -560,6 +560,13 @@ void AddEar(MeshData& m, const Shape& sh, float side, std::vector<float>& weight
 
 } // namespace
 
+float HairLock(float theta, float t) {
+    // noise read on a circle, so that the locks close up where the hair's grid meets itself behind
+    const float phase =
+        theta * 12 + 1.6f * Fbm2(3 * std::cos(theta) + 2 * t, 3 * std::sin(theta) - 2 * t, 17, 2);
+    return std::pow(std::fabs(std::sin(phase)), 0.6f);
+}
+
 FaceMarks FaceMarksAt(bool woman, float theta, float y) {
     static const Shape man(false), wom(true);
     const Shape& sh = woman ? wom : man;
@@ -792,9 +799,13 @@ HeadMeshes BuildHead(bool woman) {
             const float fringe = 112 + 8 * std::cos(a * 3.2f) + 6 * Smooth(-0.6f, 0.6f, th);
             const float sideLock = -30.0f;
             const float back = -78.0f + 6 * std::cos(th * 2);
-            float e = fringe + (sideLock - fringe) * Smooth(0.62f, 0.95f, a);
+            // the locks beside the face grow longer towards the back: a front edge swept back from the
+            // temple to below the ear, so that in profile the cheek stays in sight
+            float e = fringe + (sideLock - fringe) * Smooth(0.72f, 1.35f, a);
             e += (back - e) * Smooth(1.25f, 1.7f, a);
-            return e + 7 * (Fbm2(th * 5.0f, 0.5f, 91, 3) - 0.5f) + 4 * (Noise2(th * 18, 0.5f, 92) - 0.5f);
+            // (noise read on a circle: the ends meet where the grid closes behind)
+            const float c = std::cos(th), sn = std::sin(th);
+            return e + 7 * (Fbm2(5 * c, 5 * sn, 91, 3) - 0.5f) + 4 * (Noise2(18 * c, 18 * sn, 92) - 0.5f);
         };
         auto shell = [&](int i, int j, float inset) {
             const float th = -kPi + 2 * kPi * i / HU;
@@ -815,7 +826,12 @@ HeadMeshes BuildHead(bool woman) {
             float off =
                 8.0f + 6.0f * Smooth(150, 105, ys) * Smooth(0.5f, 1.2f, a) + 3.0f * Smooth(130, 100, y);
             off *= 0.55f + 0.45f * Smooth(0.2f, 0.6f, a) + 0.35f * Smooth(0.62f, 0.2f, a);
-            off += 2.2f * Fbm2(th * 7, y * 0.04f, 7, 3) +
+            // lift over the crown and fullness over the back of the head, as a cut with body has
+            off += 3.5f * Smooth(105, 140, ys) + 5.0f * Gauss(y, 72, 28) * Smooth(1.5f, 2.5f, a);
+            // the locks: rounded ridges falling from the parting, deeper towards the ends, so that
+            // the light finds strands of hair and not one sheet
+            off += (1.2f + 3.2f * Smooth(100, 30, y)) * HairLock(th, t) * Smooth(140, 112, y);
+            off += 2.2f * Fbm2(7 * std::cos(th) + y * 0.04f, 7 * std::sin(th), 7, 3) +
                    1.6f * std::sin(y * 0.11f + th * 3) * Smooth(80, 40, y) - inset;
             const float hang = std::max(0.0f, 70 - y);
             // below the temples the locks hang and swing out a little, their ends curl in

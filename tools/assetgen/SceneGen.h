@@ -50,5 +50,8 @@ struct FaceMarks {
     float lipShade = 0;  // the shadow the lower lip casts on the skin below it
 };
 FaceMarks FaceMarksAt(bool woman, float theta, float y);
+// The woman's hair falls in locks: 1 on the crest of a lock, 0 in the groove between two, at the
+// angle theta around the head and t down the hair (0 at the crown, 1 at the ends).
+float HairLock(float theta, float t);
 
 } // namespace assetgen

@@ -531,6 +531,9 @@ Image HairTexture(uint32_t seed) {
                                 0.12f * std::exp(-std::pow((v - 0.45f) / 0.06f, 2.f));
             vec3 c = glm::mix(dark, light, std::clamp(t, 0.0f, 1.0f));
             c = glm::mix(c, vec3(0.62f, 0.46f, 0.3f), sheen * (0.5f + 0.5f * fine));
+            // the grooves between the locks lie in shade, their crests catch the light
+            const float lock = HairLock(-kPi + 2 * kPi * u, 1 - v), below = Smooth(0.8f, 0.6f, v);
+            c *= 1 - below * (0.4f * (1 - lock) - 0.12f * lock * lock);
             img.at(x, y) = ToRgba(c);
         }
     return img;
