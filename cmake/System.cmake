@@ -1,4 +1,7 @@
-# The system code is one library: its folders reach each other through Global and static fields.
+# The system is one library per folder, linked in the order of cmake/Layers.cmake: scene, fhir, shell,
+# viewer, then gallery and practice; sarnevo_system is all of them, for the app, tools and tests.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 # The findings reader and tooth catalogue form a small library of their own, so that tools, checks and
 # benchmarks that only read findings strings need nothing else.
 set(_findings_srcs
@@ -39,20 +42,43 @@ if(EMSCRIPTEN)
 else()
   list(FILTER _sarnevo_srcs EXCLUDE REGEX "/browser/")
 endif()
-add_library(sarnevo_system STATIC ${_sarnevo_srcs})
-target_include_directories(sarnevo_system PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(sarnevo_system PUBLIC sarnevo_findings sarnevo_fhir engine OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
-                                            nlohmann_json::nlohmann_json ICU::uc ICU::i18n
-                                     PRIVATE PkgConfig::CAIRO PkgConfig::STB sarnevo_warnings)
-target_compile_definitions(sarnevo_system PUBLIC SARNEVO_VERSION="${PROJECT_VERSION}")
 
 # The edition: one function in one object file. Everything links the main edition's from this archive;
 # the second edition's executable links its own object, which the linker takes before the archive.
 add_library(sarnevo_edition_main STATIC ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
 target_include_directories(sarnevo_edition_main PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_edition_main PRIVATE engine sarnevo_warnings)
-target_link_libraries(sarnevo_system PUBLIC sarnevo_edition_main)
 add_library(sarnevo_edition_second OBJECT ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
 target_include_directories(sarnevo_edition_second PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(sarnevo_edition_second PRIVATE engine sarnevo_warnings)
 target_compile_definitions(sarnevo_edition_second PRIVATE SARNEVO_SECOND_EDITION)
+
+# sarnevo_folder_library(<folder> <libraries below it>...): the folder's sources as sarnevo_<folder>.
+function(sarnevo_folder_library folder)
+  set(_srcs ${_sarnevo_srcs})
+  list(FILTER _srcs INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/")
+  add_library(sarnevo_${folder} STATIC ${_srcs})
+  target_include_directories(sarnevo_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(sarnevo_${folder} PUBLIC ${ARGN} PRIVATE sarnevo_warnings)
+endfunction()
+
+sarnevo_folder_library(scene sarnevo_findings engine nlohmann_json::nlohmann_json)
+sarnevo_folder_library(shell sarnevo_scene sarnevo_fhir sarnevo_edition_main nlohmann_json::nlohmann_json)
+sarnevo_folder_library(viewer sarnevo_shell ICU::uc)
+target_link_libraries(sarnevo_viewer PRIVATE PkgConfig::CAIRO PkgConfig::STB)
+sarnevo_folder_library(gallery sarnevo_viewer nlohmann_json::nlohmann_json ICU::uc ICU::i18n)
+sarnevo_folder_library(practice sarnevo_viewer OpenSSL::SSL OpenSSL::Crypto CURL::libcurl nlohmann_json::nlohmann_json)
+target_compile_definitions(sarnevo_practice PRIVATE SARNEVO_VERSION="${PROJECT_VERSION}")
+# Where the shell and the 3D screen still reach up (the layering check lists the includes): linked as
+# a cycle of archives until each is turned round.
+target_link_libraries(sarnevo_shell PUBLIC sarnevo_viewer sarnevo_gallery sarnevo_practice)
+target_link_libraries(sarnevo_viewer PUBLIC sarnevo_gallery)
+
+add_library(sarnevo_system INTERFACE)
+target_link_libraries(sarnevo_system INTERFACE sarnevo_gallery sarnevo_practice sarnevo_viewer sarnevo_shell
+                                               sarnevo_fhir sarnevo_scene sarnevo_findings engine)
+
+# Every build checks the layering, so an include against the order stops the build where it is made.
+add_custom_target(sarnevo_layering ALL
+                  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayering.cmake
+                  COMMENT "Checking the layering of the sources" VERBATIM)

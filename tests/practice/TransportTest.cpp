@@ -3,20 +3,17 @@
 #include "tests/practice/LinkFixture.h"
 #include "tests/practice/Messages.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Process.h"
 
 #include "practice/PracticeCheck.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
-
-extern char** environ;
 
 namespace sarnevo::test {
 namespace {
@@ -210,8 +207,6 @@ CommandRun RunCheckCommand(const relaysim::RelaySim& sim, const std::vector<std:
     const auto dir = std::filesystem::temp_directory_path() /
                      ("sarnevo-check-" + std::to_string(::getpid()) + "-" + std::to_string(sim.port()));
     std::filesystem::create_directories(dir);
-    const std::string in = (dir / "password").string(), out = (dir / "report").string();
-    std::ofstream(in) << sim.demo().password << "\n";
 
     std::vector<std::string> args = {SARNEVO_APP_BINARY,
                                      "practice-check",
@@ -227,32 +222,15 @@ CommandRun RunCheckCommand(const relaysim::RelaySim& sim, const std::vector<std:
                                      "--assets",
                                      engine::Resources::root().string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("SARNEVO_PREFS=" + (dir / "prefs.json").string());
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    for (auto& e : env)
-        envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    std::map<std::string, std::string> env = {{"SARNEVO_PREFS", (dir / "prefs.json").string()}};
+    for (const std::string& e : extraEnv)
+        env[e.substr(0, e.find('='))] = e.substr(e.find('=') + 1);
 
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const test::Output out = test::RunProgram(args, env, sim.demo().password + "\n");
+    EXPECT_FALSE(out.timedOut) << "practice-check did not end";
     CommandRun run;
-    pid_t pid = 0;
-    int status = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    EXPECT_EQ(spawned, 0) << argv[0];
-    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid)
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream report(out);
+    run.exitCode = out.exitCode;
+    std::istringstream report(out.out);
     for (std::string line; std::getline(report, line);)
         run.lines.push_back(line);
     std::filesystem::remove_all(dir);
