@@ -17,9 +17,9 @@
 #include "shell/AppSkin.h"
 #include "shell/GarbageCollector.h"
 #include "shell/Global.h"
-#include "shell/HeadScene.h"
 #include "shell/Icons.h"
 #include "shell/Startup.h"
+#include "viewer/HeadScene.h"
 #include "viewer/Testcontainer.h"
 #include "viewer/TouchCameraController.h"
 

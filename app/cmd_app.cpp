@@ -22,9 +22,9 @@
 #include "practice/ESConnect.h"
 #include "scene/Interface.h"
 #include "scene/SceneDump.h"
-#include "shell/ChartPage.h"
-#include "shell/FhirHandOver.h"
 #include "shell/Global.h"
+#include "viewer/ChartPage.h"
+#include "viewer/FhirHandOver.h"
 #include "viewer/TransferParams.h"
 
 #include <cstdio>
@@ -204,7 +204,7 @@ int RunApp(const Args& args) {
                     h.photo = photo;
                     h.patient = true;
                 }
-                sarnevo::Global::HandOverTo3D(h);
+                sarnevo::TransferParams::HandOverTo3D(h);
             }
         }
     };

@@ -18,8 +18,8 @@
 #include "shell/AppSkin.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
-#include "shell/HeadScene.h"
 #include "viewer/DentureControl.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TransferParams.h"
 
 #include <benchmark/benchmark.h>
@@ -86,7 +86,7 @@ void Lap(Walk& w) {
                 sarnevo::TransferParams::HandOver h;
                 h.findings = "6|0||" + *with3d->Param3D;
                 h.title = gal.Text;
-                sarnevo::Global::HandOverTo3D(h, engine::FindObjectOfType<sarnevo::DentureControl>());
+                sarnevo::TransferParams::HandOverTo3D(h, engine::FindObjectOfType<sarnevo::DentureControl>());
                 w.Frames(40);
                 if (sarnevo::Global::b3dMode && engine::FindObjectOfType<sarnevo::Interface>()) ++w.views3d;
                 sarnevo::Global::SetOff3DMode();

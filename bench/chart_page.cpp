@@ -39,7 +39,7 @@ static void BM_ChartRedraw(benchmark::State& state) {
 BENCHMARK(BM_ChartRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // No budget of its own: what "Show in 3D" adds to the practice link's hand-over (the same
-// Global::HandOverTo3D, measured by bench_screen3d) is writing the three strings, here per chart.
+// TransferParams::HandOverTo3D, measured by bench_screen3d) is writing the three strings, here per chart.
 static void BM_ChartToFindings(benchmark::State& state) {
     const sarnevo::ToothChart c = Busy();
     for (auto _ : state)

@@ -8,8 +8,8 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/headless/Headless.h"
 #include "scene/Interface.h"
-#include "shell/HeadScene.h"
 #include "viewer/HandoutMaker.h"
+#include "viewer/HeadScene.h"
 
 #include <benchmark/benchmark.h>
 #include <sched.h>

@@ -24,10 +24,10 @@
 #include "scene/Interface.h"
 #include "shell/AppSkin.h"
 #include "shell/Global.h"
-#include "shell/HeadScene.h"
 #include "shell/KalteroAd.h"
 #include "tools/relay-sim/RelaySim.h"
 #include "viewer/DentureControl.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TransferParams.h"
 
 #include <benchmark/benchmark.h>

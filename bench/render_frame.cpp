@@ -16,7 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TouchCameraController.h"
 
 #include <benchmark/benchmark.h>

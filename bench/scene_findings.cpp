@@ -11,7 +11,7 @@
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TouchCameraController.h"
 
 #include <benchmark/benchmark.h>

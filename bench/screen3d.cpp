@@ -25,8 +25,8 @@
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/Global.h"
-#include "shell/HeadScene.h"
 #include "viewer/DentureControl.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TouchCameraController.h"
 #include "viewer/TransferParams.h"
 

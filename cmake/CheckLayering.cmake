@@ -11,22 +11,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 # Includes that still reach up while they are being turned round, as "<file> -> <include>". Nothing
 # else may; an entry that no longer occurs is reported so that it is taken out.
 set(_pending
-  "shell/HeadScene.cpp -> viewer/DentureControl.h"
-  "shell/HeadScene.cpp -> viewer/TouchCameraController.h"
   "shell/Global.cpp -> gallery/Data.h"
-  "shell/Global.cpp -> viewer/DentureControl.h"
   "shell/Gui.cpp -> gallery/GalIndex.h"
   "shell/Gui.cpp -> gallery/Gallery.h"
   "shell/Gui.cpp -> gallery/Home.h"
   "shell/Gui.cpp -> practice/PatSearch.h"
   "shell/Gui.cpp -> practice/Settings.h"
+  "shell/Gui.cpp -> viewer/ChartPage.h"
   "shell/TolmiraDialog.cpp -> gallery/Data.h"
-  "shell/Global.h -> viewer/TransferParams.h"
-  "shell/FhirHandOver.cpp -> viewer/TransferParams.h"
-  "shell/ChartPage.cpp -> viewer/DentureControl.h"
-  "shell/ChartPage.cpp -> viewer/Handout.h"
-  "shell/ChartPage.cpp -> viewer/Odontogram.h"
-  "shell/ChartPage.cpp -> viewer/ToothWords.h"
   "viewer/DentureControl.cpp -> gallery/Gallery.h"
   "viewer/HandoutMaker.cpp -> gallery/Data.h"
   "viewer/HandoutMaker.cpp -> gallery/Img.h")

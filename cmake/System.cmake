@@ -38,7 +38,7 @@ if(EMSCRIPTEN)
   list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/viewer/HandoutMaker.cpp)
   # The chart page draws its chart through the odontogram's cairo pixels: the browser's stand-in
   # takes its place.
-  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/shell/ChartPage.cpp)
+  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/viewer/ChartPage.cpp)
 else()
   list(FILTER _sarnevo_srcs EXCLUDE REGEX "/browser/")
 endif()

@@ -11,7 +11,7 @@
 #include "scene/Definitions.h"
 #include "scene/FindingsCheck.h"
 #include "scene/Interface.h"
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -379,7 +379,7 @@ void Gallery::Show3DButton() {
     // The male head first, then the image's own commands.
     h.findings = "6|0||" + *img.Param3D;
     h.title = galleryName + " - " + Global::GetLITitle(img.Text);
-    Global::HandOverTo3D(h, gameObject()->GetComponent<DentureControl>());
+    TransferParams::HandOverTo3D(h, gameObject()->GetComponent<DentureControl>());
 }
 
 } // namespace sarnevo

@@ -729,7 +729,7 @@ void ESConnect::ReadPatientBefund(const std::optional<Json>& jsonResponse) {
     // next link asks again. The 3D screen's controller shares the link's object in the head scene;
     // elsewhere there is none.
     if (photoInFlight_ && !Global::bIn3DScene) photoAfterSwitch = currPatId;
-    Global::HandOverTo3D(
+    TransferParams::HandOverTo3D(
         {std::move(d1), std::move(d2), std::move(d3), std::move(title), TransferParams::patImg, true},
         GetComponent<DentureControl>());
 }

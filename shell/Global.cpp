@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "gallery/Data.h"
-#include "viewer/DentureControl.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -128,36 +127,6 @@ std::shared_ptr<engine::Texture2D> Global::MakeTexture(const engine::Color& col)
     tex->SetPixel(0, 0, col);
     tex->Apply();
     return tex;
-}
-
-void Global::Load3DHead(DentureControl* dc) {
-    DentureControl::NotifyNewCall();
-    b3dMode = true;
-    if (!bIn3DScene) {
-        // The head scene's controller shows TransferParams when it starts; from then on the app stays
-        // in that scene.
-        engine::SceneManager::LoadScene(LvlHead);
-        return;
-    }
-    if (!dc) {
-        dc = engine::FindObjectOfType<DentureControl>();
-        engine::Log::Warning("Load3DHead: called without the 3D screen controller; using the scene's");
-    }
-    if (dc)
-        dc->InitDenture();
-    else
-        engine::Log::Error("Load3DHead: the head scene has no 3D screen controller");
-}
-
-void Global::HandOverTo3D(const TransferParams::HandOver& h, DentureControl* dc) {
-    TransferParams::Clear();
-    TransferParams::param1 = h.findings;
-    TransferParams::param2 = h.plan;
-    TransferParams::param3 = h.alt;
-    TransferParams::paramWindowTitle = h.title;
-    TransferParams::patImg = h.photo;
-    TransferParams::bPatMode = h.patient;
-    Load3DHead(dc);
 }
 
 std::string Global::HeadSceneLoadError() {

@@ -6,7 +6,6 @@
 #include "engine/gui/GUIContent.h"
 #include "engine/gui/GUIStyle.h"
 #include "shell/Lang.h"
-#include "viewer/TransferParams.h"
 
 #include <memory>
 #include <optional>
@@ -144,9 +143,9 @@ public:
     // --- start-up and scene switching ---
     // Switches to the 3D screen for what TransferParams holds: sets b3dMode and loads the head scene
     // unless it is the active one. dc is the 3D screen controller of the caller's object, or none.
+    // Defined with the 3D screen (viewer/TransferParams.cpp); pages go through
+    // TransferParams::HandOverTo3D.
     static void Load3DHead(class DentureControl* dc);
-    // The one way into the 3D screen: clears TransferParams, fills it from h and calls Load3DHead.
-    static void HandOverTo3D(const TransferParams::HandOver& h, class DentureControl* dc = nullptr);
     // Why the head scene did not load ("<file>: <reason>", one line) while it is the active scene;
     // empty when it loaded or another scene is active. The 3D screen shows it instead of an empty
     // denture, and the app's headless runs end with it as a failure.

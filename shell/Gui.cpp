@@ -14,12 +14,12 @@
 #include "practice/Settings.h"
 #include "scene/Interface.h"
 #include "shell/AppHelp.h"
-#include "shell/ChartPage.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
 #include "shell/Info.h"
 #include "shell/KalteroAd.h"
 #include "shell/Lang.h"
+#include "viewer/ChartPage.h"
 
 #include <exception>
 #include <typeinfo>

@@ -11,11 +11,11 @@
 #include "engine/render/OverlayImage.h"
 #include "gallery/Gallery.h"
 #include "scene/Interface.h"
-#include "shell/ChartPage.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
 #include "shell/Icons.h"
+#include "viewer/ChartPage.h"
 #include "viewer/HandoutMaker.h"
 #include "viewer/TransferParams.h"
 

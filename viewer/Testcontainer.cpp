@@ -9,7 +9,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/OverlayImage.h"
 #include "shell/Global.h"
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 
 #include <cmath>
 #include <string>

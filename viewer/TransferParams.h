@@ -9,6 +9,8 @@
 
 namespace sarnevo {
 
+class DentureControl;
+
 class TransferParams {
 public:
     inline static std::string param1;                        // findings string 0
@@ -21,13 +23,16 @@ public:
     // Empty texts, no photo, gallery mode.
     static void Clear();
 
-    // What a page hands to the 3D screen, in one piece (see Global::HandOverTo3D).
+    // What a page hands to the 3D screen, in one piece.
     struct HandOver {
         std::string findings, plan, alt; // strings 0-2; a gallery image has only the first
         std::string title;
         std::shared_ptr<engine::Texture2D> photo;
         bool patient = false; // three strings to choose from
     };
+    // The one way into the 3D screen: clears the record, fills it from h and calls Global::Load3DHead.
+    // dc is the 3D screen controller of the caller's object, or none.
+    static void HandOverTo3D(const HandOver& h, DentureControl* dc = nullptr);
 };
 
 } // namespace sarnevo

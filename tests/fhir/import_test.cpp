@@ -2,9 +2,9 @@
 // one log line naming the resource, and a document that is no FHIR R4 Bundle is refused.
 #include "fhir/FhirBundle.h"
 #include "fhir/FhirCodes.h"
-#include "shell/FhirHandOver.h"
 #include "shell/Global.h"
 #include "tests/support/LogCapture.h"
+#include "viewer/FhirHandOver.h"
 #include "viewer/TransferParams.h"
 
 #include "engine/core/Scene.h"

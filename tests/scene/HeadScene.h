@@ -13,7 +13,7 @@
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
 #include "shell/GarbageCollector.h"
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TouchCameraController.h"
 
 #include <gtest/gtest.h>

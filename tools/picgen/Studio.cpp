@@ -10,7 +10,7 @@
 #include "gallery/Pictures.h"
 #include "scene/Interface.h"
 #include "shell/Global.h"
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 #include "viewer/TouchCameraController.h"
 
 #include <tuple>

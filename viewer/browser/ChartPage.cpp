@@ -1,6 +1,6 @@
 // The chart page in a page: not there yet. Its chart is drawn with cairo, which the browser build does
 // not carry; the 3D screen's chart button leaves the screen as it is and the log says why.
-#include "shell/ChartPage.h"
+#include "viewer/ChartPage.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "shell/FhirHandOver.h"
+#include "viewer/FhirHandOver.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -14,7 +14,7 @@ namespace sarnevo {
 void HandOverFhirBundle(const fhir::ImportResult& bundle) {
     for (const auto& line : bundle.log)
         engine::Log::Warning("FHIR import: " + line);
-    Global::HandOverTo3D(
+    TransferParams::HandOverTo3D(
         {bundle.strings[0], bundle.strings[1], bundle.strings[2], bundle.title, nullptr, true});
 }
 

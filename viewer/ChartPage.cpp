@@ -1,4 +1,4 @@
-#include "shell/ChartPage.h"
+#include "viewer/ChartPage.h"
 
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Log.h"
@@ -13,6 +13,7 @@
 #include "viewer/Handout.h"
 #include "viewer/Odontogram.h"
 #include "viewer/ToothWords.h"
+#include "viewer/TransferParams.h"
 
 #include <algorithm>
 #include <ctime>
@@ -470,13 +471,13 @@ void ChartPage::Show(Gui* g) {
     if (PageButton(engine::GUI::Button(engine::Rect(10, by, bw, 40), W("chartShow3D")))) {
         const auto s = Strings();
         Leave();
-        Global::HandOverTo3D({s[0], s[1], s[2], Title(), nullptr, true});
+        TransferParams::HandOverTo3D({s[0], s[1], s[2], Title(), nullptr, true});
     }
     if (PageButton(engine::GUI::Button(engine::Rect(20 + bw, by, bw, 40), W("chartHandout")))) {
         const auto s = Strings();
         Leave();
         DentureControl::bHandoutOnArrival = true;
-        Global::HandOverTo3D({s[0], s[1], s[2], Title(), nullptr, true});
+        TransferParams::HandOverTo3D({s[0], s[1], s[2], Title(), nullptr, true});
     }
     if (PageButton(engine::GUI::Button(engine::Rect(30 + 2 * bw, by, bw, 40), W("chartSave")))) {
         std::string why;

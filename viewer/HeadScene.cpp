@@ -1,4 +1,4 @@
-#include "shell/HeadScene.h"
+#include "viewer/HeadScene.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
