@@ -107,17 +107,24 @@ engine::GameObject* MakeCamera() {
 } // namespace
 
 // Reads the head scene's file on a worker once the first page is on the screen, so that the first
-// switch to 3D only makes the objects instead of reading, parsing and decoding 35 MB on the spot.
+// switch to 3D only makes the objects instead of reading, parsing and decoding 35 MB on the spot; when
+// the worker is done, its textures go to the GPU a few milliseconds per frame.
 class HeadScenePreload : public engine::Component {
 public:
     void Start() override { StartRoutine(AfterFirstFrame()); }
 
 private:
+    static constexpr const char* kHead = "Scenes/brenvik";
     engine::Routine AfterFirstFrame() {
         co_await engine::NextFrame{};
         if (sarnevo::Global::bIn3DScene) co_return;
-        engine::PreloadGltf("Scenes/brenvik");
+        if (!sarnevo::ReadHeadSceneAhead(kHead)) co_return;
         engine::Renderer::WarmUp();
+        // The worker asks for a frame when it is done; the wait lets a window sleep until then.
+        while (!engine::PreloadDone(kHead))
+            co_await engine::WaitSeconds{0.25f};
+        while (engine::UploadPreloaded(kHead, 4.0))
+            co_await engine::NextFrame{};
     }
 };
 

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "scene/Definitions.h"
 #include "scene/Interface.h"
+#include "shell/AppSkin.h"
 #include "shell/Global.h"
 #include "viewer/DentureControl.h"
 #include "viewer/HeadScene.h"
@@ -81,20 +82,42 @@ void HandOver(const std::string& findings) {
     sarnevo::Global::Load3DHead(engine::FindObjectOfType<sarnevo::DentureControl>());
 }
 
-// Frames until the findings are applied (the scene model's routines are done) and the busy indicator
-// is off; each frame rendered and finished.
-int FramesUntilShown(int limit = 60) {
+// What a hand-over took, counted from the call (the end of the button's frame) in frames rendered and
+// finished. shown: the first frame whose picture is the final one, with the findings applied and the
+// busy indicator off — what the user waits for. settled: the frame after which no routine of the
+// scene model runs any more (the mouth's morph routine ends a frame after the findings, unseen).
+struct HandOverFrames {
+    int shown = -1, settled = -1;
+    double shownMs = 0; // from t0 to the end of the shown frame
+};
+HandOverFrames FramesUntilShown(Clock::time_point t0, int limit = 60) {
+    struct Seen {
+        uint64_t digest;
+        bool applied;
+        double ms;
+    };
+    std::vector<Seen> seen;
     for (int n = 1; n <= limit; ++n) {
         engine::Engine::Frame(kFrame);
         glFinish();
         sarnevo::Interface* itf = Itf();
-        if (!itf) continue;
         bool busy = false;
         if (auto* w = engine::GameObject::Find("warten"))
             if (auto* o = w->GetComponent<engine::OverlayImage>()) busy = o->enabled;
-        if (itf->runningRoutines() == 0 && !busy && !sarnevo::Interface::bNewBefund) return n;
+        const bool applied = itf && !busy && !sarnevo::Interface::bNewBefund;
+        seen.push_back({engine::Renderer::lastFrameDigest(), applied, Ms(Clock::now() - t0)});
+        if (!applied || itf->runningRoutines() != 0) continue;
+        HandOverFrames r;
+        r.settled = n;
+        // Back from the settled frame over the frames that drew the same picture, findings applied.
+        size_t k = seen.size() - 1;
+        while (k > 0 && seen[k - 1].applied && seen[k - 1].digest == seen.back().digest)
+            --k;
+        r.shown = static_cast<int>(k) + 1;
+        r.shownMs = seen[k].ms;
+        return r;
     }
-    return -1;
+    return {};
 }
 
 // The head scene with the screens, in 3D, showing the dense string and settled.
@@ -103,13 +126,13 @@ bool LoadedIn3D() {
     if (!sarnevo::Global::bIn3DScene || !Itf()) {
         sarnevo::Global::bIn3DScene = false;
         HandOver("");
-        if (FramesUntilShown(120) < 0) return false;
+        if (FramesUntilShown(Clock::now(), 120).settled < 0) return false;
     }
     return Itf() != nullptr;
 }
 
-// Budget: at most 4 frames and under 100 ms from the release of the 3D button to the first frame with
-// the densest findings applied and the busy indicator gone, with the head scene already loaded.
+// Budget: at most 4 frames and under 100 ms from the release of the 3D button to the first frame that
+// shows the densest findings applied and the busy indicator gone, with the head scene already loaded.
 void BM_HandOverLoadedScene(benchmark::State& state) {
     if (!LoadedIn3D()) {
         state.SkipWithError("the generated head scene is missing (build the assets)");
@@ -117,51 +140,76 @@ void BM_HandOverLoadedScene(benchmark::State& state) {
     }
     const std::string dense = sarnevo::bench::DenseFindings();
     std::vector<double> ms;
-    int frames = 0;
+    int frames = 0, settled = 0;
     for (auto _ : state) {
         HandOver("");
-        FramesUntilShown();
+        FramesUntilShown(Clock::now());
         const auto t0 = Clock::now();
         HandOver(dense);
-        frames = std::max(frames, FramesUntilShown());
-        ms.push_back(Ms(Clock::now() - t0));
+        const HandOverFrames f = FramesUntilShown(t0);
+        frames = std::max(frames, f.shown);
+        settled = std::max(settled, f.settled);
+        ms.push_back(f.shownMs);
     }
     state.counters["frames_max"] = frames;
+    state.counters["frames_to_settle"] = settled;
     state.counters["median_ms"] = Median(ms);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    sarnevo::bench::Budget(state, "ms", 100);
+    sarnevo::bench::Budget(state, "frames", 4);
 }
 BENCHMARK(BM_HandOverLoadedScene)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The head scene loaded for the first time (from a 2D scene). Arg 0: its file read on the spot, as a
-// platform without threads does; budget under 600 ms. Arg 1: read ahead and the programs warmed while
-// the first page shows, as the app does; budget under 150 ms and at most 3 frames. Arg 2: read ahead
-// without the warm-up, to see what it saves (first_ms, each case run alone in its own process).
+// The gallery scene as the app starts it: the main screen with its pages on a camera that clears to
+// their background. What its pages load and make (the toolbar's pictures, the link to the practice)
+// is there before the 3D button, as in the app.
+void Enter2DScene() {
+    engine::SceneManager::CreateEmptyScene("bench-gallery");
+    auto* cam = engine::GameObject::Create("MainCamera");
+    cam->SetTag("MainCamera");
+    auto* c = cam->AddComponent<engine::Camera>();
+    c->backgroundColor = sarnevo::Global::bgColorGallery;
+    c->cullingMask = 0;
+    sarnevo::AddMainScreen(cam, nullptr);
+}
+
+// The head scene loaded for the first time (from the gallery scene). Arg 0: its file read on the
+// spot, as a platform without threads does; budget under 600 ms. Arg 1: as the app does while the
+// first page shows — read ahead, the programs warmed, the meshes and textures uploaded; budget under
+// 150 ms and at most 3 frames. Arg 2: read ahead only, to see what the rest saves (first_ms: run each
+// case alone in its own process).
 void BM_HandOverFirstLoad(benchmark::State& state) {
     OpenOnce();
     const bool readAhead = state.range(0) >= 1, warmUp = state.range(0) == 1;
     const std::string dense = sarnevo::bench::DenseFindings();
     std::vector<double> ms;
-    int frames = 0;
+    int frames = 0, settled = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        engine::SceneManager::CreateEmptyScene("bench-2d");
+        Enter2DScene();
         engine::Resources::UnloadUnusedAssets();
         sarnevo::Global::bIn3DScene = false;
         sarnevo::Global::b3dMode = false;
         engine::Engine::Frame(kFrame);
         if (readAhead) {
             // What the app does after its first page is drawn, while the user looks at it.
-            engine::PreloadGltf("Scenes/brenvik");
+            sarnevo::ReadHeadSceneAhead("Scenes/brenvik");
             if (warmUp) engine::Renderer::WarmUp();
             engine::FinishPreloads();
+            if (warmUp)
+                while (engine::UploadPreloaded("Scenes/brenvik", 4.0))
+                    engine::Engine::Frame(kFrame);
         }
         state.ResumeTiming();
         const auto t0 = Clock::now();
         HandOver(dense);
-        frames = std::max(frames, FramesUntilShown(240));
-        ms.push_back(Ms(Clock::now() - t0));
+        const HandOverFrames f = FramesUntilShown(t0, 240);
+        frames = std::max(frames, f.shown);
+        settled = std::max(settled, f.settled);
+        ms.push_back(f.shownMs);
     }
     state.counters["frames_max"] = frames;
+    state.counters["frames_to_settle"] = settled;
     state.counters["median_ms"] = Median(ms);
     // The first time in the process: the only one in which the programs' code is still to be made
     // (run this case alone to see it).
@@ -184,7 +232,7 @@ bool SettledInMode(benchmark::State& state) {
     }
     const int arg = static_cast<int>(state.range(0));
     HandOver(arg == 4 ? sarnevo::bench::DenseFindings() : "");
-    FramesUntilShown();
+    FramesUntilShown(Clock::now());
     Itf()->SetMode(arg == 4 ? sarnevo::BM_SolidHead : arg);
     for (int i = 0; i < 60; ++i)
         engine::Engine::Frame(kFrame);

@@ -177,9 +177,15 @@ std::string ESConnect::Msg(std::string_view key) {
 // --- component ------------------------------------------------------------------------------------
 
 void ESConnect::LoadTrustAnchors() {
+    // Every scene's link loads the set anew; made of the same bytes as the last one, the last one's
+    // store is kept (building it reads the platform's whole bundle, tens of milliseconds).
+    static std::vector<std::string> builtFrom;
+    static std::shared_ptr<const TrustAnchors> built;
+    std::vector<std::string> from;
     auto anchors = std::make_shared<TrustAnchors>();
     for (const char* res : kTrustAnchorResources) {
         auto text = engine::Resources::LoadText(res);
+        if (text) from.push_back(text->bytes);
         std::string why;
         if (!text) {
             // The relay maker's own certificates do not ship with this app: their absence is the usual
@@ -198,8 +204,20 @@ void ESConnect::LoadTrustAnchors() {
             LogError("trust anchor file " + extra + " cannot be read");
         else if (!anchors->Add(bytes, &why))
             LogError("trust anchor file " + extra + ": " + why);
+        from.push_back("extra:" + extra);
+        from.push_back(std::move(bytes));
     }
-    if (std::string why; !anchors->BuildStore(&why)) LogError(why);
+    if (built && from == builtFrom) {
+        x509Collection = built;
+        return;
+    }
+    if (std::string why; !anchors->BuildStore(&why)) {
+        LogError(why);
+        built.reset();
+    } else {
+        built = anchors;
+        builtFrom = std::move(from);
+    }
     x509Collection = std::move(anchors);
 }
 

@@ -98,6 +98,8 @@ public:
     // --- start-up and rebuild ---
     void Awake() override;
     void InitializeScene();
+    // The library resources InitializeScene loads (materials and textures), for reading them ahead.
+    static std::vector<std::string> SetUpResources();
     void InitializeDenture();
 
     // --- findings strings (InterfaceBefund.cpp) ---

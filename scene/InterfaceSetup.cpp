@@ -53,7 +53,42 @@ template <class T> std::shared_ptr<T> LoadOrReport(const std::string& path) {
     return r;
 }
 
+// The scene model's library, loaded at set-up.
+constexpr const char* kGum[6] = {"Textures/Gums_DiffuseMap",
+                                 "Textures/Gums_DiffuseMap_unten",
+                                 "Textures/Gums_Disease_DiffuseMap",
+                                 "Textures/Gums_Disease_DiffuseMap_unten",
+                                 "Textures/Gums_Disease_DiffuseMap_symbol",
+                                 "Textures/Gums_Disease_DiffuseMap_symbol_unten"};
+constexpr const char* kTooth[14] = {"Materials/BackTooth_DiffuseMap",
+                                    "Materials/ToothDefault_DiffuseMap",
+                                    "Materials/Misc/GoldTooth",
+                                    "Materials/Misc/MetallTooth",
+                                    "Materials/Misc/CeramicTooth",
+                                    "Materials/Misc/KunststoffTooth",
+                                    "Materials/Misc/GoldTooth_schraffiert",
+                                    "Materials/Misc/MetallTooth_schraffiert",
+                                    "Materials/Misc/CeramicTooth_schraffiert",
+                                    "Materials/Misc/KunststoffTooth_schraffiert",
+                                    "Materials/Misc/ToothZahnstein_DiffuseMap",
+                                    "Materials/Misc/BackZahnstein_DiffuseMap",
+                                    "Materials/Misc/ToothPlaque_DiffuseMap",
+                                    "Materials/Misc/BackPlaque_DiffuseMap"};
+constexpr const char* kRoot[3] = {"Materials/wurzelkanal", "Materials/wurzelfuellung",
+                                  "Materials/apical_diffuse"};
+constexpr const char* kFallbackMaterial = "Materials/weiss";
+constexpr const char* kConnectMaterial = "Materials/modell_connect";
+constexpr const char* kEnamelCrack = "Textures/EnamelCrack_DiffuseMap";
+
 } // namespace
+
+std::vector<std::string> Interface::SetUpResources() {
+    std::vector<std::string> out = {kFallbackMaterial, kConnectMaterial, kEnamelCrack};
+    out.insert(out.end(), std::begin(kGum), std::end(kGum));
+    out.insert(out.end(), std::begin(kTooth), std::end(kTooth));
+    out.insert(out.end(), std::begin(kRoot), std::end(kRoot));
+    return out;
+}
 
 Interface::Interface() {
     iMovedTo.fill(-1);
@@ -117,37 +152,15 @@ void Interface::InitializeScene() {
     shaTransparentVertexWithZ = engine::Shader::Find("Transparent/VertexLit with Z");
     shaDiffuse = engine::Shader::Find("Diffuse");
 
-    static const char* const kGum[6] = {"Textures/Gums_DiffuseMap",
-                                        "Textures/Gums_DiffuseMap_unten",
-                                        "Textures/Gums_Disease_DiffuseMap",
-                                        "Textures/Gums_Disease_DiffuseMap_unten",
-                                        "Textures/Gums_Disease_DiffuseMap_symbol",
-                                        "Textures/Gums_Disease_DiffuseMap_symbol_unten"};
-    static const char* const kTooth[14] = {"Materials/BackTooth_DiffuseMap",
-                                           "Materials/ToothDefault_DiffuseMap",
-                                           "Materials/Misc/GoldTooth",
-                                           "Materials/Misc/MetallTooth",
-                                           "Materials/Misc/CeramicTooth",
-                                           "Materials/Misc/KunststoffTooth",
-                                           "Materials/Misc/GoldTooth_schraffiert",
-                                           "Materials/Misc/MetallTooth_schraffiert",
-                                           "Materials/Misc/CeramicTooth_schraffiert",
-                                           "Materials/Misc/KunststoffTooth_schraffiert",
-                                           "Materials/Misc/ToothZahnstein_DiffuseMap",
-                                           "Materials/Misc/BackZahnstein_DiffuseMap",
-                                           "Materials/Misc/ToothPlaque_DiffuseMap",
-                                           "Materials/Misc/BackPlaque_DiffuseMap"};
-    static const char* const kRoot[3] = {"Materials/wurzelkanal", "Materials/wurzelfuellung",
-                                         "Materials/apical_diffuse"};
-    maFallbackMaterial = LoadOrReport<engine::Material>("Materials/weiss");
+    maFallbackMaterial = LoadOrReport<engine::Material>(kFallbackMaterial);
     for (size_t i = 0; i < 6; ++i)
         txGumDiffuse[i] = LoadOrReport<engine::Texture2D>(kGum[i]);
     for (size_t i = 0; i < 14; ++i)
         maToothMaterials[i] = LoadOrReport<engine::Material>(kTooth[i]);
     for (size_t i = 0; i < 3; ++i)
         maBaseRootMaterials[i] = LoadOrReport<engine::Material>(kRoot[i]);
-    maModellConnect = LoadOrReport<engine::Material>("Materials/modell_connect");
-    txEnamelCrack = LoadOrReport<engine::Texture2D>("Textures/EnamelCrack_DiffuseMap");
+    maModellConnect = LoadOrReport<engine::Material>(kConnectMaterial);
+    txEnamelCrack = LoadOrReport<engine::Texture2D>(kEnamelCrack);
 
     for (int slot = 0; slot < 32; ++slot) {
         auto& base = maToothBaseMaterials[static_cast<size_t>(slot)];

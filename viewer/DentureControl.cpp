@@ -58,6 +58,13 @@ constexpr HeadButton kHeadButtons[] = {
 };
 } // namespace
 
+std::vector<std::string> DentureControl::IconPaths() {
+    std::vector<std::string> out = {"Controls/ic_back", "Controls/ic_handout", "Controls/ic_chart"};
+    for (const HeadButton& hb : kHeadButtons)
+        out.emplace_back(hb.icon);
+    return out;
+}
+
 std::string DentureControl::GetFDIForIndex(int iIndex) {
     const int quadrant = iIndex < 8 ? 1 : 2 + (iIndex - 8) / 8;
     return std::to_string(quadrant) + std::to_string(iIndex % 8 + 1);

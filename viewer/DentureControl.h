@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class OverlayImage;
@@ -84,6 +85,8 @@ public:
     // Sizes the busy indicator to the screen.
     void SetWaitScreen();
     static std::string GetFDIForIndex(int iIndex);
+    // The pictures of the controls, for reading them ahead of the first 3D screen.
+    static std::vector<std::string> IconPaths();
 
     void Awake() override;
     void Start() override;

@@ -1,5 +1,6 @@
 #include "viewer/HeadScene.h"
 
+#include "engine/assets/GltfLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "scene/Interface.h"
@@ -9,6 +10,13 @@
 #include "viewer/TouchCameraController.h"
 
 namespace sarnevo {
+
+bool ReadHeadSceneAhead(std::string_view resourcePath) {
+    std::vector<std::string> also = Interface::SetUpResources();
+    for (std::string& icon : DentureControl::IconPaths())
+        also.push_back(std::move(icon));
+    return engine::PreloadGltf(resourcePath, std::move(also));
+}
 
 Interface* AddHeadSceneComponents() {
     TouchCameraController* tc = nullptr;

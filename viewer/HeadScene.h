@@ -3,9 +3,16 @@
 // scene list, tests and benchmarks all build the scene this way.
 #pragma once
 
+#include <string_view>
+
 namespace sarnevo {
 
 class Interface;
+
+// Starts reading the head scene's file (a resource path) on a worker, with the library and control
+// pictures its screens load when they start: the first switch to 3D then only makes the objects.
+// False where there are no threads or no such file.
+bool ReadHeadSceneAhead(std::string_view resourcePath);
 
 // Adds the components to the active (just loaded) head scene; returns its scene model.
 Interface* AddHeadSceneComponents();

@@ -9,17 +9,21 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OverlayImage.h"
 #include "engine/render/Physics.h"
+#include "engine/render/Renderer.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -82,12 +86,18 @@ bool Vec(const json& j, const char* key, int n, float* out) {
 
 // ==== Accessors ==================================================================================
 
+// Accessors read as floats ahead of the build, by (accessor, components per element).
+using FloatsAhead = std::map<std::pair<int, int>, std::vector<float>>;
+
 class Reader {
 public:
-    Reader(const tinygltf::Model& m, std::string file) : m_(m), file_(std::move(file)) {}
+    Reader(const tinygltf::Model& m, std::string file, const FloatsAhead* ahead = nullptr)
+        : m_(m), file_(std::move(file)), ahead_(ahead) {}
 
     // Reads an accessor as floats, comps per element; integers are converted (normalised if flagged).
     std::vector<float> Floats(int index, int comps, const char* what) const {
+        if (ahead_)
+            if (auto it = ahead_->find({index, comps}); it != ahead_->end()) return it->second;
         const tinygltf::Accessor& a = Acc(index, what);
         if (tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != comps)
             Fail(Where(what, index) + " has " +
@@ -203,6 +213,7 @@ private:
     }
     const tinygltf::Model& m_;
     std::string file_;
+    const FloatsAhead* ahead_;
 };
 
 // ==== Materials and textures =====================================================================
@@ -252,17 +263,44 @@ struct ParsedGltf {
     std::vector<bool> taken;
     // The resource textures the materials name, decoded ahead (a read-ahead fills it): path, texture.
     std::vector<std::pair<std::string, std::shared_ptr<Texture2D>>> textures;
+    // The meshes with the material slot of each sub-mesh, and what they warned about (reported after
+    // the materials' warnings, in the order of a load that makes both on the spot).
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    std::vector<std::vector<int>> meshSlots;
+    std::vector<std::string> meshWarnings;
+    // The animations' key times and values; with them and the meshes made, the buffers are let go.
+    FloatsAhead animationFloats;
 };
 
-// Decodes the resource textures the file's materials name (any thread; the cache is not touched).
-void DecodeMaterialTextures(ParsedGltf& p) {
+// The texture paths a material's extras (or a material file) name.
+void NamedTextures(const json& ex, std::set<std::string>& paths) {
+    if (std::string t = Str(ex, "mainTexture"); !t.empty()) paths.insert(t);
+    if (auto it = ex.find("textures"); it != ex.end() && it->is_object())
+        for (auto& [prop, path] : it->items())
+            if (path.is_string()) paths.insert(path.get<std::string>());
+}
+
+// Decodes the resource textures the file's materials and overlays name, and those of the resources
+// listed in also (textures, or material files whose textures are decoded). Any thread; the cache is
+// not touched.
+void DecodeNamedTextures(ParsedGltf& p, const std::vector<std::string>& also) {
     std::set<std::string> paths;
-    for (const tinygltf::Material& gm : p.model.materials) {
-        const json ex = Extras(gm.extras_json_string);
-        if (std::string t = Str(ex, "mainTexture"); !t.empty()) paths.insert(t);
-        if (auto it = ex.find("textures"); it != ex.end() && it->is_object())
-            for (auto& [prop, path] : it->items())
-                if (path.is_string()) paths.insert(path.get<std::string>());
+    for (const tinygltf::Material& gm : p.model.materials)
+        NamedTextures(Extras(gm.extras_json_string), paths);
+    for (const tinygltf::Node& n : p.model.nodes) {
+        if (n.extras_json_string.find("overlay") == std::string::npos) continue;
+        const json ex = Extras(n.extras_json_string);
+        if (auto it = ex.find("overlay"); it != ex.end() && it->is_object())
+            if (std::string t = Str(*it, "texture"); !t.empty()) paths.insert(t);
+    }
+    for (const std::string& path : also) {
+        std::string text;
+        if (auto file = Resources::Locate(path, {".json"}); file && ReadFileBytes(*file, text)) {
+            const json j = json::parse(text, nullptr, false);
+            if (j.is_object() && j.contains("shader")) NamedTextures(j, paths);
+        } else {
+            paths.insert(path);
+        }
     }
     for (const std::string& path : paths)
         if (Resources::IsSafePath(path))
@@ -470,6 +508,15 @@ std::shared_ptr<Mesh> MakeMesh(const Reader& r, const tinygltf::Model& m, const 
     }
     if (missingNormals) mesh->RecalculateNormals();
     mesh->RecalculateBounds();
+    // Filled element by element: without this a scene's meshes would hold up to twice their data.
+    mesh->vertices.shrink_to_fit();
+    mesh->normals.shrink_to_fit();
+    mesh->tangents.shrink_to_fit();
+    mesh->uv.shrink_to_fit();
+    for (auto& bs : mesh->blendShapes) {
+        bs.deltaVertices.shrink_to_fit();
+        bs.deltaNormals.shrink_to_fit();
+    }
     (void)m;
     return mesh;
 }
@@ -490,10 +537,10 @@ struct Loader {
     void Prepare() {
         for (auto& gm : m.materials)
             materials.push_back(MakeMaterial(*parsed, gm, out.warnings));
-        meshSlots.resize(m.meshes.size());
-        for (size_t i = 0; i < m.meshes.size(); ++i)
-            meshes.push_back(
-                MakeMesh(reader, m, m.meshes[i], static_cast<int>(i), meshSlots[i], out.warnings));
+        meshes = std::move(parsed->meshes);
+        meshSlots = std::move(parsed->meshSlots);
+        for (auto& w : parsed->meshWarnings)
+            out.warnings.push_back(std::move(w));
         out.materials = static_cast<int>(materials.size());
         out.meshes = static_cast<int>(meshes.size());
         // Node tree: every child index valid, no node reached twice.
@@ -771,6 +818,41 @@ void CheckGlbHeader(std::span<const uint8_t> b) {
 // ==== Entry points ===============================================================================
 
 namespace {
+// The meshes, and the animations' keys, read out of the buffers where the file is parsed (a worker
+// when read ahead). The buffers then go: the meshes hold the same data, and keeping both would double
+// the scene's memory until it is built. A mesh that cannot be read fails the load; keys that cannot
+// be read leave the buffers, so that the build fails on them as it always did.
+void MakeMeshesAndCurves(ParsedGltf& p) {
+    const tinygltf::Model& m = p.model;
+    const Reader reader(m, "");
+    p.meshSlots.resize(m.meshes.size());
+    for (size_t i = 0; i < m.meshes.size(); ++i)
+        p.meshes.push_back(
+            MakeMesh(reader, m, m.meshes[i], static_cast<int>(i), p.meshSlots[i], p.meshWarnings));
+    try {
+        for (const tinygltf::Animation& a : m.animations)
+            for (const auto& ch : a.channels) {
+                if (ch.sampler < 0 || ch.sampler >= static_cast<int>(a.samplers.size())) continue;
+                const int comps = ch.target_path == "rotation"                                   ? 4
+                                  : ch.target_path == "translation" || ch.target_path == "scale" ? 3
+                                                                                                 : 0;
+                if (!comps) continue;
+                const auto& smp = a.samplers[static_cast<size_t>(ch.sampler)];
+                if (!p.animationFloats.count({smp.input, 1}))
+                    p.animationFloats[{smp.input, 1}] =
+                        reader.Floats(smp.input, 1, "animation input accessor");
+                if (!p.animationFloats.count({smp.output, comps}))
+                    p.animationFloats[{smp.output, comps}] =
+                        reader.Floats(smp.output, comps, "animation output accessor");
+            }
+    } catch (const LoadError&) {
+        p.animationFloats.clear();
+        return;
+    }
+    for (tinygltf::Buffer& b : p.model.buffers)
+        std::vector<unsigned char>().swap(b.data);
+}
+
 // Reads nothing shared and makes no object: safe on a worker thread.
 std::unique_ptr<ParsedGltf> ParseGltf(std::span<const uint8_t> bytes, const std::filesystem::path& baseDir) {
     auto p = std::make_unique<ParsedGltf>();
@@ -807,6 +889,7 @@ std::unique_ptr<ParsedGltf> ParseGltf(std::span<const uint8_t> bytes, const std:
             p->images[i] = ImageTexture(model, static_cast<int>(i), p->warnings);
             if (p->images[i]) std::vector<unsigned char>().swap(model.images[i].image);
         }
+        MakeMeshesAndCurves(*p);
     } catch (const LoadError& e) {
         p->error = e.message;
     } catch (const std::exception& e) {
@@ -824,11 +907,12 @@ GltfLoadResult BuildGltf(ParsedGltf& parsed, const std::string& file, Scene& sce
     }
     try {
         if (!parsed.error.empty()) Fail(parsed.error);
+        // The scene's own code may sweep unused assets before it loads what was decoded for it.
         for (auto& [path, tex] : parsed.textures)
-            Resources::AddTexture(path, std::move(tex));
+            Resources::AddTexture(path, std::move(tex), true);
         parsed.textures.clear();
         tinygltf::Model& model = parsed.model;
-        Loader l{model, Reader(model, file), out, {}, {}, {}, {}, nullptr, &parsed};
+        Loader l{model, Reader(model, file, &parsed.animationFloats), out, {}, {}, {}, {}, nullptr, &parsed};
         l.Prepare();
         l.objects.assign(model.nodes.size(), nullptr);
         std::vector<int> roots;
@@ -891,6 +975,8 @@ std::unique_ptr<ParsedGltf> ReadAndParse(const std::filesystem::path& file) {
 struct Preload {
     std::thread worker;
     std::unique_ptr<ParsedGltf> parsed;
+    std::atomic<bool> done{false}; // parsed is filled (the worker's last write)
+    size_t uploaded = 0;           // textures handed to the GPU
 };
 std::mutex& preloadMutex() {
     static std::mutex m;
@@ -932,7 +1018,7 @@ GltfLoadResult LoadGltfScene(const std::filesystem::path& file, Scene& scene) {
     return BuildGltf(*parsed, file.filename().string(), scene);
 }
 
-bool PreloadGltf(std::string_view resourcePath) {
+bool PreloadGltf(std::string_view resourcePath, std::vector<std::string> alsoDecode) {
     if (!Application::supportsThreads()) return false;
     auto file = Resources::Locate(resourcePath, {".glb", ".gltf"});
     if (!file) return false;
@@ -946,11 +1032,48 @@ bool PreloadGltf(std::string_view resourcePath) {
     if (slot) return true; // already under way or done
     slot = std::make_unique<Preload>();
     Preload* pre = slot.get();
-    pre->worker = std::thread([pre, path = *file] {
-        pre->parsed = ReadAndParse(path);
-        if (pre->parsed->error.empty()) DecodeMaterialTextures(*pre->parsed);
+    pre->worker = std::thread([pre, path = *file, also = std::move(alsoDecode)] {
+        auto parsed = ReadAndParse(path);
+        if (parsed->error.empty()) DecodeNamedTextures(*parsed, also);
+        pre->parsed = std::move(parsed);
+        pre->done.store(true, std::memory_order_release);
+        FramePacer::RequestFrame(); // a window that waits for input wakes to take the result
     });
     return true;
+}
+
+namespace {
+Preload* FindPreload(std::string_view resourcePath) {
+    auto file = Resources::Locate(resourcePath, {".glb", ".gltf"});
+    if (!file) return nullptr;
+    std::lock_guard lock(preloadMutex());
+    auto it = preloads().find(file->string());
+    return it == preloads().end() ? nullptr : it->second.get();
+}
+} // namespace
+
+bool PreloadDone(std::string_view resourcePath) {
+    Preload* pre = FindPreload(resourcePath);
+    return pre && pre->done.load(std::memory_order_acquire);
+}
+
+bool UploadPreloaded(std::string_view resourcePath, double budgetMs) {
+    // Only the main thread takes, drops or uploads read-aheads, so the pointer stays valid here.
+    Preload* pre = FindPreload(resourcePath);
+    if (!pre || !pre->done.load(std::memory_order_acquire) || !pre->parsed || !pre->parsed->error.empty())
+        return false;
+    if (pre->worker.joinable()) pre->worker.join();
+    const ParsedGltf& p = *pre->parsed;
+    const auto start = std::chrono::steady_clock::now();
+    // One at a time, so that a frame that uploads stays a frame.
+    while (pre->uploaded < p.textures.size()) {
+        Texture2D* t = p.textures[pre->uploaded++].second.get();
+        Renderer::Upload(std::span(&t, 1));
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+            budgetMs)
+            break;
+    }
+    return pre->uploaded < p.textures.size();
 }
 
 void FinishPreloads() {

@@ -71,9 +71,21 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
 // A failed load is written to the log and kept as the scene's loadError(); then still runs, on an
 // empty scene.
 // Reads and parses a scene file (by resource path, as RegisterGltfScene names it) on a worker thread,
-// so that its later load only makes the objects. The load waits for the worker if it is not done yet.
-// False when the file is missing or the platform has no threads (the load then reads it itself).
-bool PreloadGltf(std::string_view resourcePath);
+// makes its meshes and decodes the textures its materials and overlays name, so that its later load
+// only makes the objects. alsoDecode: further resources the scene's own code loads when it starts
+// (textures, or material files whose textures are decoded). The load waits for the worker if it is
+// not done yet. False when the file is missing or the platform has no threads (the load then reads it
+// itself).
+bool PreloadGltf(std::string_view resourcePath, std::vector<std::string> alsoDecode = {});
+// True once the worker of a read-ahead is done (it asks the window for a frame then).
+bool PreloadDone(std::string_view resourcePath);
+// Hands a finished read-ahead's textures to the GPU, for about budgetMs per call, so that the first
+// frame of the scene does not make their smaller levels (a software rasteriser stops its drawing for
+// each and makes the code for it at the first). Its meshes wait for that frame: uploaded ahead they
+// would double the scene's memory on every 2D page. True while some are left (call again in a later
+// frame); false when all are up or there is nothing (yet) to upload. Main thread, with the renderer
+// running.
+bool UploadPreloaded(std::string_view resourcePath, double budgetMs);
 // Waits until every read-ahead is done, keeping what they read (benchmarks: the time a user spends on
 // the first page).
 void FinishPreloads();

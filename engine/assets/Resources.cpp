@@ -22,6 +22,9 @@ struct Cache {
     std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures;
     std::map<std::string, std::shared_ptr<TextAsset>, std::less<>> texts;
+    // Textures decoded ahead for a load still to come: held until that load, so that a sweep of
+    // unused assets in between does not throw the work away.
+    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> ahead;
 };
 Cache& cache() {
     static Cache c;
@@ -143,7 +146,10 @@ std::shared_ptr<Texture2D> DecodeTexture(std::string_view p, std::string* why) {
 
 std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
     auto& c = cache();
-    if (auto it = c.textures.find(p); it != c.textures.end()) return it->second;
+    if (auto it = c.textures.find(p); it != c.textures.end()) {
+        if (auto a = c.ahead.find(p); a != c.ahead.end()) c.ahead.erase(a);
+        return it->second;
+    }
     std::string why;
     auto t = DecodeTexture(p, &why);
     if (!t) {
@@ -154,8 +160,10 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view p) {
     return t;
 }
 
-void AddTexture(std::string_view p, std::shared_ptr<Texture2D> texture) {
-    if (texture) cache().textures.emplace(std::string(p), std::move(texture));
+void AddTexture(std::string_view p, std::shared_ptr<Texture2D> texture, bool untilLoaded) {
+    if (!texture) return;
+    auto [it, added] = cache().textures.emplace(std::string(p), std::move(texture));
+    if (added && untilLoaded) cache().ahead.emplace(std::string(p), it->second);
 }
 
 std::shared_ptr<Material> LoadMaterial(std::string_view p) {
@@ -255,6 +263,7 @@ size_t cachedCount() {
 }
 
 void Clear() {
+    cache().ahead.clear();
     cache().materials.clear();
     cache().textures.clear();
     cache().texts.clear();

@@ -44,7 +44,8 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
 // only the asset root). Nothing, with the reason when there is one, when it cannot be had.
 std::shared_ptr<Texture2D> DecodeTexture(std::string_view path, std::string* why = nullptr);
 // Puts a texture decoded elsewhere (DecodeTexture on a worker) into the cache, unless the path has one.
-void AddTexture(std::string_view path, std::shared_ptr<Texture2D> texture);
+// untilLoaded: it was decoded for a load still to come, and UnloadUnusedAssets keeps it until then.
+void AddTexture(std::string_view path, std::shared_ptr<Texture2D> texture, bool untilLoaded = false);
 std::shared_ptr<TextAsset> LoadText(std::string_view path);
 
 template <class T> std::shared_ptr<T> Load(std::string_view path);

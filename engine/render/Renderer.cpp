@@ -1131,6 +1131,14 @@ void Renderer::WarmUp() {
     s.stats = {};
 }
 
+void Renderer::Upload(std::span<Texture2D* const> textures) {
+    if (!st().ready) return;
+    for (Texture2D* t : textures)
+        if (t) PrepareTexture(*t);
+    // The uploads bound their own names: the bindings this renderer remembers are not there any more.
+    ForgetState();
+}
+
 void Renderer::RenderDrawList(const DrawList& list) {
     if (!st().ready) return;
     glBindFramebuffer(GL_FRAMEBUFFER, st().target);

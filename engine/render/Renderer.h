@@ -18,6 +18,7 @@
 #include "engine/render/Image.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace engine::Renderer {
@@ -45,6 +46,9 @@ unsigned targetFramebuffer();
 // (a software rasteriser makes it at a program's first draw in each state). Call when a hitch costs
 // nothing, after the first frame.
 void WarmUp();
+// Hands textures to the GPU now, so that the frame that first draws them does not upload them (a
+// scene read ahead). Nulls are skipped.
+void Upload(std::span<Texture2D* const> textures);
 // Render stage: cameras and overlay images.
 void RenderScene();
 // Present stage: the GUI's quads, in list order, over the 3D view.

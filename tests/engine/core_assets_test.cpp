@@ -93,6 +93,23 @@ TEST_F(AssetsDir, UnloadUnusedAssetsDropsOnlyWhatNothingHolds) {
     EXPECT_EQ(Resources::cachedCount(), 0u);
 }
 
+// A texture decoded ahead for a load still to come outlives sweeps of unused assets until that load
+// takes it; from then on only its users keep it.
+TEST_F(AssetsDir, ATextureDecodedAheadOutlivesSweepsUntilItIsLoaded) {
+    auto ahead = Resources::DecodeTexture("Textures/stamp");
+    ASSERT_TRUE(ahead);
+    const std::weak_ptr<Texture2D> decoded = ahead;
+    Resources::AddTexture("Textures/stamp", std::move(ahead), true);
+    Resources::UnloadUnusedAssets();
+    ASSERT_FALSE(decoded.expired()) << "swept before its load";
+    auto loaded = Resources::Load<Texture2D>("Textures/stamp");
+    EXPECT_EQ(loaded, decoded.lock()) << "decoded again instead of taken";
+    loaded.reset();
+    Resources::UnloadUnusedAssets();
+    EXPECT_TRUE(decoded.expired()) << "still held after its load";
+    EXPECT_EQ(Resources::cachedCount(), 0u);
+}
+
 TEST_F(AssetsDir, RendererInstancesNeverTouchTheLibrary) {
     auto lib = Resources::Load<Material>("Materials/gold");
     auto* r = GameObject::Create("tooth")->AddComponent<MeshRenderer>();

@@ -5,6 +5,7 @@
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"
 #include "engine/render/OverlayImage.h"
+#include "engine/render/Renderer.h"
 
 namespace sarnevo::test {
 namespace {
@@ -68,6 +69,36 @@ TEST_F(RenderTest, HeadSceneShowsTheTeethThroughATransparentHeadAndTheBusyIndica
     };
     const Color32 expected{mix(img.r, under.r), mix(img.g, under.g), mix(img.b, under.b), 255};
     EXPECT_LE(ColorDistance(centre, expected), 24) << Str(centre) << " vs " << Str(expected);
+}
+
+// The head scene read ahead and its textures handed to the GPU while another page shows: its first
+// frame draws the same picture as a scene loaded on the spot, and uploads no texture of its own.
+TEST_F(RenderTest, AHeadSceneUploadedAheadDrawsItsFirstFrameWithoutUploading) {
+    ASSERT_TRUE(engine::Headless::Resize(320, 200));
+    auto file = engine::Resources::Locate("Scenes/brenvik", {".glb"});
+    ASSERT_TRUE(file) << "the generated scene is missing below " << engine::Resources::root();
+    auto load = [&] {
+        engine::Scene& scene = engine::SceneManager::CreateEmptyScene("brenvik");
+        return engine::LoadGltfScene(*file, scene).ok();
+    };
+    ASSERT_TRUE(load());
+    const engine::Image onTheSpot = Render();
+    engine::SceneManager::UnloadAll();
+    engine::Resources::Clear();
+
+    ASSERT_TRUE(engine::PreloadGltf("Scenes/brenvik"));
+    engine::FinishPreloads();
+    const engine::GpuStats idle = engine::Renderer::gpuStats();
+    int calls = 0;
+    while (engine::UploadPreloaded("Scenes/brenvik", 4.0))
+        ASSERT_LT(++calls, 10000);
+    const engine::GpuStats ahead = engine::Renderer::gpuStats();
+    EXPECT_GT(ahead.textures, idle.textures + 5) << "the scene's textures went up ahead";
+    ASSERT_TRUE(load());
+    const engine::Image first = Render();
+    EXPECT_EQ(engine::Renderer::gpuStats().textures, ahead.textures);
+    ASSERT_EQ(first.pixels.size(), onTheSpot.pixels.size());
+    EXPECT_TRUE(first.pixels == onTheSpot.pixels) << "the same picture";
 }
 
 } // namespace

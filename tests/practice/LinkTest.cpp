@@ -348,6 +348,39 @@ protected:
     inline static std::filesystem::path file_;
 };
 
+// Every scene's link loads the trust anchors anew. Made of the same bytes, the set built before is kept
+// (building one reads the platform's whole bundle); another anchor file, or the same file with other
+// bytes, makes a new set that holds what the file now holds.
+TEST_F(LinkTest, ALinkMadeAgainKeepsTheTrustAnchorsUnlessTheirBytesChanged) {
+    auto relink = [&] {
+        engine::SceneManager::CreateEmptyScene("practice-link-again");
+        link = engine::GameObject::Create("PatSearch")->AddComponent<ESConnect>();
+        RunFrames(1);
+        return ESConnect::x509Collection;
+    };
+    const auto first = ESConnect::x509Collection;
+    ASSERT_TRUE(first && first->store());
+    EXPECT_EQ(relink(), first);
+
+    std::string ca;
+    ASSERT_TRUE(engine::ReadFileBytes(sim().caPath(), ca));
+    const auto file = std::filesystem::path(testing::TempDir()) / "anchors-changing.pem";
+    auto write = [&](const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    write(ca);
+    Global::SetRelayTrustAnchor(file.string());
+    const auto otherFile = relink();
+    EXPECT_NE(otherFile, first) << "another file is another input";
+    EXPECT_EQ(relink(), otherFile);
+    write(ca + ca);
+    const auto grown = relink();
+    ASSERT_TRUE(grown && grown->store());
+    EXPECT_NE(grown, otherFile) << "the file's bytes changed";
+    EXPECT_EQ(grown->size(), otherFile->size() + 1);
+    Global::SetRelayTrustAnchor(sim().caPath());
+}
+
 TEST_F(ExtremeNumbersTest, PatientsAtTheEndsOfTheNumberRangeOpenWithTheirPhoto) {
     LogIn();
     for (const int id : {INT_MIN, INT_MAX}) {
