@@ -11,17 +11,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 # Includes that still reach up while they are being turned round, as "<file> -> <include>". Nothing
 # else may; an entry that no longer occurs is reported so that it is taken out.
 set(_pending
-  "shell/Global.cpp -> gallery/Data.h"
   "shell/Gui.cpp -> gallery/GalIndex.h"
   "shell/Gui.cpp -> gallery/Gallery.h"
   "shell/Gui.cpp -> gallery/Home.h"
   "shell/Gui.cpp -> practice/PatSearch.h"
   "shell/Gui.cpp -> practice/Settings.h"
-  "shell/Gui.cpp -> viewer/ChartPage.h"
-  "shell/TolmiraDialog.cpp -> gallery/Data.h"
-  "viewer/DentureControl.cpp -> gallery/Gallery.h"
-  "viewer/HandoutMaker.cpp -> gallery/Data.h"
-  "viewer/HandoutMaker.cpp -> gallery/Img.h")
+  "shell/Gui.cpp -> viewer/ChartPage.h")
 
 # The level of every folder: its line in the list.
 set(_folders "")

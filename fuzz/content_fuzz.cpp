@@ -2,7 +2,7 @@
 // first NUL byte is the image document, the rest the category document; the whole input is also read
 // as a language table. Either reads or names what is wrong.
 #include "engine/core/Log.h"
-#include "gallery/Data.h"
+#include "shell/Data.h"
 #include "shell/Lang.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "gallery/ContentCheck.h"
 
 #include "engine/assets/Resources.h"
-#include "gallery/Data.h"
 #include "gallery/Pictures.h"
 #include "scene/FindingsCheck.h"
+#include "shell/Data.h"
 #include "shell/Lang.h"
 
 #include <map>

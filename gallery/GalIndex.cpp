@@ -4,7 +4,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUILayout.h"
 #include "gallery/Collate.h"
-#include "gallery/Data.h"
+#include "shell/Data.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
 

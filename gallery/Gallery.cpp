@@ -7,8 +7,8 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "gallery/Collate.h"
-#include "gallery/Data.h"
 #include "gallery/Pictures.h"
+#include "shell/Data.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
 #include "shell/Icons.h"
@@ -53,6 +53,11 @@ std::string TitleOf(const Img& img) {
     return s;
 }
 } // namespace
+
+void Gallery::Awake() {
+    TolmiraDialog::Awake();
+    DentureControl::onBackToImageView = [] { initialTouch = true; };
+}
 
 // ==== Image list and paging ======================================================================
 

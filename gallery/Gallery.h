@@ -6,7 +6,7 @@
 #pragma once
 
 #include "gallery/GalleryPicture.h"
-#include "gallery/Img.h"
+#include "shell/Img.h"
 #include "shell/TolmiraDialog.h"
 
 #include <memory>
@@ -47,6 +47,8 @@ public:
     inline static bool buildImageList = true;
     inline static bool initialTouch = true; // ignore touches until every finger has left
 
+    // Also tells the 3D screen to have the viewer ignore the touches still down when it returns here.
+    void Awake() override;
     void Show(Gui* g, const std::string& activeGallery, const std::string& paramGalleryName);
     void GetImageList(const std::string& activeGallery);
     void NextImage();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/assets/Texture2D.h"
-#include "gallery/Cat.h"
+#include "shell/Cat.h"
 #include "shell/TolmiraDialog.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "gallery/Data.h"
+#include "shell/Data.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"

@@ -6,7 +6,7 @@
 #include "engine/gui/GUILayout.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
-#include "gallery/Data.h"
+#include "shell/Data.h"
 #include "shell/Icons.h"
 
 #include <cmath>

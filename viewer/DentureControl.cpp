@@ -9,7 +9,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OverlayImage.h"
-#include "gallery/Gallery.h"
 #include "scene/Interface.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
@@ -131,7 +130,7 @@ void DentureControl::Hide3DVisualization() {
         }
         myInterface->Set3DVisualization(false);
     }
-    if (Gui::bImageView) Gallery::initialTouch = true;
+    if (Gui::bImageView && onBackToImageView) onBackToImageView();
 }
 
 void DentureControl::UpdateHead() {

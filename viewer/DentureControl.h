@@ -37,6 +37,9 @@ public:
     inline static bool bInitialCall = true;
     // The chart page asked for the handout of what it hands over: made once the 3D screen shows it.
     inline static bool bHandoutOnArrival = false;
+    // What the image viewer does when the screen returns to it (it ignores the touches that are
+    // still down); the viewer, which lies above this screen, sets it when it wakes.
+    inline static void (*onBackToImageView)() = nullptr;
 
     // --- given by the code that assembles the head scene ---
     std::shared_ptr<engine::GUISkin> defaultGUISkin;

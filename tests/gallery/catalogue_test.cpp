@@ -1,7 +1,7 @@
 // Reading the gallery catalogue: the Parent conversion, absent and empty 3D views, member names
 // without regard to case, document order, and errors that name the file and the position.
 #include "engine/assets/Resources.h"
-#include "gallery/Data.h"
+#include "shell/Data.h"
 
 #include <gtest/gtest.h>
 

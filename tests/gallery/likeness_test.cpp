@@ -3,8 +3,8 @@
 // the same when fewer than 0.25 % of the pixels differ. A patient choosing between two treatments must
 // not be shown one picture twice.
 #include "engine/assets/Resources.h"
-#include "gallery/Data.h"
 #include "gallery/Pictures.h"
+#include "shell/Data.h"
 #include "shell/Lang.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "gallery/Collate.h"
-#include "gallery/Data.h"
 #include "gallery/GalIndex.h"
 #include "gallery/Gallery.h"
 #include "gallery/Home.h"
+#include "shell/Data.h"
 #include "shell/Global.h"
 #include "shell/Gui.h"
 #include "shell/Icons.h"
 #include "shell/Lang.h"
 #include "tests/gallery/PagesFixture.h"
 #include "tests/support/GuiDriver.h"
+#include "viewer/DentureControl.h"
 #include "viewer/TransferParams.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,23 @@ TEST_F(ViewerInProcess, ThreeDButtonFillsTheHandOverAndCoversTheViewerWhileTheHe
         driver_->Frame();
         EXPECT_TRUE(driver_->Find(Global::GetLStr("pleaseWait")));
     }
+}
+
+// Back from the 3D screen to the open viewer, the fingers still down are not a swipe; back to any
+// other page the viewer's state stays as it was.
+TEST_F(ViewerInProcess, TheWayBackFrom3DIgnoresTheTouchesStillDownOnlyWhenTheViewerIsOpen) {
+    auto* dc = engine::GameObject::Create("3d screen")->AddComponent<DentureControl>();
+    for (const bool imageView : {true, false}) {
+        SCOPED_TRACE(imageView);
+        Gui::bImageView = imageView;
+        Gallery::initialTouch = false;
+        Global::b3dMode = true;
+        dc->Hide3DVisualization();
+        EXPECT_FALSE(Global::b3dMode);
+        EXPECT_EQ(Gallery::initialTouch, imageView);
+    }
+    Gui::bImageView = false;
+    Global::bIn3DScene = Global::bBackTo2D = false;
 }
 
 TEST(Collate, BaseLettersFirstInBothLanguages) {

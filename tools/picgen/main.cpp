@@ -18,9 +18,9 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
-#include "gallery/Data.h"
 #include "gallery/Pictures.h"
 #include "scene/FindingsCheck.h"
+#include "shell/Data.h"
 #include "shell/Global.h"
 #include "shell/Lang.h"
 

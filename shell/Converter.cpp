@@ -1,4 +1,4 @@
-#include "gallery/Converter.h"
+#include "shell/Converter.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "gallery/Cat.h"
+#include "shell/Cat.h"
 
 #include <nlohmann/json.hpp>
 

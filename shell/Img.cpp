@@ -1,4 +1,4 @@
-#include "gallery/Img.h"
+#include "shell/Img.h"
 
 #include <nlohmann/json.hpp>
 

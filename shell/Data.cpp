@@ -1,4 +1,4 @@
-#include "gallery/Data.h"
+#include "shell/Data.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"

@@ -29,9 +29,9 @@
 //                      "ImgImg": "t410LueckenhalterHerausnehmbar.jpg", "Param3D": "..."}}
 #pragma once
 
-#include "gallery/Cat.h"
-#include "gallery/Img.h"
-#include "gallery/OrderedDict.h"
+#include "shell/Cat.h"
+#include "shell/Img.h"
+#include "shell/OrderedDict.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // A topic category and its galleries.
 #pragma once
 
-#include "gallery/Converter.h"
-#include "gallery/OrderedDict.h"
+#include "shell/Converter.h"
+#include "shell/OrderedDict.h"
 
 #include <string>
 #include <string_view>

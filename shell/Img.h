@@ -1,8 +1,8 @@
 // One image of a gallery: picture, title/description keys and an optional 3D view.
 #pragma once
 
-#include "gallery/Converter.h"
-#include "gallery/OrderedDict.h"
+#include "shell/Converter.h"
+#include "shell/OrderedDict.h"
 
 #include <cstdint>
 #include <optional>
