@@ -109,6 +109,9 @@ bool DemoPractice::Start(const std::string& prefsFile, const std::string& fault,
 
 void DemoPractice::Stop() {
     if (!sim_) return;
+    // The link keeps its connection to the stand-in open for the next request; closed first, the
+    // stand-in's server ends at once instead of waiting out its keep-alive time for each connection.
+    HttpTransfer::Shutdown();
     sim_->Stop();
     sim_.reset();
     if (namedPrefs_) {

@@ -1,6 +1,7 @@
 #include "tools/relay-sim/RelaySim.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -22,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -342,6 +344,9 @@ struct RelaySim::Impl {
     std::map<std::string, Session> sessions;
     std::map<std::string, Handoff> handoffs;
     std::map<std::string, Bytes> keyCache; // client key (Base64 SPKI) + participant -> session key
+    // Sockets of the connections that sent a request: a client that keeps its connection open would
+    // otherwise hold Stop for the server's whole keep-alive time.
+    std::set<int> connectionFds;
 
     Faults* faults = nullptr;
 
@@ -435,6 +440,9 @@ bool RelaySim::Impl::MakeCertificates(std::string* error) {
 
 void RelaySim::Impl::Observe(const httplib::Request& req) {
     std::lock_guard lock(mu);
+    if (req.ssl) {
+        if (const int fd = SSL_get_fd(req.ssl); fd >= 0) connectionFds.insert(fd);
+    }
     ++observed.requests;
     observed.host = req.get_header_value("Host");
     observed.cookie = req.get_header_value("Cookie");
@@ -781,6 +789,23 @@ bool RelaySim::Start(std::string* error) {
 void RelaySim::Stop() {
     Impl& m = *impl_;
     if (m.server) m.server->stop();
+    {
+        // Ends the kept-open connections now. A number that was closed and given to another socket in
+        // the meantime is left alone: only a socket whose own end is this server's port is ours.
+        std::lock_guard lock(m.mu);
+        for (const int fd : m.connectionFds) {
+            sockaddr_storage local{};
+            socklen_t length = sizeof local;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) continue;
+            int localPort = -1;
+            if (local.ss_family == AF_INET)
+                localPort = ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+            else if (local.ss_family == AF_INET6)
+                localPort = ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+            if (localPort == m.port) ::shutdown(fd, SHUT_RDWR);
+        }
+        m.connectionFds.clear();
+    }
     if (m.thread.joinable()) m.thread.join();
     m.server.reset();
     if (!m.workDir.empty()) {
