@@ -1034,6 +1034,46 @@ TEST_F(HeadScene, LowerIncisorEdgesStayOutsideTheUpperCrowns) {
     }
 }
 
+TEST_F(HeadScene, FrontTeethReadAsEnamelFromTheBitingSide) {
+    // Seen from the biting side with the light from the viewer (the occlusal views, the folded arches),
+    // what shows of an incisor is mostly its palatal or lingual face, which a plain diffuse face would
+    // show at a low angle, dark grey beside the molars' biting faces. Those faces' normals lean towards
+    // the biting edge: the light they take from that side comes near the molars'.
+    auto lit = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        const Mesh& m = *g->GetComponent<MeshFilter>()->mesh;
+        float crown = 0;
+        for (const Vector3& v : m.vertices)
+            crown = std::max(crown, v.y);
+        // looking up at the upper jaw, down at the lower one
+        const Vector3 eye =
+            g->transform()->InverseTransformDirection(Vector3(0, tooth[0] <= '2' ? -1 : 1, 0));
+        // The mean brightness of the crown seen from the biting side: each face turned that way covers its
+        // projected area and takes the light its normals give.
+        double lightSum = 0, areaSum = 0;
+        for (int s = 0; s < m.subMeshCount(); ++s) {
+            const auto& t = m.GetTriangles(s);
+            for (size_t i = 0; i + 2 < t.size(); i += 3) {
+                const Vector3 a = m.vertices[t[i]], b = m.vertices[t[i + 1]], c = m.vertices[t[i + 2]];
+                if (std::min({a.y, b.y, c.y}) < 0.35f * crown) continue;
+                const float projected = 0.5f * glm::dot(glm::cross(b - a, c - a), eye);
+                if (projected <= 0) continue;
+                const float light = std::max(
+                    0.0f, glm::dot(m.normals[t[i]] + m.normals[t[i + 1]] + m.normals[t[i + 2]], eye) / 3);
+                lightSum += projected * light, areaSum += projected;
+            }
+        }
+        return areaSum > 0 ? float(lightSum / areaSum) : 0.0f;
+    };
+    const float molars = (lit("16") + lit("26") + lit("36") + lit("46")) / 4;
+    for (const char* tooth : {"11", "12", "21", "22", "31", "32", "41", "42"}) {
+        SCOPED_TRACE(tooth);
+        std::printf("%s: %.2f of the light from the biting side, the first molars %.2f\n", tooth, lit(tooth),
+                    molars);
+        EXPECT_GT(lit(tooth), 0.75f * molars);
+    }
+}
+
 TEST_F(HeadScene, CaninesAndFirstMolarsMeetInClassOne) {
     // Seen from above along the arch: the upper canine's tip stands over the contact of the lower
     // canine and first premolar, and the upper first molar sits about a quarter of its width distal of

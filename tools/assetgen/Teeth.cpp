@@ -268,6 +268,20 @@ float SectorStart(int side, const ToothPlace& t) {
     return plusX ? 315 : 135;
 }
 
+// Enamel is translucent: where the palatal wall of a front tooth thins towards the biting edge,
+// light striking it at a low angle still shows through it, and it reads as light enamel rather than
+// the grey a plain diffuse face gives at that angle (the incisors seen from below with a light from
+// the viewer). The normals of those faces lean towards the biting edge to stand for that.
+void LeanPalatalNormals(MeshData& m, const ToothPlace& t) {
+    if (t.type->cusps > 1) return;
+    const float k = t.type->cusps == 0 ? 0.5f : 0.25f;
+    for (size_t i = 0; i < m.pos.size(); ++i) {
+        const vec3 n = m.nrm[i];
+        const float w = Smooth(0.05f, -0.45f, n.z) * Smooth(0.2f, 0.5f, m.pos[i].y / t.type->crown);
+        if (w > 0) m.nrm[i] = glm::normalize(n + vec3(0, k * w, 0));
+    }
+}
+
 } // namespace
 
 const ToothType& TypeOf(bool upper, int position) {
@@ -789,6 +803,7 @@ MeshData BuildToothModel(const ToothPlace& t, ToothModel kind, const std::string
         }
     }
     m.ComputeNormals(true);
+    LeanPalatalNormals(m, t);
     return m;
 }
 
@@ -851,6 +866,7 @@ MeshData BuildCrown(const ToothPlace& t, const std::array<std::string, 3>& order
     };
     AddGrid(m, g);
     m.ComputeNormals(true);
+    LeanPalatalNormals(m, t);
     return m;
 }
 
