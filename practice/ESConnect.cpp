@@ -297,6 +297,10 @@ HttpRequest ESConnect::MakeRequest(std::string url, std::string body, bool form)
             req.connectTo.push_back(fromHost + ":" + fromPort + ":" + toHost + ":" + toPort);
         }
     }
+    for (RelayInstallation i : kInstallations) {
+        const auto [host, port] = SplitHostPort(RelayHost(i));
+        req.relayRoutes.emplace_back(host + ":" + port, InstallationName(i));
+    }
     req.trustAnchors = x509Collection;
     req.userAgent = std::string("Sarnevo3D/") + SARNEVO_VERSION;
     req.connectTimeoutMs = connectTimeoutMs;

@@ -68,6 +68,9 @@ struct HttpRequest {
     std::string body;
     std::vector<std::string> headers;   // "Name: value"
     std::vector<std::string> connectTo; // libcurl CONNECT_TO entries: "host:port:connecthost:connectport"
+    // The relay installations by address ("host:port" -> "demo"): a page reaches the relay only through
+    // its own server, under relay/<installation>/; a socket of our own needs no route.
+    std::vector<std::pair<std::string, std::string>> relayRoutes;
     std::shared_ptr<const TrustAnchors> trustAnchors;
     std::string userAgent;
     long connectTimeoutMs = 10000;
