@@ -16,9 +16,12 @@
 #include "viewer/TransferParams.h"
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 // The browser's language ("de-AT" -> "de_AT"), and what the address asks for: ?scene=NAME (the
@@ -51,6 +54,37 @@ std::string TakeString(char* p) {
     std::free(p);
     return s;
 }
+// The settings the server that serves the page asks for (page-settings.json, copied here by the page's
+// script). A preset (a demonstration's practice) lives in a store of its own, so that the settings
+// the user keeps are untouched and the preset ends when that server no longer sends it. Only the
+// practice link's two settings can be preset.
+void ApplyPageSettings() {
+    std::ifstream in("/page-settings.json", std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        engine::Log::Warning("page-settings.json is not a JSON object; ignored");
+        return;
+    }
+    const auto preset = j.find("preset");
+    if (preset == j.end()) return;
+    if (!preset->is_object()) {
+        engine::Log::Warning("page-settings.json: \"preset\" is not an object; ignored");
+        return;
+    }
+    engine::PlayerPrefs::SetPath("/prefs/preset.json");
+    for (const auto& [key, value] : preset->items()) {
+        if ((key != "kalterovesmiraid" && key != "showQorvelConnect") || !value.is_string()) {
+            engine::Log::Warning("page-settings.json: preset \"" + key + "\" ignored");
+            continue;
+        }
+        engine::PlayerPrefs::SetString(key, value.get<std::string>());
+    }
+    engine::Log::Info("the page starts with the settings its server presets");
+}
+
 std::string& scratch() {
     static std::string s;
     return s;
@@ -82,6 +116,7 @@ int main() {
     engine::Application::SetSystemLanguage(lang == "de" ? "de" : "en");
     // The page's script mounts the browser's storage here and writes it back after each save.
     engine::PlayerPrefs::SetPath("/prefs/prefs.json");
+    ApplyPageSettings();
     engine::GUIDebug::SetRecording(true);
     // The head scene is not among the files the first frame needs: the page fetches it in the
     // background, and a scene made from it waits until it is here.

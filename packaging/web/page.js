@@ -80,6 +80,12 @@
         if (err) console.warn('sarnevo: stored settings not read: ' + err);
         Module.removeRunDependency('settings');
       });
+      // What the server that serves the page wants it to start with (a demonstration's practice, for
+      // one): the app reads it at start. Without it, or without the network, the page starts as usual.
+      Module.addRunDependency('page-settings');
+      fetch('page-settings.json', { cache: 'no-store' }).then((r) => (r.ok ? r.text() : '')).then((t) => {
+        if (t) FS.writeFile('/page-settings.json', t);
+      }).catch(() => {}).finally(() => Module.removeRunDependency('page-settings'));
     }],
     onRuntimeInitialized: function () {
       ready = true;
@@ -89,9 +95,12 @@
         // The head scene after the first frames of the home page, in the background.
         if (!head && Module._sarnevo_frame() > 10) loadHead();
         if (head === 'pending' && exists('/assets/Scenes/brenvik.glb')) { head = 'ready'; say(''); }
-        // Settings written back when the file changed, and when the page goes out of sight.
+        // Settings written back when a file of them changed, and when the page goes out of sight.
         try {
-          const t = FS.stat('/prefs/prefs.json').mtime.getTime();
+          let t = 0;
+          for (const n of FS.readdir('/prefs')) {
+            if (n.endsWith('.json')) t = Math.max(t, FS.stat('/prefs/' + n).mtime.getTime());
+          }
           if (t !== last) { last = t; saveSettings(); }
         } catch (e) { /* no settings saved yet */ }
       }, 250);

@@ -11,7 +11,10 @@ self.addEventListener('install', (e) => {
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 self.addEventListener('fetch', (e) => {
   const req = e.request;
-  if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
+  const where = new URL(req.url);
+  if (req.method !== 'GET' || where.origin !== self.location.origin) return;
+  // The server's settings for the page hold only while that server serves it: never kept.
+  if (where.pathname.endsWith('/page-settings.json')) return;
   e.respondWith(fetch(req).then((res) => {
     if (res.ok && res.type === 'basic') {
       const copy = res.clone();
