@@ -38,6 +38,22 @@ static void BM_ChartRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The same redraw through our own rasteriser, which draws the chart where cairo is not there (the
+// browser build); same budget.
+static void BM_ChartRedrawRaster(benchmark::State& state) {
+    const sarnevo::ToothChart c = Busy();
+    const int scale = static_cast<int>(state.range(0));
+    sarnevo::handout::OdontogramStyle style;
+    style.marked = {3, 7, 11};
+    style.selected = 5;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            sarnevo::handout::RasterOdontogramPixels(c, style, 1228 * scale, 316 * scale));
+    state.counters["budget_ms"] = 16;
+    state.SetLabel(std::to_string(scale) + "x");
+}
+BENCHMARK(BM_ChartRedrawRaster)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // No budget of its own: what "Show in 3D" adds to the practice link's hand-over (the same
 // TransferParams::HandOverTo3D, measured by bench_screen3d) is writing the three strings, here per chart.
 static void BM_ChartToFindings(benchmark::State& state) {

@@ -26,8 +26,8 @@ foreach(_dir scene viewer practice shell gallery)
   list(APPEND _sarnevo_srcs ${_s})
 endforeach()
 list(REMOVE_ITEM _sarnevo_srcs ${_findings_srcs} ${CMAKE_SOURCE_DIR}/shell/Edition.cpp)
-# A page has no sockets, cairo or pango: the sources that include them stay out of it, with the handout
-# maker that calls them, and files under browser/ take their place.
+# A page has no sockets, cairo or pango: the sources that include them stay out of it, and files under
+# browser/ take their place.
 if(EMSCRIPTEN)
   foreach(_s IN LISTS _sarnevo_srcs)
     file(STRINGS ${_s} _native_only REGEX "^#include <(cairo|pango|curl)")
@@ -35,10 +35,6 @@ if(EMSCRIPTEN)
       list(REMOVE_ITEM _sarnevo_srcs ${_s})
     endif()
   endforeach()
-  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/viewer/HandoutMaker.cpp)
-  # The chart page draws its chart through the odontogram's cairo pixels: the browser's stand-in
-  # takes its place.
-  list(REMOVE_ITEM _sarnevo_srcs ${CMAKE_SOURCE_DIR}/viewer/ChartPage.cpp)
 else()
   list(FILTER _sarnevo_srcs EXCLUDE REGEX "/browser/")
 endif()

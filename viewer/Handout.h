@@ -1,6 +1,7 @@
 // The patient handout: the views shown in the consultation on one printed page (PDF) or as a picture
 // (PNG). This part knows nothing of the scene: it takes finished pictures and texts, lays out the page
-// with cairo and pango, and writes files so that a failure never leaves a partial file behind.
+// (HandoutPage.cpp), draws it with cairo and pango (Handout.cpp; the browser build prints a page of its
+// own instead), and writes files so that a failure never leaves a partial file behind.
 // HandoutMaker (the scene side) renders the pictures; the 3D screen and `sarnevo handout` use both.
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,13 @@ struct Page {
     std::string notesLabel;                // "Notes": a few ruled lines at the end; empty for none
 };
 
+// The page's measures in points.
+inline constexpr double kMargin = 42.5; // 15 mm
+inline constexpr double kHeader = 74;   // title (two lines at most), date line and the rule below
+inline constexpr double kCaption = 150; // a gallery image's title and description
+inline constexpr double kLabel = 20;    // a view's label above its picture
+inline constexpr double kGap = 12;
+
 // Where the pictures go on the page, in points from the top left. Three views stand stacked or side by
 // side, whichever gives them the larger size for the pictures' aspect.
 struct Box {
@@ -107,5 +116,11 @@ inline constexpr std::string_view kFolderKey = "handoutFolder";
 // missing or unwritable, disk full) the temporary file is removed and error says why.
 bool WritePdf(const Page& page, const std::filesystem::path& path, std::string* error);
 bool WritePng(const engine::Image& image, const std::filesystem::path& path, std::string* error);
+
+// The handout's files, made off the frame from copies: natively the PDF and the PNG beside it on a
+// worker, both or neither; in a page the print page (the browser's print makes the PDF) and the PNG
+// as a download. Empty paths are left out. The future holds why it failed, or nothing.
+std::future<std::string> WriteHandout(Page page, engine::Image png, std::filesystem::path pdfPath,
+                                      std::filesystem::path pngPath);
 
 } // namespace sarnevo::handout

@@ -143,24 +143,6 @@ const Img* ShownImage() {
 }
 } // namespace
 
-// The picture and the page side by side, on the worker: both or neither, since the picture alone is not
-// the handout. Only what this handout wrote is taken back; a file that was there before stays.
-std::string HandoutMaker::WriteBoth(handout::Page page, engine::Image png, std::filesystem::path pdfPath,
-                                    std::filesystem::path pngPath) {
-    auto pngDone = std::async(std::launch::async, [&]() -> std::string {
-        std::string error;
-        if (!pngPath.empty() && !handout::WritePng(png, pngPath, &error)) return error;
-        return "";
-    });
-    std::string error;
-    const bool pdfOk = pdfPath.empty() || handout::WritePdf(page, pdfPath, &error);
-    const std::string pngError = pngDone.get();
-    std::error_code ec;
-    if (!pdfOk && pngError.empty() && !pngPath.empty()) std::filesystem::remove(pngPath, ec);
-    if (pdfOk && !pngError.empty() && !pdfPath.empty()) std::filesystem::remove(pdfPath, ec);
-    return error.empty() ? pngError : error;
-}
-
 bool HandoutMaker::MakeForScreen(const ScreenState& screen) {
     if (busy()) return false;
     Request r;
@@ -520,10 +502,8 @@ engine::Routine HandoutMaker::Capture() {
     }
     if (page.notesLabel.empty()) page.notesLabel = chartWords("handoutNotes");
     if (const std::string phone = chartWords("handoutPhone"); !phone.empty()) page.phoneLabel = phone;
-    // Encoding and compressing take longer than a frame may: a worker does it from the copies.
     state_ = State::Writing;
-    writer_ =
-        std::async(std::launch::async, WriteBoth, std::move(page), screenPicture_, r.pdfPath, r.pngPath);
+    writer_ = handout::WriteHandout(std::move(page), screenPicture_, r.pdfPath, r.pngPath);
 }
 
 void HandoutMaker::Update() {

@@ -109,8 +109,6 @@ public:
 
 private:
     engine::Routine Capture();
-    static std::string WriteBoth(handout::Page page, engine::Image png, std::filesystem::path pdfPath,
-                                 std::filesystem::path pngPath);
     void Finish(Failure f, std::string why);
     void SetBusyIndicator(bool on);
     struct Pose {

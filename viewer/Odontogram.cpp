@@ -3,8 +3,6 @@
 #include "scene/Definitions.h"
 #include "viewer/ToothWords.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -20,12 +18,11 @@ constexpr double kRowGap = 0.18;
 struct Rgb {
     double r, g, b;
 };
-void Set(cairo_t* cr, Rgb c) {
-    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+void Set(ChartPen& cr, Rgb c) {
+    cr.Colour(c.r, c.g, c.b);
 }
 constexpr Rgb kInk{0.22, 0.24, 0.27}, kFaint{0.72, 0.74, 0.77}, kWhite{1, 1, 1}, kCaries{0.45, 0.22, 0.06},
-    kFillingBlue{0.1, 0.35, 0.95}, kMark{0.86, 0.92, 1.0}, kMarkInk{0.1, 0.33, 0.75}, kRed{0.82, 0.12, 0.1},
-    kSelected{1.0, 0.93, 0.7};
+    kMark{0.86, 0.92, 1.0}, kMarkInk{0.1, 0.33, 0.75}, kRed{0.82, 0.12, 0.1}, kSelected{1.0, 0.93, 0.7};
 
 bool IsImplant(int k) {
     return k >= BOI_SchraubenimplantatEinzeitigKurz && k <= BOI_ZylinderimplantatZweizeitigLang;
@@ -42,7 +39,7 @@ bool IsVeneered(int m) {
 }
 
 // The five surfaces of a crown square as polygons: 0 mesial, 1 distal, 2 inner, 3 outer, 4 top.
-void SurfacePath(cairo_t* cr, const ToothCell& c, int side) {
+void SurfacePath(ChartPen& cr, const ToothCell& c, int side) {
     const Box& b = c.crown;
     const double in = b.width * 0.28;
     const double x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
@@ -68,63 +65,58 @@ void SurfacePath(cairo_t* cr, const ToothCell& c, int side) {
     }
     switch (e) {
     case Top:
-        cairo_move_to(cr, x0, y0), cairo_line_to(cr, x1, y0), cairo_line_to(cr, ix1, iy0),
-            cairo_line_to(cr, ix0, iy0);
+        cr.MoveTo(x0, y0), cr.LineTo(x1, y0), cr.LineTo(ix1, iy0), cr.LineTo(ix0, iy0);
         break;
     case Bottom:
-        cairo_move_to(cr, x0, y1), cairo_line_to(cr, x1, y1), cairo_line_to(cr, ix1, iy1),
-            cairo_line_to(cr, ix0, iy1);
+        cr.MoveTo(x0, y1), cr.LineTo(x1, y1), cr.LineTo(ix1, iy1), cr.LineTo(ix0, iy1);
         break;
     case Left:
-        cairo_move_to(cr, x0, y0), cairo_line_to(cr, ix0, iy0), cairo_line_to(cr, ix0, iy1),
-            cairo_line_to(cr, x0, y1);
+        cr.MoveTo(x0, y0), cr.LineTo(ix0, iy0), cr.LineTo(ix0, iy1), cr.LineTo(x0, y1);
         break;
     case Right:
-        cairo_move_to(cr, x1, y0), cairo_line_to(cr, ix1, iy0), cairo_line_to(cr, ix1, iy1),
-            cairo_line_to(cr, x1, y1);
+        cr.MoveTo(x1, y0), cr.LineTo(ix1, iy0), cr.LineTo(ix1, iy1), cr.LineTo(x1, y1);
         break;
     case Centre:
-        cairo_rectangle(cr, ix0, iy0, ix1 - ix0, iy1 - iy0);
+        cr.Rectangle(ix0, iy0, ix1 - ix0, iy1 - iy0);
         break;
     }
-    cairo_close_path(cr);
+    cr.ClosePath();
 }
 
-void Hatch(cairo_t* cr, const Box& b, double step, Rgb ink) {
-    cairo_save(cr);
-    cairo_rectangle(cr, b.x, b.y, b.width, b.height);
-    cairo_clip(cr);
+void Hatch(ChartPen& cr, const Box& b, double step, Rgb ink) {
+    cr.Save();
+    cr.Clip(b);
     Set(cr, ink);
-    cairo_set_line_width(cr, step * 0.18);
+    cr.LineWidth(step * 0.18);
     for (double d = -b.height; d < b.width; d += step) {
-        cairo_move_to(cr, b.x + d, b.y + b.height);
-        cairo_line_to(cr, b.x + d + b.height, b.y);
+        cr.MoveTo(b.x + d, b.y + b.height);
+        cr.LineTo(b.x + d + b.height, b.y);
     }
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    cr.Stroke();
+    cr.Restore();
 }
 
 // A root: a tapering shape from the crown toward the tip; `length` 0–1 of the full root.
-void RootPath(cairo_t* cr, const ToothCell& c, double length) {
+void RootPath(ChartPen& cr, const ToothCell& c, double length) {
     const Box& r = c.root;
     const double cx = r.x + r.width / 2, w = r.width * 0.5;
     const double neck = c.upper ? r.y + r.height : r.y;
     const double tip = c.upper ? neck - r.height * length : neck + r.height * length;
-    cairo_move_to(cr, cx - w / 2, neck);
-    cairo_line_to(cr, cx - w / 5, tip);
-    cairo_line_to(cr, cx + w / 5, tip);
-    cairo_line_to(cr, cx + w / 2, neck);
-    cairo_close_path(cr);
+    cr.MoveTo(cx - w / 2, neck);
+    cr.LineTo(cx - w / 5, tip);
+    cr.LineTo(cx + w / 5, tip);
+    cr.LineTo(cx + w / 2, neck);
+    cr.ClosePath();
 }
 
 Rgb Of(const std::array<double, 3>& c) {
     return {c[0], c[1], c[2]};
 }
 
-void DrawTooth(cairo_t* cr, const ToothCell& c, const ChartTooth& t, double u) {
+void DrawTooth(ChartPen& cr, const ToothCell& c, const ChartTooth& t, double u) {
     const double line = u * 0.035;
-    cairo_set_line_width(cr, line);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cr.LineWidth(line);
+    cr.RoundJoins();
     const ChartObject* implant = nullptr;
     const ChartObject* crown = nullptr;
     const ChartObject* other = nullptr;
@@ -162,66 +154,66 @@ void DrawTooth(cairo_t* cr, const ToothCell& c, const ChartTooth& t, double u) {
         const Box& r = c.root;
         const double w = r.width * 0.36, cx = r.x + r.width / 2;
         Set(cr, Of(MaterialColour(implant->material ? implant->material : BMI_Titan)));
-        cairo_rectangle(cr, cx - w / 2, r.y + r.height * 0.08, w, r.height * 0.84);
-        cairo_fill_preserve(cr);
+        cr.Rectangle(cx - w / 2, r.y + r.height * 0.08, w, r.height * 0.84);
+        cr.Fill(true);
         Set(cr, kInk);
-        cairo_stroke(cr);
+        cr.Stroke();
         for (int i = 1; i < 5; ++i) { // the thread
             const double y = r.y + r.height * (0.08 + 0.84 * i / 5.0);
-            cairo_move_to(cr, cx - w * 0.8, y - w * 0.12);
-            cairo_line_to(cr, cx + w * 0.8, y + w * 0.12);
+            cr.MoveTo(cx - w * 0.8, y - w * 0.12);
+            cr.LineTo(cx + w * 0.8, y + w * 0.12);
         }
-        cairo_stroke(cr);
+        cr.Stroke();
     } else if (hasNaturalRoot || retained) {
         RootPath(cr, c, resected ? 0.7 : 1.0);
         Set(cr, kWhite);
-        cairo_fill_preserve(cr);
+        cr.Fill(true);
         Set(cr, kInk);
-        cairo_stroke(cr);
+        cr.Stroke();
         if (filled || half) {
             const Box& r = c.root;
             const double cx = r.x + r.width / 2, neck = c.upper ? r.y + r.height : r.y;
             const double len = r.height * (resected ? 0.66 : 0.94) * (half ? 0.5 : 1.0);
             Set(cr, kRed);
-            cairo_set_line_width(cr, u * 0.07);
-            cairo_move_to(cr, cx, neck);
-            cairo_line_to(cr, cx, c.upper ? neck - len : neck + len);
-            cairo_stroke(cr);
-            cairo_set_line_width(cr, line);
+            cr.LineWidth(u * 0.07);
+            cr.MoveTo(cx, neck);
+            cr.LineTo(cx, c.upper ? neck - len : neck + len);
+            cr.Stroke();
+            cr.LineWidth(line);
         }
     } else if (missing) {
         RootPath(cr, c, 1.0);
         Set(cr, kFaint);
-        cairo_stroke(cr);
+        cr.Stroke();
     }
     if (lesion) {
         const Box& r = c.root;
         const double tipY =
             c.upper ? r.y + r.height * (resected ? 0.3 : 0.0) : r.y + r.height * (resected ? 0.7 : 1.0);
         Set(cr, kRed);
-        cairo_arc(cr, r.x + r.width / 2, tipY, r.width * 0.2, 0, 2 * M_PI);
-        cairo_stroke(cr);
+        cr.Circle(r.x + r.width / 2, tipY, r.width * 0.2);
+        cr.Stroke();
     }
 
     // Crown.
     const Box& b = c.crown;
-    auto square = [&] { cairo_rectangle(cr, b.x, b.y, b.width, b.height); };
+    auto square = [&] { cr.Rectangle(b.x, b.y, b.width, b.height); };
     if (crown) {
         square();
         Set(cr, Of(MaterialColour(crown->material)));
-        cairo_fill(cr);
+        cr.Fill(false);
         if (IsVeneered(crown->material)) { // a metal frame under a tooth-coloured facing
             Set(cr, Of(MaterialColour(crown->material >= 19 && crown->material <= 20 ? BMI_Kunststoff
                                                                                      : BMI_Keramik)));
-            cairo_rectangle(cr, b.x + b.width * 0.18, b.y + b.height * 0.18, b.width * 0.64, b.height * 0.64);
-            cairo_fill(cr);
+            cr.Rectangle(b.x + b.width * 0.18, b.y + b.height * 0.18, b.width * 0.64, b.height * 0.64);
+            cr.Fill(false);
         }
         if (IsPlanned(crown->material)) Hatch(cr, b, u * 0.16, kInk);
         square();
         Set(cr, kInk);
-        cairo_set_line_width(cr, u * 0.075);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, line);
+        cr.LineWidth(u * 0.075);
+        cr.Stroke();
+        cr.LineWidth(line);
     } else if (natural || prepared || abraded || retained) {
         // The five surfaces, each in its state.
         for (int side = 0; side < kChartSides; ++side) {
@@ -241,75 +233,67 @@ void DrawTooth(cairo_t* cr, const ToothCell& c, const ChartTooth& t, double u) {
                     fill = {0.93, 0.75, 0.9};
             }
             Set(cr, fill);
-            cairo_fill_preserve(cr);
+            cr.Fill(true);
             Set(cr, retained ? kFaint : kInk);
-            cairo_stroke(cr);
+            cr.Stroke();
         }
         if (prepared) { // a stump: the occlusal square cut back
             Set(cr, kInk);
-            cairo_set_line_width(cr, u * 0.06);
-            cairo_move_to(cr, b.x, c.upper ? b.y + b.height : b.y);
-            cairo_line_to(cr, b.x + b.width, c.upper ? b.y + b.height : b.y);
-            cairo_stroke(cr);
-            cairo_set_line_width(cr, line);
+            cr.LineWidth(u * 0.06);
+            cr.MoveTo(b.x, c.upper ? b.y + b.height : b.y);
+            cr.LineTo(b.x + b.width, c.upper ? b.y + b.height : b.y);
+            cr.Stroke();
+            cr.LineWidth(line);
         }
         if (abraded) {
             Set(cr, kInk);
             const double y = c.upper ? b.y + b.height * 0.85 : b.y + b.height * 0.15;
-            cairo_move_to(cr, b.x + b.width * 0.1, y);
-            cairo_line_to(cr, b.x + b.width * 0.9, y);
-            cairo_stroke(cr);
+            cr.MoveTo(b.x + b.width * 0.1, y);
+            cr.LineTo(b.x + b.width * 0.9, y);
+            cr.Stroke();
         }
     } else if (missing) {
         square();
         Set(cr, kFaint);
-        cairo_stroke(cr);
+        cr.Stroke();
     }
     if (other) { // an attachment, clasp, post or brace part: a dot on the outer side
         const double y = c.upper ? b.y - u * 0.02 : b.y + b.height + u * 0.02;
-        cairo_arc(cr, b.x + b.width / 2, y, u * 0.1, 0, 2 * M_PI);
+        cr.Circle(b.x + b.width / 2, y, u * 0.1);
         Set(cr, Of(MaterialColour(other->material ? other->material : BMI_NEM)));
-        cairo_fill_preserve(cr);
+        cr.Fill(true);
         Set(cr, kInk);
-        cairo_stroke(cr);
+        cr.Stroke();
     }
     if (missing || (gap && !crown && !implant)) { // crossed out, as charts mark an absent tooth
         Set(cr, kInk);
-        cairo_set_line_width(cr, u * 0.06);
+        cr.LineWidth(u * 0.06);
         const double top = std::min(c.crown.y, c.root.y),
                      bottom = std::max(c.crown.y + c.crown.height, c.root.y + c.root.height);
         const double x0 = c.crown.x, x1 = c.crown.x + c.crown.width;
-        cairo_move_to(cr, x0, top), cairo_line_to(cr, x1, bottom);
-        cairo_move_to(cr, x1, top), cairo_line_to(cr, x0, bottom);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, line);
+        cr.MoveTo(x0, top), cr.LineTo(x1, bottom);
+        cr.MoveTo(x1, top), cr.LineTo(x0, bottom);
+        cr.Stroke();
+        cr.LineWidth(line);
     }
     if (t.recession > 0) { // the gum line drawn back toward the root
         Set(cr, kRed);
         const double y = c.upper ? c.root.y + c.root.height * 0.55 : c.root.y + c.root.height * 0.45;
-        cairo_move_to(cr, c.cell.x + u * 0.12, y);
-        cairo_curve_to(cr, c.cell.x + u * 0.4, y + (c.upper ? u * 0.12 : -u * 0.12), c.cell.x + u * 0.6,
-                       y + (c.upper ? u * 0.12 : -u * 0.12), c.cell.x + u * 0.88, y);
-        cairo_stroke(cr);
+        cr.MoveTo(c.cell.x + u * 0.12, y);
+        cr.CurveTo(c.cell.x + u * 0.4, y + (c.upper ? u * 0.12 : -u * 0.12), c.cell.x + u * 0.6,
+                   y + (c.upper ? u * 0.12 : -u * 0.12), c.cell.x + u * 0.88, y);
+        cr.Stroke();
     }
 }
 
-void Number(cairo_t* cr, const ToothCell& c, bool marked, double u) {
-    const std::string n = GetFDIForIndex(c.slot);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           marked ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, u * 0.33);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, n.c_str(), &e);
+void Number(ChartPen& cr, const ToothCell& c, bool marked, double u) {
     Set(cr, marked ? kMarkInk : kInk);
-    cairo_move_to(cr, c.number.x + (c.number.width - e.width) / 2 - e.x_bearing,
-                  c.number.y + (c.number.height - e.height) / 2 - e.y_bearing);
-    cairo_show_text(cr, n.c_str());
+    cr.Text(GetFDIForIndex(c.slot), c.number, u * 0.33, marked);
 }
 
 // Connections along the arch drawn as a bar through the crowns: drawn first, so that only the joins
 // between neighbouring crowns show.
-void DrawSpans(cairo_t* cr, const OdontogramLayout& l, const ToothChart& chart, double u) {
+void DrawSpans(ChartPen& cr, const OdontogramLayout& l, const ToothChart& chart, double u) {
     for (const ChartConnection& k : chart.connections) {
         const std::vector<int> span = ToothChart::SpanOf(k);
         if (span.size() < 2) continue;
@@ -324,12 +308,12 @@ void DrawSpans(cairo_t* cr, const OdontogramLayout& l, const ToothChart& chart, 
         const double yy = k.kind == BCA_Steg || k.kind == BCA_Modellguss
                               ? (l.cells[static_cast<size_t>(span.front())].upper ? y + u * 0.5 : y - u * 0.5)
                               : y;
-        cairo_rectangle(cr, x0, yy - h / 2, x1 - x0, h);
+        cr.Rectangle(x0, yy - h / 2, x1 - x0, h);
         Set(cr, Of(MaterialColour(k.material ? k.material : BMI_NEM)));
-        cairo_fill_preserve(cr);
+        cr.Fill(true);
         Set(cr, kInk);
-        cairo_set_line_width(cr, u * 0.05);
-        cairo_stroke(cr);
+        cr.LineWidth(u * 0.05);
+        cr.Stroke();
     }
 }
 } // namespace
@@ -443,71 +427,41 @@ int SurfaceAt(const ToothCell& c, double x, double y) {
     return right == c.mesialRight ? 0 : 1;
 }
 
-void DrawOdontogram(cairo_t* cr, const OdontogramLayout& l, const ToothChart& chart,
+void DrawOdontogram(ChartPen& cr, const OdontogramLayout& l, const ToothChart& chart,
                     const OdontogramStyle& style) {
     const double u = l.unit;
-    cairo_save(cr);
+    cr.Save();
     // Marked and selected columns behind everything.
     for (int s : style.marked) {
         if (s < 0 || s > 31) continue;
         const Box& b = l.cells[static_cast<size_t>(s)].cell;
         Set(cr, kMark);
-        cairo_rectangle(cr, b.x + u * 0.03, b.y, b.width - u * 0.06, b.height);
-        cairo_fill(cr);
+        cr.Rectangle(b.x + u * 0.03, b.y, b.width - u * 0.06, b.height);
+        cr.Fill(false);
     }
     if (style.selected >= 0 && style.selected < 32) {
         const Box& b = l.cells[static_cast<size_t>(style.selected)].cell;
         Set(cr, kSelected);
-        cairo_rectangle(cr, b.x + u * 0.03, b.y, b.width - u * 0.06, b.height);
-        cairo_fill(cr);
+        cr.Rectangle(b.x + u * 0.03, b.y, b.width - u * 0.06, b.height);
+        cr.Fill(false);
     }
     // The two axes of the chart: the occlusal line between the rows and the midline.
     Set(cr, kFaint);
-    cairo_set_line_width(cr, u * 0.03);
+    cr.LineWidth(u * 0.03);
     const double midX = l.bounds.x + u * (8 + kMidline / 2);
     const double midY = l.bounds.y + u * (kRowHeight + kRowGap / 2);
-    cairo_move_to(cr, l.bounds.x, midY);
-    cairo_line_to(cr, l.bounds.x + l.bounds.width, midY);
-    cairo_move_to(cr, midX, l.bounds.y + u * kNumber);
-    cairo_line_to(cr, midX, l.bounds.y + l.bounds.height - u * kNumber);
-    cairo_stroke(cr);
+    cr.MoveTo(l.bounds.x, midY);
+    cr.LineTo(l.bounds.x + l.bounds.width, midY);
+    cr.MoveTo(midX, l.bounds.y + u * kNumber);
+    cr.LineTo(midX, l.bounds.y + l.bounds.height - u * kNumber);
+    cr.Stroke();
     DrawSpans(cr, l, chart, u);
     for (int s = 0; s < 32; ++s)
         DrawTooth(cr, l.cells[static_cast<size_t>(s)], chart.teeth[static_cast<size_t>(s)], u);
     for (int s = 0; s < 32; ++s)
         Number(cr, l.cells[static_cast<size_t>(s)],
                std::find(style.marked.begin(), style.marked.end(), s) != style.marked.end(), u);
-    cairo_restore(cr);
-}
-
-std::vector<engine::Color32> OdontogramPixels(const ToothChart& chart, const OdontogramStyle& style, int w,
-                                              int h) {
-    w = std::max(1, w), h = std::max(1, h);
-    std::vector<engine::Color32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return pixels;
-    }
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    DrawOdontogram(cr, LayOutOdontogram({0, 0, static_cast<double>(w), static_cast<double>(h)}), chart,
-                   style);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-        engine::Color32* dst = pixels.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x)
-            dst[x] = {static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8),
-                      static_cast<uint8_t>(row[x]), 255};
-    }
-    cairo_surface_destroy(s);
-    return pixels;
+    cr.Restore();
 }
 
 } // namespace sarnevo::handout

@@ -65,6 +65,104 @@
     return 1;
   }
 
+  // ---- The handout's print page: laid out here from the app's texts and pictures, then printed ----
+  // Texts go in as text, never as markup; pictures are the app's own PNG files as blob addresses.
+  let handoutUrls = [];
+  function el(tag, cls, text) {
+    const e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text) e.textContent = text;
+    return e;
+  }
+  function picture(urls, name, cls) {
+    const img = el('img', cls);
+    img.src = urls[name];
+    img.alt = '';
+    return img;
+  }
+  function notes(d) {
+    const n = el('div', 'notes');
+    n.appendChild(el('div', 'notes-label', d.notesLabel));
+    for (let i = 0; i < 3; ++i) n.appendChild(el('div', 'ruled'));
+    return n;
+  }
+  function handoutHeader(d) {
+    const h = el('header');
+    const p = d.practice;
+    if (p.name || p.address || p.phone) {
+      const practice = el('div', 'practice');
+      if (p.name) practice.appendChild(el('div', 'practice-name', p.name));
+      let line = p.address;
+      if (p.phone) line += (line ? '  \u00b7  ' : '') + d.phoneLabel + ' ' + p.phone;
+      if (line) practice.appendChild(el('div', 'practice-line', line));
+      h.appendChild(practice);
+    }
+    h.appendChild(el('h1', 'title', d.title));
+    h.appendChild(el('div', 'date', d.dateLine));
+    return h;
+  }
+  function printHandout(d, urls) {
+    const old = document.getElementById('handout');
+    if (old) old.remove();
+    for (const u of handoutUrls) URL.revokeObjectURL(u);
+    handoutUrls = Object.values(urls);
+    const root = el('div', 'handout');
+    root.id = 'handout';
+    root.dataset.paper = d.paper;
+    root.appendChild(handoutHeader(d));
+    if (d.plans.length) {
+      for (const s of d.plans) {
+        const sec = el('section', 'plan');
+        sec.appendChild(el('h2', 'plan-caption', s.caption));
+        sec.appendChild(picture(urls, s.chart, 'chart'));
+        if (s.marked && d.changedLegend) sec.appendChild(el('div', 'legend', d.changedLegend));
+        const body = el('div', 'plan-body');
+        body.appendChild(picture(urls, s.picture, 'plan-picture'));
+        const words = el('div', 'words');
+        if (s.heading) words.appendChild(el('div', 'heading', s.heading));
+        for (const l of s.lines) words.appendChild(el('div', 'line', l));
+        body.appendChild(words);
+        sec.appendChild(body);
+        if (s.screen) {
+          const sb = el('div', 'plan-body');
+          sb.appendChild(picture(urls, s.screen, 'plan-picture'));
+          sb.appendChild(el('div', 'screen-caption', s.screenCaption));
+          sec.appendChild(sb);
+        }
+        root.appendChild(sec);
+      }
+    } else {
+      for (const v of d.views) {
+        const f = el('figure', 'view');
+        if (v.label) f.appendChild(el('figcaption', '', v.label));
+        f.appendChild(picture(urls, v.picture, 'view-picture'));
+        root.appendChild(f);
+      }
+      if (d.captionTitle) root.appendChild(el('div', 'caption-title', d.captionTitle));
+      if (d.captionText) root.appendChild(el('div', 'caption-text', d.captionText));
+    }
+    if (d.notesLabel) root.appendChild(notes(d));
+    document.body.appendChild(root);
+    // The paper's size for the print dialog, through the style sheet (no inline styles here).
+    const sheet = Array.from(document.styleSheets).find((x) => /page\.css$/.test(x.href || ''));
+    if (sheet) {
+      for (let i = sheet.cssRules.length - 1; i >= 0; --i) {
+        if (sheet.cssRules[i].type === CSSRule.PAGE_RULE) sheet.deleteRule(i);
+      }
+      sheet.insertRule('@page { size: ' + d.paper + '; margin: 15mm; }', sheet.cssRules.length);
+    }
+    // The name a saved PDF gets is the document's title while printing.
+    const images = Array.from(root.querySelectorAll('img'));
+    Promise.all(images.map((i) => i.decode().catch(() => {}))).then(() => {
+      const keep = document.title;
+      document.title = d.fileTitle || keep;
+      window.addEventListener('afterprint', () => { document.title = keep; }, { once: true });
+      window.print();
+      root.dataset.printed = 'yes';
+    });
+    return true;
+  }
+
   window.Module = {
     canvas: document.getElementById('canvas'),
     print: (t) => console.log(t),
@@ -72,6 +170,7 @@
     printErr: (t) => (/^error\b/i.test(t) ? console.error(t) : console.warn(t)),
     setStatus: (t) => say(t && !ready ? 'Sarnevo 3D … ' + t.replace(/^Downloading data\.\.\. /, '') : ''),
     sarnevoFetch: sarnevoFetch,
+    sarnevoPrintHandout: printHandout,
     preRun: [function () {
       FS.mkdir('/prefs');
       FS.mount(IDBFS, {}, '/prefs');

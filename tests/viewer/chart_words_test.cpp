@@ -1,11 +1,10 @@
 // The chart in words and as a drawing: what the handout says about each tooth in both languages, and
-// the odontogram's cells, surfaces and spans as they come out of cairo.
+// the odontogram's cells, surfaces and spans as they come out of cairo and of our own rasteriser.
 #include "fhir/FhirCodes.h"
 #include "scene/Definitions.h"
 #include "viewer/Odontogram.h"
 #include "viewer/ToothWords.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,26 +175,27 @@ TEST(Odontogram, TeethStandInTheirCellsAsDentistsReadTheChart) {
     EXPECT_EQ(SurfaceAt(cell("36"), 0, 0), -1);
 }
 
-// The chart drawn into pixels.
+// The chart drawn into pixels, by cairo or by our own rasteriser (the browser build's).
+enum class Backend { Cairo, Raster };
 struct Drawn {
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s{nullptr, cairo_surface_destroy};
+    static constexpr int kW = 820, kH = 240;
+    std::vector<std::array<double, 3>> px; // top row first
     OdontogramLayout l;
-    Drawn(const ToothChart& c, const OdontogramStyle& style = {}) {
-        s.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 820, 240));
-        cairo_t* cr = cairo_create(s.get());
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        l = LayOutOdontogram({0, 0, 820, 240});
-        DrawOdontogram(cr, l, c, style);
-        cairo_destroy(cr);
-        cairo_surface_flush(s.get());
+    Drawn(const ToothChart& c, const OdontogramStyle& style = {}, Backend backend = Backend::Cairo) {
+        l = LayOutOdontogram({0, 0, kW, kH});
+        const std::vector<engine::Color32> p = backend == Backend::Cairo
+                                                   ? OdontogramPixels(c, style, kW, kH)
+                                                   : RasterOdontogramPixels(c, style, kW, kH);
+        px.resize(p.size());
+        // Both give texture rows, bottom to top.
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const engine::Color32 q = p[static_cast<size_t>((kH - 1 - y) * kW + x)];
+                px[static_cast<size_t>(y * kW + x)] = {q.r / 255.0, q.g / 255.0, q.b / 255.0};
+            }
     }
     std::array<double, 3> At(double x, double y) const {
-        const auto* row =
-            cairo_image_surface_get_data(s.get()) +
-            static_cast<size_t>(y) * static_cast<size_t>(cairo_image_surface_get_stride(s.get()));
-        const uint32_t p = reinterpret_cast<const uint32_t*>(row)[static_cast<size_t>(x)];
-        return {((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0};
+        return px[static_cast<size_t>(static_cast<int>(y) * kW + static_cast<int>(x))];
     }
     const ToothCell& Cell(const char* fdi) const { return l.cells[static_cast<size_t>(GetIndexForFDI(fdi))]; }
     // Between the crowns of two neighbouring teeth, halfway up.
@@ -218,13 +218,15 @@ bool Near(const std::array<double, 3>& a, const std::array<double, 3>& b, double
 }
 const std::array<double, 3> kWhite{1, 1, 1};
 
-TEST(Odontogram, StatesAndSpansShowInTheirColours) {
+class OdontogramDrawn : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(OdontogramDrawn, StatesAndSpansShowInTheirColours) {
     const ToothChart c = Chart("21|35||14|35|0|3|0|-1|-1|-1||14|35|0|6|9|-1|-1|-1||21|36||14|36|0|1|0|-1|-1|-"
                                "1||14|36|0|12|9|-1|-1|-1||"
                                "21|37||14|37|0|3|0|-1|-1|-1||14|37|0|6|9|-1|-1|-1||0|35|37|2|9|-1|-1|-1||" +
                                Plot("16", 111, 3) + Plot("26", 111, FillingStamp(BMI_Amalgam)) +
                                "21|45||14|45|0|1|0|-1|-1|-1||");
-    const Drawn d(c, {{GetIndexForFDI("26")}});
+    const Drawn d(c, {{GetIndexForFDI("26")}}, GetParam());
     const auto gold = MaterialColour(BMI_Gold);
     EXPECT_TRUE(Near(d.Centre("36"), gold)) << "the pontic in the bridge's material";
     EXPECT_TRUE(Near(d.Between("35", "36"), gold)) << "the span joins its crowns";
@@ -254,6 +256,41 @@ TEST(Odontogram, StatesAndSpansShowInTheirColours) {
     EXPECT_FALSE(Near(d.At(m.cell.x + m.cell.width * 0.1, m.root.y + m.root.height * 0.5), kWhite, 0.02));
     const ToothCell& u = d.Cell("27");
     EXPECT_TRUE(Near(d.At(u.cell.x + u.cell.width * 0.1, u.root.y + u.root.height * 0.5), kWhite, 0.02));
+}
+
+INSTANTIATE_TEST_SUITE_P(CairoAndRaster, OdontogramDrawn, ::testing::Values(Backend::Cairo, Backend::Raster),
+                         [](const auto& info) { return info.param == Backend::Cairo ? "Cairo" : "Raster"; });
+
+// The browser's chart against the printed one: the same picture but for anti-aliasing at the edges and
+// the numbers' own digits.
+TEST(Odontogram, OurRasterDrawsWhatCairoDraws) {
+    ToothChart c = Chart(
+        "21|35||14|35|0|3|0|-1|-1|-1||14|35|0|6|9|-1|-1|-1||21|36||14|36|0|1|0|-1|-1|-1||14|36|0|"
+        "12|9|-1|-1|-1||21|37||14|37|0|3|0|-1|-1|-1||14|37|0|6|9|-1|-1|-1||0|35|37|2|9|-1|-1|-1||" +
+        Plot("16", 111, 3) + Plot("26", 111, FillingStamp(BMI_Amalgam)) + "21|45||14|45|0|1|0|-1|-1|-1||");
+    const OdontogramStyle style{{GetIndexForFDI("26"), GetIndexForFDI("45")}, GetIndexForFDI("14")};
+    const Drawn cairo(c, style, Backend::Cairo), raster(c, style, Backend::Raster);
+    int differ = 0, outside = 0, inkCairo = 0, inkRaster = 0;
+    for (int y = 0; y < Drawn::kH; ++y)
+        for (int x = 0; x < Drawn::kW; ++x) {
+            bool inNumber = false;
+            for (const ToothCell& cell : cairo.l.cells)
+                inNumber |= x >= cell.number.x && x < cell.number.x + cell.number.width &&
+                            y >= cell.number.y && y < cell.number.y + cell.number.height;
+            const auto a = cairo.At(x, y), b = raster.At(x, y);
+            if (inNumber) {
+                inkCairo += a[0] < 0.6;
+                inkRaster += b[0] < 0.6;
+                continue;
+            }
+            ++outside;
+            differ += std::fabs(a[0] - b[0]) > 0.25 || std::fabs(a[1] - b[1]) > 0.25 ||
+                      std::fabs(a[2] - b[2]) > 0.25;
+        }
+    EXPECT_LT(differ, outside / 100) << differ << " of " << outside << " pixels differ";
+    // The numbers are there, about as heavy as the font's.
+    EXPECT_GT(inkRaster, inkCairo / 2);
+    EXPECT_LT(inkRaster, inkCairo * 2);
 }
 
 } // namespace

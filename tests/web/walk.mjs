@@ -74,6 +74,106 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(out, `${name}.png`) });
 }
 
+// The practice's header for the handouts, typed on the settings page (English) and saved.
+const practice = { name: 'Praxis Dr. Lind', phone: '030 1234567' };
+async function setPractice(page) {
+  await tap(page, await until(page, 'the Settings button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Settings')));
+  let d = await until(page, 'the settings page', (x) => x.page === 'settings' && x.controls.some((c) => c.kind === 'field'));
+  for (const [label, value] of [['Practice name', practice.name], ['Practice phone', practice.phone]]) {
+    const at = d.controls.findIndex((c) => c.text === label);
+    const field = at < 0 ? null : d.controls.slice(at).find((c) => c.kind === 'field');
+    if (!field) fail(`the settings page has no "${label}" field`);
+    await tap(page, field);
+    await until(page, `the focused "${label}" field`, (x) => x.controls.some((c) => c.kind === 'field' && c.focused && c.name === label));
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'sarnevo-keyboard',
+      { timeout: 10000 }).catch(() => fail(`the "${label}" field did not raise the keyboard field`));
+    await page.keyboard.type(value);
+    d = await until(page, `the typed "${label}"`, (x) => control(x, (c) => c.kind === 'field' && c.text === value) && x);
+  }
+  await tap(page, await until(page, 'the save button', (x) => control(x, (c) => c.text === 'Save')));
+  await until(page, 'the saved message', (x) => control(x, (c) => /^Settings saved/.test(c.text)));
+  await tap(page, await until(page, 'the Home button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Home')));
+}
+
+// The handout's print page: made by the page, printed through window.print (recorded here: headless
+// Chromium has no print dialog), checked for its contents, looked at in print layout and saved as a PDF
+// the way a tablet's "save as PDF" does.
+async function expectPrintPage(page, name, check) {
+  await page.waitForFunction(() => document.getElementById('handout')?.dataset.printed === 'yes', { timeout: 60000 })
+    .catch(() => fail(`${name}: no print page`));
+  const h = await page.evaluate(() => {
+    const root = document.getElementById('handout');
+    const text = (sel) => Array.from(root.querySelectorAll(sel)).map((e) => e.textContent);
+    return {
+      printed: window.sarnevoPrinted,
+      paper: root.dataset.paper,
+      practice: text('.practice-name'), practiceLine: text('.practice-line'), title: text('.title'), date: text('.date'),
+      captionText: text('.caption-text'), notes: text('.notes-label'), plans: text('.plan-caption'),
+      lines: text('.plan .line'), headings: text('.plan .heading'), legend: text('.legend'),
+      images: Array.from(root.querySelectorAll('img')).map((i) => ({ cls: i.className, w: i.naturalWidth, h: i.naturalHeight })),
+    };
+  });
+  if (h.printed !== 1) fail(`${name}: the page asked to print ${h.printed} times`);
+  if (h.practice[0] !== practice.name || !(h.practiceLine[0] || '').includes(practice.phone))
+    fail(`${name}: the practice's header is ${JSON.stringify([h.practice, h.practiceLine])}`);
+  if (!h.title[0] || !/^Date: \d{4}-\d\d-\d\d$/.test(h.date[0] || '')) fail(`${name}: title or date missing: ${JSON.stringify([h.title, h.date])}`);
+  if (!h.notes[0]) fail(`${name}: no notes`);
+  for (const i of h.images) if (i.w < 500 || i.h < 100) fail(`${name}: a picture (${i.cls}) is ${i.w}x${i.h}`);
+  check(h);
+  await page.emulateMediaType('print');
+  await page.screenshot({ path: path.join(out, `${name}.png`), fullPage: true });
+  const pdf = await page.pdf({ path: path.join(out, `${name}.pdf`), preferCSSPageSize: true, printBackground: true });
+  await page.emulateMediaType(null);
+  const pages = (Buffer.from(pdf).toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+  if (pdf.length < 50000 || pages < 1) fail(`${name}: the printed PDF has ${pages} pages, ${pdf.length} bytes`);
+  step(`${name}: print page with ${h.images.length} pictures; as PDF ${pages} page(s), ${Math.round(pdf.length / 1024)} KB`);
+}
+const recordPrints = (page) => page.evaluate(() => {
+  window.sarnevoPrinted = 0;
+  window.print = () => { window.sarnevoPrinted += 1; };
+  document.getElementById('handout')?.remove(); // the last handout's page: the next one replaces it
+});
+
+// The dental chart page from the 3D screen: the chart drawn, a tooth changed in the standard plan,
+// and the patient's handout of findings and both plans as a print page.
+async function chart(page) {
+  await tap(page, await until(page, 'the chart button', (x) => control(x, (c) => c.name === 'chart')));
+  let d = await until(page, 'the chart page', (x) => x.page === 'chart' && control(x, (c) => c.name === 'dental chart') && x);
+  // A tap within the page's first frames is lost (the press that opened it is still being let go).
+  await page.waitForFunction((g) => window.sarnevo.frame() > g + 5, { timeout: 10000 }, d.frame);
+  await tap(page, await until(page, 'the Standard plan tab', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Standard plan')));
+  await until(page, 'the standard plan', (x) => control(x, (c) => c.text === 'Copy findings into this plan'));
+  await tap(page, await until(page, 'tooth 36', (x) => control(x, (c) => c.name === '36')));
+  await tap(page, await until(page, 'the gold crown', (x) => control(x, (c) => c.name === 'Crown Gold')));
+  d = await until(page, 'the changed chart', (x) => control(x, (c) => c.name === 'dental chart') && x);
+  const f = d.frame;
+  await page.waitForFunction((g) => window.sarnevo.frame() > g + 3, { timeout: 10000 }, f);
+  await shot(page, 'chart');
+  // The chart is drawn: ink and the gold of the crown within its control.
+  const area = control(d, (c) => c.name === 'dental chart').rect;
+  const png = PNG.sync.read(fs.readFileSync(path.join(out, 'chart.png')));
+  let ink = 0, gold = 0;
+  for (let y = area[1]; y < area[1] + area[3]; ++y) {
+    for (let x = area[0]; x < area[0] + area[2]; ++x) {
+      const i = (y * png.width + x) * 4;
+      const [r, g, b] = [png.data[i], png.data[i + 1], png.data[i + 2]];
+      if (r < 90 && g < 90 && b < 90) ++ink;
+      if (r > 200 && g > 160 && g < 215 && b < 110) ++gold;
+    }
+  }
+  if (ink < 2000 || gold < 200) fail(`the chart page shows no chart (${ink} ink, ${gold} gold pixels)`);
+  step(`chart page: chart drawn (${ink} ink, ${gold} gold pixels), 36 crowned in the standard plan`);
+  await recordPrints(page);
+  await tap(page, await until(page, 'the chart handout button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Handout')));
+  await until(page, 'the 3D screen of the chart', (x) => x.page === '3d', 120);
+  await expectPrintPage(page, 'handout-chart-print', (h) => {
+    if (JSON.stringify(h.plans) !== JSON.stringify(['Findings', 'Standard plan', 'Alternative plan'])) fail(`plans: ${JSON.stringify(h.plans)}`);
+    if (!h.lines.some((l) => /^36: .*crown.*gold/i.test(l))) fail(`the plan's lines miss the crown: ${JSON.stringify(h.lines)}`);
+    if (h.images.filter((i) => i.cls === 'chart').length !== 3) fail('the plans lack their charts');
+    if (!h.legend.length) fail('the changed tooth has no legend');
+  });
+}
+
 async function walk(width, height, tag) {
   const page = await open(width, height);
   await until(page, 'the banner', (d) => d.page === 'banner');
@@ -93,6 +193,7 @@ async function walk(width, height, tag) {
     await shot(page, `${tag}-${name}`);
   }
   await tap(page, await until(page, 'the Home button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Home')));
+  if (tag === 'landscape') await setPractice(page);
   d = await until(page, 'the home page again', (x) => x.page === 'home' && control(x, (c) => c.text === 'Prophylaxis'));
   step(`${tag}: index, info and help`);
   await tap(page, d);
@@ -141,12 +242,13 @@ async function walk(width, height, tag) {
   await shot(page, `${tag}-3d-dragged`);
   step(`${tag}: drag`);
   if (tag === 'landscape') {
-    // The handout button: the picture of the view as a download.
+    // The handout button: the picture of the view as a download, and the print page.
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'sarnevo-downloads-'));
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await recordPrints(page);
     await tap(page, await until(page, 'the handout button', (x) => control(x, (c) => c.name === 'handout')));
-    await until(page, 'the handout message', (x) => control(x, (c) => /\.png$/.test(c.text)));
+    await until(page, 'the handout message', (x) => control(x, (c) => /^Handout saved: .*\.pdf$/.test(c.text)));
     const end = Date.now() + 20000;
     let file = null;
     while (!file && Date.now() < end) {
@@ -159,6 +261,10 @@ async function walk(width, height, tag) {
     fs.copyFileSync(path.join(downloads, file), path.join(out, 'handout.png'));
     fs.rmSync(downloads, { recursive: true, force: true });
     step(`${tag}: handout picture downloaded as "${file}"`);
+    await expectPrintPage(page, 'handout-print', (h) => {
+      if (!h.captionText[0] || h.images.length !== 1 || h.images[0].cls !== 'view-picture') fail(`handout-print: ${JSON.stringify(h)}`);
+    });
+    await chart(page);
   }
   await page.close();
 }
