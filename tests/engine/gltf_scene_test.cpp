@@ -426,6 +426,40 @@ std::optional<float> RayOnMesh(const Mesh& m, Transform* t, Vector3 from, Vector
     return best;
 }
 
+// A closed mesh in world space, to tell whether points lie inside it: a ray from a point inside
+// crosses it an odd number of times. Points outside its bounds are outside without a ray.
+struct ClosedMesh {
+    std::vector<Vector3> w;
+    std::vector<uint32_t> tris;
+    Vector3 lo{1e9f}, hi{-1e9f};
+    ClosedMesh(const Mesh& m, Transform* t) {
+        for (const Vector3& v : m.vertices) {
+            w.push_back(t->TransformPoint(v));
+            lo = glm::min(lo, w.back()), hi = glm::max(hi, w.back());
+        }
+        for (int s = 0; s < m.subMeshCount(); ++s)
+            tris.insert(tris.end(), m.GetTriangles(s).begin(), m.GetTriangles(s).end());
+    }
+    bool Contains(Vector3 from, Vector3 dir) const {
+        if (glm::any(glm::lessThan(from, lo)) || glm::any(glm::greaterThan(from, hi))) return false;
+        int n = 0;
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            const Vector3 a = w[tris[i]], e1 = w[tris[i + 1]] - a, e2 = w[tris[i + 2]] - a;
+            const Vector3 p = glm::cross(dir, e2);
+            const float det = glm::dot(e1, p);
+            if (std::fabs(det) < 1e-9f) continue;
+            const Vector3 q = from - a;
+            const float u = glm::dot(q, p) / det;
+            if (u < 0 || u > 1) continue;
+            const Vector3 r = glm::cross(q, e1);
+            const float v = glm::dot(dir, r) / det;
+            if (v < 0 || u + v > 1) continue;
+            n += glm::dot(e2, r) / det > 0;
+        }
+        return n % 2 == 1;
+    }
+};
+
 // Poses jaw and head at an opening of 0..1, as the app does: the clip's time and the morph channel.
 void OpenMouth(Scene* scene, GameObject* head, float open) {
     auto* anim = scene->FindAny("Ivories/LowerGum")->GetComponent<Animation>();
@@ -989,29 +1023,6 @@ TEST_F(HeadScene, LowerIncisorEdgesStayOutsideTheUpperCrowns) {
     // The overbite hides the lower incisal edges behind the upper incisors, not inside them: no vertex
     // of a lower central incisor or canine lies within the upper crowns in front of it (a ray from it
     // crosses the closed upper tooth an even number of times).
-    auto crossings = [](const Mesh& m, Transform* t, Vector3 from, Vector3 dir) {
-        const Matrix4x4 toWorld = t->localToWorldMatrix();
-        int n = 0;
-        for (int s = 0; s < m.subMeshCount(); ++s) {
-            const auto& tri = m.GetTriangles(s);
-            for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-                const Vector3 a(toWorld * Vector4(m.vertices[tri[i]], 1)),
-                    b(toWorld * Vector4(m.vertices[tri[i + 1]], 1)),
-                    c(toWorld * Vector4(m.vertices[tri[i + 2]], 1));
-                const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
-                const float det = glm::dot(e1, p);
-                if (std::fabs(det) < 1e-9f) continue;
-                const Vector3 q = from - a;
-                const float u = glm::dot(q, p) / det;
-                if (u < 0 || u > 1) continue;
-                const Vector3 r = glm::cross(q, e1);
-                const float v = glm::dot(dir, r) / det;
-                if (v < 0 || u + v > 1) continue;
-                n += glm::dot(e2, r) / det > 0;
-            }
-        }
-        return n;
-    };
     const Vector3 dir = glm::normalize(Vector3(0.3f, 0.9f, 0.1f));
     for (auto [up, low] : {std::pair<const char*, const char*>{"11", "41"},
                            {"21", "31"},
@@ -1025,13 +1036,40 @@ TEST_F(HeadScene, LowerIncisorEdgesStayOutsideTheUpperCrowns) {
         GameObject* gu = Get(std::string(up) + "_Master");
         GameObject* gl = Get(std::string(low) + "_Master");
         ASSERT_TRUE(gu && gl);
+        const ClosedMesh upperCrown(*gu->GetComponent<MeshFilter>()->mesh, gu->transform());
         int inside = 0;
         for (const Vector3& v : gl->GetComponent<MeshFilter>()->mesh->vertices)
-            inside += crossings(*gu->GetComponent<MeshFilter>()->mesh, gu->transform(),
-                                gl->transform()->TransformPoint(v), dir) %
-                      2;
+            inside += upperCrown.Contains(gl->transform()->TransformPoint(v), dir);
         EXPECT_EQ(inside, 0) << "vertices of " << low << " inside " << up;
     }
+}
+
+TEST_F(HeadScene, NeighbouringFrontCrownsDoNotPassThroughEachOther) {
+    // On the tight curve of the front the crowns touch at their contact areas without one passing
+    // into the next: seen from the side a crown sunk into its neighbour shows their edges crossing.
+    const Vector3 dir = glm::normalize(Vector3(0.2f, 0.95f, 0.25f));
+    for (auto [a, b] : {std::pair<const char*, const char*>{"43", "42"},
+                        {"42", "41"},
+                        {"41", "31"},
+                        {"31", "32"},
+                        {"32", "33"},
+                        {"13", "12"},
+                        {"12", "11"},
+                        {"11", "21"},
+                        {"21", "22"},
+                        {"22", "23"}})
+        for (int way = 0; way < 2; ++way) {
+            GameObject* in = Get(std::string(way ? b : a) + "_Master");
+            GameObject* of = Get(std::string(way ? a : b) + "_Master");
+            ASSERT_TRUE(in && of);
+            SCOPED_TRACE(in->name() + " in " + of->name());
+            const ClosedMesh tooth(*in->GetComponent<MeshFilter>()->mesh, in->transform());
+            int inside = 0;
+            for (const Vector3& v : of->GetComponent<MeshFilter>()->mesh->vertices)
+                if (v.y > 0.5f) inside += tooth.Contains(of->transform()->TransformPoint(v), dir);
+            std::printf("%s/%s: %d crown vertices of one inside the other\n", a, b, inside);
+            EXPECT_EQ(inside, 0);
+        }
 }
 
 TEST_F(HeadScene, FrontTeethReadAsEnamelFromTheBitingSide) {

@@ -280,6 +280,14 @@ void LeanPalatalNormals(MeshData& m, const ToothPlace& t) {
         const float w = Smooth(0.05f, -0.45f, n.z) * Smooth(0.2f, 0.5f, m.pos[i].y / t.type->crown);
         if (w > 0) m.nrm[i] = glm::normalize(n + vec3(0, k * w, 0));
     }
+    // Under the upper incisors' edges the lower incisors' labial faces lie in their shade; with the
+    // light at the viewer nothing casts it, so their incisal part turns a little away from the front.
+    if (!t.upper && t.type->cusps == 0)
+        for (size_t i = 0; i < m.pos.size(); ++i) {
+            const vec3 n = m.nrm[i];
+            const float w = Smooth(0.1f, 0.5f, n.z) * Smooth(0.35f, 0.75f, m.pos[i].y / t.type->crown);
+            if (w > 0) m.nrm[i] = glm::normalize(n + vec3(0, 1.4f * w, 0));
+        }
 }
 
 } // namespace
@@ -329,13 +337,15 @@ const std::vector<ToothPlace>& Teeth() {
                 const float kappa = glm::length(n1 - n0) / ds;
                 return 0.5f * ty.width / (1 + out * kappa);
             };
-            float s = half(1, 0);
+            // the central incisors keep a hair's breadth either side of the midline: their rounded
+            // mesial corners would otherwise pass into each other
+            float s = half(1, 0) + 0.06f;
             for (int k = 1; k < p; ++k) {
                 s += half(k, s);
                 // the clearance left between neighbours' contact areas (negative where the vertical step
                 // between the two crowns would leave a gap otherwise)
                 s += upper ? (k == 7 ? -0.1f : (k == 6 ? -0.2f : 0.05f))
-                           : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : 0.05f));
+                           : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : (k == 1 ? 0.12f : 0.05f)));
                 s += half(k + 1, s);
             }
             return s;
