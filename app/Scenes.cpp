@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "app/Commands.h"
+#include "app/Screens.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Resources.h"

@@ -6,6 +6,7 @@
 // The soak: with SARNEVO_BENCH_SOAK_FRAMES=N (20000, say) the case BM_SoakMemory is there too, which
 // repeats the lap until N frames have run and reports the peak, each lap's peak and how the last laps
 // compare with the first. It takes minutes, so the brief run of every benchmark leaves it out.
+#include "app/Screens.h"
 #include "bench/Budget.h"
 
 #include "engine/assets/GltfLoader.h"

@@ -5,6 +5,7 @@
 //   BM_SearchToRows   the search button's release to the first frame that shows the result rows
 //   BM_PickTo3D       a row's release to the first 3D frame with the patient's findings applied
 // Both report the median and the longest single frame seen during the measured spans.
+#include "app/Screens.h"
 #include "bench/Budget.h"
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/Resources.h"

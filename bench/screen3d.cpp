@@ -1,6 +1,7 @@
 // The 3D screen as the app runs it (head scene with the main screen and the 3D screen's controller),
 // headless at 1248 x 780: the hand-over latency, the steady frame with the controls drawn against a
 // bare pass over the same buffers, and the touch camera's work per frame.
+#include "app/Screens.h"
 #include "bench/BarePass.h"
 #include "bench/Budget.h"
 #include "bench/dense_findings.h"

@@ -2,6 +2,7 @@
 // main screen in one Layout and one Repaint pass, as in every frame without input, on a 2560 x 1600
 // tablet showing the 1248 x 780 canvas; heap allocations per frame are counted (none in steady state).
 // And the cold start: process start to the first drawn home frame of the release app, headless.
+#include "app/Screens.h"
 #include "bench/Budget.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"

@@ -8,16 +8,6 @@ endif()
 cmake_policy(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-# Includes that still reach up while they are being turned round, as "<file> -> <include>". Nothing
-# else may; an entry that no longer occurs is reported so that it is taken out.
-set(_pending
-  "shell/Gui.cpp -> gallery/GalIndex.h"
-  "shell/Gui.cpp -> gallery/Gallery.h"
-  "shell/Gui.cpp -> gallery/Home.h"
-  "shell/Gui.cpp -> practice/PatSearch.h"
-  "shell/Gui.cpp -> practice/Settings.h"
-  "shell/Gui.cpp -> viewer/ChartPage.h")
-
 # The level of every folder: its line in the list.
 set(_folders "")
 set(_level 0)
@@ -31,7 +21,6 @@ foreach(_line IN LISTS SARNEVO_LAYERS)
 endforeach()
 
 set(_violations "")
-set(_seen_pending "")
 foreach(_folder IN LISTS _folders)
   file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file IN LISTS _files)
@@ -64,11 +53,7 @@ foreach(_folder IN LISTS _folders)
         endif()
       endif()
       if(_bad)
-        if("${_rel} -> ${_inc}" IN_LIST _pending)
-          list(APPEND _seen_pending "${_rel} -> ${_inc}")
-        else()
-          string(APPEND _violations "  ${_rel}: #include \"${_inc}\"\n")
-        endif()
+        string(APPEND _violations "  ${_rel}: #include \"${_inc}\"\n")
       endif()
     endforeach()
   endforeach()
@@ -86,10 +71,4 @@ if(_violations)
   message(FATAL_ERROR "Includes that break the layering (a folder includes only folders before it in "
                       "${_order}; the engine only itself):\n${_violations}")
 endif()
-foreach(_p IN LISTS _pending)
-  if(NOT _p IN_LIST _seen_pending AND EXISTS ${SOURCE_DIR}/cmake/Layers.cmake)
-    message(STATUS "layering: \"${_p}\" no longer occurs; take it out of the list of includes being turned round")
-  endif()
-endforeach()
-list(LENGTH _seen_pending _n_pending)
-message(STATUS "layering: every include keeps to its layer (${_n_pending} still being turned round)")
+message(STATUS "layering: every include keeps to its layer")

@@ -1,5 +1,6 @@
-# The system is one library per folder, linked in the order of cmake/Layers.cmake: scene, fhir, shell,
-# viewer, then gallery and practice; sarnevo_system is all of them, for the app, tools and tests.
+# The system is one library per folder, each linking only those below it in the order of
+# cmake/Layers.cmake: scene, fhir, shell, viewer, then gallery and practice, and the app's screens on
+# top; sarnevo_system is all of them, for the app, tools and tests.
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # The findings reader and tooth catalogue form a small library of their own, so that tools, checks and
@@ -65,14 +66,13 @@ target_link_libraries(sarnevo_viewer PRIVATE PkgConfig::CAIRO PkgConfig::STB)
 sarnevo_folder_library(gallery sarnevo_viewer nlohmann_json::nlohmann_json ICU::uc ICU::i18n)
 sarnevo_folder_library(practice sarnevo_viewer OpenSSL::SSL OpenSSL::Crypto CURL::libcurl nlohmann_json::nlohmann_json)
 target_compile_definitions(sarnevo_practice PRIVATE SARNEVO_VERSION="${PROJECT_VERSION}")
-# Where the shell and the 3D screen still reach up (the layering check lists the includes): linked as
-# a cycle of archives until each is turned round.
-target_link_libraries(sarnevo_shell PUBLIC sarnevo_viewer sarnevo_gallery sarnevo_practice)
-target_link_libraries(sarnevo_viewer PUBLIC sarnevo_gallery)
+# The app's screens with all their pages: the top of the order, for the app, tools, tests and benchmarks.
+add_library(sarnevo_app_screens STATIC ${CMAKE_SOURCE_DIR}/app/Screens.cpp)
+target_include_directories(sarnevo_app_screens PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sarnevo_app_screens PUBLIC sarnevo_gallery sarnevo_practice PRIVATE sarnevo_warnings)
 
 add_library(sarnevo_system INTERFACE)
-target_link_libraries(sarnevo_system INTERFACE sarnevo_gallery sarnevo_practice sarnevo_viewer sarnevo_shell
-                                               sarnevo_fhir sarnevo_scene sarnevo_findings engine)
+target_link_libraries(sarnevo_system INTERFACE sarnevo_app_screens)
 
 # Every build checks the layering, so an include against the order stops the build where it is made.
 add_custom_target(sarnevo_layering ALL

@@ -1,8 +1,6 @@
 #include "shell/AppSkin.h"
 
-#include "engine/core/GameObject.h"
 #include "shell/Global.h"
-#include "shell/Gui.h"
 
 namespace sarnevo {
 
@@ -29,15 +27,6 @@ std::shared_ptr<engine::GUISkin> CreateSelectedSkin() {
     for (engine::GUIStyleState* st : {&skin->button.normal, &skin->button.hover, &skin->button.active})
         *st = engine::GUIStyleState{face, engine::Color(0.05f, 0.1f, 0.2f, 1)};
     return skin;
-}
-
-Gui* AddMainScreen(engine::GameObject* camera, Interface* iface) {
-    auto* gui = camera->AddComponent<Gui>();
-    gui->skin = CreateAppSkin();
-    gui->datenschutzStyle = gui->skin->window;
-    gui->datenschutzStyle.normal.background = nullptr; // made black and screen-sized on first use
-    gui->myInterface = iface;
-    return gui;
 }
 
 } // namespace sarnevo

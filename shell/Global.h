@@ -104,7 +104,7 @@ public:
     static std::shared_ptr<engine::Texture2D> MakeTexture(const engine::Color& col);
 
     // --- practice link (preference accessors) ---
-    // Stored link settings in the engine's preference store (practice/Preferences.cpp).
+    // Stored link settings in the engine's preference store (shell/Preferences.cpp).
     static std::string GetKalteroVesmiraID(); // "kalterovesmiraid"; empty when absent
     // The setters write the store through at once; false when the file could not be written
     // (engine::PlayerPrefs::LastSaveError() says why; the value stays set for this run).

@@ -7,19 +7,11 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
-#include "gallery/GalIndex.h"
-#include "gallery/Gallery.h"
-#include "gallery/Home.h"
-#include "practice/PatSearch.h"
-#include "practice/Settings.h"
 #include "scene/Interface.h"
-#include "shell/AppHelp.h"
 #include "shell/GUISizer.h"
 #include "shell/Global.h"
-#include "shell/Info.h"
 #include "shell/KalteroAd.h"
 #include "shell/Lang.h"
-#include "viewer/ChartPage.h"
 
 #include <exception>
 #include <typeinfo>
@@ -37,16 +29,8 @@ void Gui::Start() {
         lang = SharedLang();
         Global::setLang(*lang);
     }
-    engine::GameObject* go = gameObject();
-    home = go->AddComponent<Home>();
-    gallery = go->AddComponent<Gallery>();
-    galIndex = go->AddComponent<GalIndex>();
-    info = go->AddComponent<Info>();
-    help = go->AddComponent<AppHelp>();
-    patSearch = go->AddComponent<PatSearch>();
-    settings = go->AddComponent<Settings>();
-    chartPage = go->AddComponent<ChartPage>();
-    kalteroAd = go->AddComponent<KalteroAd>();
+    if (addPages) addPages(*this);
+    kalteroAd = gameObject()->AddComponent<KalteroAd>();
     if (Global::bGermanVersion) {
         // Once a login to the practice server has worked, the banner stays away.
         Global::bShowKalteroAd = !Global::GetQorvelLoginOk();
@@ -63,24 +47,26 @@ void Gui::Update() {
     engine::Input::SetWheelPinch(Global::b3dMode);
     if (Global::b3dMode) return;
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
-    if (ChartPage::bOpen)
-        chartPage->Back();
-    else if (bImageView)
-        bImageView = false;
-    else
-        engine::Application::Quit();
+    for (const Page& p : pages)
+        if (p.open && p.open()) {
+            if (!p.back) break;
+            p.back();
+            return;
+        }
+    engine::Application::Quit();
 }
 
 void Gui::OpenGallery(const std::string& galleryKey, const std::string& galleryName) {
     bImageView = true;
     activeGallery = galleryKey;
     activeGalleryName = galleryName;
-    Gallery::buildImageList = true;
+    if (galleryOpened) galleryOpened();
 }
 
 void Gui::OnGUI() {
     if (Global::b3dMode && (Global::bDentureReady || Global::bIn3DScene)) {
-        PatSearch::SearchDone();
+        for (const Page& p : pages)
+            if (p.in3D) p.in3D();
         currentPage_ = "3d";
         return;
     }
@@ -113,39 +99,19 @@ void Gui::OnGUI() {
 
 void Gui::DrawPage() {
     if (beforePage) beforePage();
-    if (ChartPage::bOpen) {
-        currentPage_ = "chart";
-        chartPage->Show(this);
-    } else if (bImageView) {
-        currentPage_ = "viewer";
-        gallery->Show(this, activeGallery, activeGalleryName);
-    } else {
-        const int t = Global::toolbarInt;
-        if (t == Global::pageHome) {
-            currentPage_ = "home";
-            home->Show(this);
-        } else if (t == Global::pageIndex) {
-            currentPage_ = "index";
-            galIndex->Show(this);
-        } else if (t == Global::pageHelp) {
-            currentPage_ = "help";
-            help->Show(this);
-        } else if (t == Global::pageInfo) {
-            currentPage_ = "info";
-            info->Show(this);
-        } else if (t == Global::pageSettings) {
-            currentPage_ = "settings";
-            settings->Show(this);
-        } else if (t == Global::pageSearch) {
-            currentPage_ = "search";
-            patSearch->Show(this);
-        } else {
-            currentPage_ = "none";
+    currentPage_ = "none";
+    for (const Page& p : pages)
+        if (p.open && p.open()) {
+            currentPage_ = p.name;
+            if (p.show) p.show(this);
+            break;
         }
-    }
-    // The banner window, over the page, the first time a page shows while the banner is on.
-    // Not over the chart page: a dentist charting at the chair is not shown the product banner.
-    if (!KalteroAd::bOffered && Global::bShowKalteroAd && !ChartPage::bOpen) {
+    // The banner window, over the page, the first time a page shows while the banner is on; not over
+    // a page that holds it away (a dentist charting at the chair is not shown the product banner).
+    bool bannerHeld = false;
+    for (const Page& p : pages)
+        if (p.holdsBannerAway && p.open && p.open()) bannerHeld = true;
+    if (!KalteroAd::bOffered && Global::bShowKalteroAd && !bannerHeld) {
         kalteroAd->bOpen = true;
         KalteroAd::bOffered = true;
     }

@@ -4,7 +4,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "scene/Interface.h"
-#include "shell/AppSkin.h"
 #include "shell/GarbageCollector.h"
 #include "viewer/DentureControl.h"
 #include "viewer/TouchCameraController.h"
@@ -35,19 +34,6 @@ Interface* AddHeadSceneComponents() {
         tc->myInterface = iface;
     }
     return iface;
-}
-
-void AddHeadSceneScreens(Interface* iface) {
-    engine::GameObject* cam = engine::GameObject::Find("MainCamera");
-    if (!cam) {
-        engine::Log::Error("head scene: no \"MainCamera\" to carry the screens");
-        return;
-    }
-    auto* dc = cam->AddComponent<DentureControl>();
-    dc->myInterface = iface;
-    dc->defaultGUISkin = CreateAppSkin();
-    dc->alternativeGUISkin = CreateSelectedSkin();
-    AddMainScreen(cam, iface);
 }
 
 } // namespace sarnevo

@@ -14,9 +14,8 @@ class Interface;
 // False where there are no threads or no such file.
 bool ReadHeadSceneAhead(std::string_view resourcePath);
 
-// Adds the components to the active (just loaded) head scene; returns its scene model.
+// Adds the components to the active (just loaded) head scene; returns its scene model. The app's
+// screens on it come from app/Screens.h.
 Interface* AddHeadSceneComponents();
-// The app's screens on the head scene's camera: the main screen and the 3D screen's controller.
-void AddHeadSceneScreens(Interface* iface);
 
 } // namespace sarnevo

@@ -1,6 +1,7 @@
 // The main screen in-process: canvas size and transform, the toolbar of each edition, the banner
 // window's geometry, the page frame's drag-versus-tap rule, the back key, the fading and wait
 // messages, and the rule for a page that fails while it draws.
+#include "app/Screens.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

@@ -1,4 +1,5 @@
-// The practice link's stored preferences (declared with Global, where every screen reaches them).
+// The practice link's stored preferences, declared with Global, where every screen reaches them: the
+// main screen and the toolbar read them as well as the link's pages.
 #include "shell/Global.h"
 
 #include "engine/platform/PlayerPrefs.h"
