@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,8 +166,14 @@ void BM_SoakMemory(benchmark::State& state, int frames) {
         while (w.frames < frames) {
             Lap(w);
             laps.push_back(w.lapPeakMb);
-            std::fprintf(stderr, "soak: lap %zu, %d frames, lap peak %.0f MB, resident now %.0f MB\n",
-                         laps.size(), w.frames, w.lapPeakMb, ResidentMb());
+            // The heap's own count beside the resident size: growth in the one but not the other is
+            // the allocator holding freed memory, not the app holding objects.
+            const struct mallinfo2 heap = mallinfo2();
+            std::fprintf(
+                stderr,
+                "soak: lap %zu, %d frames, lap peak %.0f MB, resident now %.0f MB, heap in use %.1f MB\n",
+                laps.size(), w.frames, w.lapPeakMb, ResidentMb(),
+                static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
         }
         const size_t lastQuarter = std::max<size_t>(1, laps.size() / 4);
         const double lastPeak = *std::max_element(laps.end() - static_cast<long>(lastQuarter), laps.end());

@@ -1088,35 +1088,55 @@ void Renderer::WarmUp() {
         const Visible v{nullptr, gm, quad.get(), Matrix4x4(1), glm::mat3(1), false, {}};
         const glm::mat4 vp(1);
         const glm::mat3 view(1);
+        // Textures as the scenes' materials and the GUI's pictures have them: the code differs with
+        // the texture's filtering, wrapping and levels, and the first upload of a texture with
+        // smaller levels makes the code that makes them.
+        auto texture = [](FilterMode filter, WrapMode wrap, bool mips) {
+            auto t = std::make_shared<Texture2D>(4, 4, mips);
+            t->Fill(Color32{255, 255, 255, 255});
+            t->filterMode = filter;
+            t->wrapMode = wrap;
+            t->Apply();
+            return t;
+        };
+        const std::shared_ptr<Texture2D> material = texture(FilterMode::Bilinear, WrapMode::Repeat, true);
+        const std::shared_ptr<Texture2D> picture = texture(FilterMode::Trilinear, WrapMode::Clamp, true);
         for (const char* name : {"Diffuse", "Bumped Diffuse", "Transparent/Diffuse",
-                                 "Transparent/VertexLit with Z", "Unlit/Texture", "Unlit/Transparent"}) {
-            Material m(Shader::Find(name));
-            m.color = {1, 1, 1, 0.5f};
-            const DrawItem it{&v, 0, &m, m.renderQueue(), 0};
-            for (int lights = 1; lights <= 2; ++lights) {
-                PassLights L;
-                L.count = lights;
-                for (int i = 0; i < lights; ++i) {
-                    L.dir[i * 3 + 2] = -1;
-                    L.color[i * 3] = L.color[i * 3 + 1] = L.color[i * 3 + 2] = 0.5f;
-                }
-                for (const bool cw : {false, true}) {
-                    ++s.pass; // lights are sent once per pass
-                    SetFrontClockwise(cw);
-                    SetColorWrite(true);
-                    SetBlend(false);
-                    SetDepthWrite(true);
-                    DrawItemNow(it, vp, view, L, false, {});
-                    SetBlend(true);
-                    SetDepthWrite(false);
-                    DrawItemNow(it, vp, view, L, false, {});
-                    SetBlend(false);
-                    SetColorWrite(false);
-                    SetDepthWrite(true);
-                    DrawItemNow(it, vp, view, L, true, {});
+                                 "Transparent/VertexLit with Z", "Unlit/Texture", "Unlit/Transparent"})
+            for (const std::shared_ptr<Texture2D>& tex : {std::shared_ptr<Texture2D>(), material}) {
+                Material m(Shader::Find(name));
+                m.color = {1, 1, 1, 0.5f};
+                m.mainTexture = tex;
+                const DrawItem it{&v, 0, &m, m.renderQueue(), 0};
+                for (int lights = 1; lights <= 2; ++lights) {
+                    PassLights L;
+                    L.count = lights;
+                    for (int i = 0; i < lights; ++i) {
+                        L.dir[i * 3 + 2] = -1;
+                        L.color[i * 3] = L.color[i * 3 + 1] = L.color[i * 3 + 2] = 0.5f;
+                    }
+                    for (const bool cw : {false, true}) {
+                        ++s.pass; // lights are sent once per pass
+                        SetFrontClockwise(cw);
+                        SetColorWrite(true);
+                        SetBlend(false);
+                        SetDepthWrite(true);
+                        DrawItemNow(it, vp, view, L, false, {});
+                        SetBlend(true);
+                        SetDepthWrite(false);
+                        DrawItemNow(it, vp, view, L, false, {});
+                        SetBlend(false);
+                        SetColorWrite(false);
+                        SetDepthWrite(true);
+                        DrawItemNow(it, vp, view, L, true, {});
+                    }
                 }
             }
-        }
+        std::vector<DrawCommand> quads(2);
+        quads[0].rect = quads[1].rect = Rect(0, 0, 1, 1);
+        quads[0].texture = picture;
+        quads[1].texture = material;
+        DrawQuads(quads);
         glFinish();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, s.target);

@@ -57,6 +57,9 @@ inline void PointAppAt(const relaysim::RelaySim& sim, const std::string& relayNu
 
 inline void ForgetLink() {
     ESConnect::Reset();
+    // No connection of an earlier test is lent to this one: its exchanges make their own and are
+    // checked anew, as in a fresh process (the links keep one set of trust anchors from test to test).
+    HttpTransfer::Shutdown();
     ESConnect::sessionKey.clear();
     ESConnect::keyTemp.reset();
     ESConnect::sslCheckState = SSLCheckState::NOT_FINISHED;
