@@ -21,7 +21,8 @@ const out = args.out || fs.mkdtempSync(path.join(os.tmpdir(), 'sarnevo-walk-'));
 fs.mkdirSync(out, { recursive: true });
 const problems = [];
 const fail = (why) => { throw new Error(why); };
-const step = (what) => console.log(`walk: ${what}`);
+const started = Date.now();
+const step = (what) => console.log(`walk: [${((Date.now() - started) / 1000).toFixed(1)} s] ${what}`);
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sarnevo-chromium-'));
 const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
