@@ -31,14 +31,14 @@ Gui::Page ToolbarPage(const char* name, const int& page, std::function<void(Gui*
 // page selected in the toolbar.
 void AddPages(Gui& gui) {
     engine::GameObject* go = gui.gameObject();
-    auto* home = go->AddComponent<Home>();
-    auto* gallery = go->AddComponent<Gallery>();
-    auto* galIndex = go->AddComponent<GalIndex>();
-    auto* info = go->AddComponent<Info>();
-    auto* help = go->AddComponent<AppHelp>();
-    auto* patSearch = go->AddComponent<PatSearch>();
-    auto* settings = go->AddComponent<Settings>();
-    auto* chartPage = go->AddComponent<ChartPage>();
+    auto* home = gui.home = go->AddComponent<Home>();
+    auto* gallery = gui.gallery = go->AddComponent<Gallery>();
+    auto* galIndex = gui.galIndex = go->AddComponent<GalIndex>();
+    auto* info = gui.info = go->AddComponent<Info>();
+    auto* help = gui.help = go->AddComponent<AppHelp>();
+    auto* patSearch = gui.patSearch = go->AddComponent<PatSearch>();
+    auto* settings = gui.settings = go->AddComponent<Settings>();
+    auto* chartPage = gui.chartPage = go->AddComponent<ChartPage>();
 
     Gui::Page chart;
     chart.name = "chart";

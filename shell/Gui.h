@@ -22,7 +22,15 @@ namespace sarnevo {
 
 class Lang;
 class Interface;
+class Home;
+class Gallery;
+class GalIndex;
+class Info;
+class AppHelp;
+class PatSearch;
+class Settings;
 class KalteroAd;
+class ChartPage;
 
 class Gui : public engine::Component {
 public:
@@ -48,8 +56,17 @@ public:
 
     std::shared_ptr<const Lang> lang;
     std::shared_ptr<engine::GUISkin> skin; // given by the scene
-    Interface* myInterface = nullptr;      // the 3D scene model of this scene, if any
-    engine::GUIStyle datenschutzStyle;     // the privacy-statement window; given by the scene
+    // The page components on this object, as addPages made them.
+    Home* home = nullptr;
+    Gallery* gallery = nullptr;
+    GalIndex* galIndex = nullptr;
+    Info* info = nullptr;
+    AppHelp* help = nullptr;
+    PatSearch* patSearch = nullptr;
+    Settings* settings = nullptr;
+    ChartPage* chartPage = nullptr;
+    Interface* myInterface = nullptr;  // the 3D scene model of this scene, if any
+    engine::GUIStyle datenschutzStyle; // the privacy-statement window; given by the scene
 
     void Start() override;
     void Update() override;
