@@ -2,6 +2,7 @@
 // numbers, states by their menu labels; what it hands to the 3D screen read from the scene dump; the
 // bundle it saves checked and opened again.
 #include "tests/support/AppRun.h"
+#include "tests/support/Process.h"
 
 #include "fhir/FhirBundle.h"
 #include "scene/ToothChart.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,13 +172,9 @@ TEST(ChartPage, TheHandoutButtonMakesTheHandoutOfTheChartedPlans) {
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".pdf") pdf = e.path();
     ASSERT_FALSE(pdf.empty()) << "no handout in the handout folder";
-    FILE* p = ::popen(("pdftotext -enc UTF-8 '" + pdf.string() + "' -").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string text;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p))
-        text.append(buf, n);
-    ::pclose(p);
+    const test::Output pdfText = test::RunProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf.string(), "-"});
+    ASSERT_EQ(pdfText.exitCode, 0) << pdfText.err;
+    const std::string& text = pdfText.out;
     EXPECT_NE(text.find("36: healthy \u2192 crown, gold"), std::string::npos) << text;
     EXPECT_NE(text.find("Standard plan"), std::string::npos);
     fs::remove_all(dir);
