@@ -7,8 +7,8 @@
 # --demo-practice starts the relay stand-in (relay-sim) on 127.0.0.1 behind the gateway, with its CA
 # of this run as the gateway's extra anchor, and presets the page for this run only (the demo
 # practice's relay number, the patient search switched on). --relay-fault gives an installation a
-# stand-in of its own with that fault (relay-sim --help lists them), for tests: production, development
-# or test (the demo practice stays healthy).
+# stand-in of its own with that fault (relay-sim --help lists them), for tests: production, development,
+# demo or test (the demo practice is 920001, on the demo installation).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8080 demo=0 timeout=25
@@ -60,8 +60,8 @@ if [ "$demo" = 1 ]; then
   hosts=()
   for n in "${names[@]}"; do hosts+=(--host "${n#*=}"); done
   for f in "${faults[@]}"; do
-    case "${f%%=*}" in production | development | test) ;;
-      *) echo "run-web: --relay-fault $f: production, development or test" >&2; exit 2 ;; esac
+    case "${f%%=*}" in production | development | demo | test) ;;
+      *) echo "run-web: --relay-fault $f: production, development, demo or test" >&2; exit 2 ;; esac
   done
   # Starts a stand-in; sim_port is its port once it listens.
   start_sim() { # tag [fault]

@@ -60,12 +60,13 @@ node tests/web/walk.mjs --url "http://127.0.0.1:$port/" --out "$out" --site "$ro
 log "walk passed (at $((SECONDS - start)) s)"
 
 # The practice link in the page, on the same site: the relay stand-in behind the gateway for the demo
-# practice, and the other installations each with a fault (a dropped connection, a relay slower than
-# the gateway waits, an untrusted certificate).
+# practice (whose first answer is the authentication hand-off), and the other installations each with
+# a fault (a dropped connection, a relay slower than the gateway waits, an untrusted certificate).
 pport=$(free_port)
-bash scripts/run-web.sh --port "$pport" --demo-practice --relay-fault test=drop --relay-fault development=delay=8s \
+bash scripts/run-web.sh --port "$pport" --demo-practice --relay-fault demo=auth-required \
+  --relay-fault test=drop --relay-fault development=delay=8s \
   --relay-fault production=certificate=unknown-authority --relay-timeout 3 >"$out/practice-server.log" 2>&1 &
 servers+=($!)
 wait_for "$!" "$out/practice-server.log" "http://127.0.0.1:$pport/index.html"
-node tests/web/practice.mjs --url "http://127.0.0.1:$pport/" --out "$out/practice" --timeout-seconds 3
+node tests/web/practice.mjs --url "http://127.0.0.1:$pport/" --out "$out/practice" --timeout-seconds 3 --handoff
 log "passed in $((SECONDS - start)) s; screenshots in $out"

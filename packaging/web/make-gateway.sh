@@ -224,6 +224,10 @@ $(failure 502 unreachable)
     }
     location @relay-timeout {
         default_type text/plain;
+        # The connection's own limit ran out before the relay took the request.
+        if (\$upstream_connect_time = "-") {
+$(failure 504 "timeout 10" | sed 's/^/    /')
+        }
 $(failure 504 "timeout $timeout")
     }
     location @relay-probe-done {

@@ -5,7 +5,9 @@
 // field or any request: only the encrypted login carries it. Then the relay faults the run gave the
 // other installations (dropped, too slow, an untrusted certificate) each show their message, and the
 // page stays usable: the demo practice answers again afterwards. Screenshots of every step go to --out.
-//   node practice.mjs --url http://127.0.0.1:8081/ --out DIR [--timeout-seconds 4]
+//   node practice.mjs --url http://127.0.0.1:8081/ --out DIR [--timeout-seconds 4] [--handoff]
+// --handoff: the demo installation's first answer is the authentication hand-off (relay-sim's
+// auth-required), which must go through the gateway as well.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -57,9 +59,10 @@ async function until(page, what, test, seconds = 60) {
   }
 }
 const texts = (d) => d.controls.map((c) => `[${c.kind} ${c.text}]`).join(' ').slice(0, 1500);
-const control = (d, pred) => d.controls.find(pred);
+// Controls as drawn: a dump taken while only the layout ran has them without their height yet.
+const control = (d, pred) => d.controls.find((c) => c.rect[3] > 0 && pred(c));
 const byText = (d, text, kind = 'button') => control(d, (c) => c.kind === kind && c.text === text);
-const rows = (d) => d.controls.filter((c) => c.kind === 'button' && c.text.includes('\n#'));
+const rows = (d) => d.controls.filter((c) => c.rect[3] > 0 && c.kind === 'button' && c.text.includes('\n#'));
 async function tap(page, c) {
   const p = await page.evaluate((r) => {
     const k = window.devicePixelRatio || 1;
@@ -102,6 +105,8 @@ page.on('console', (m) => {
 });
 page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
 page.on('request', (r) => requests.push({ url: r.url(), headers: JSON.stringify(r.headers()), body: r.postData() || '' }));
+const responses = []; // { url, headers }
+page.on('response', (r) => responses.push({ url: r.url(), headers: r.headers() }));
 await page.setViewport({ width: 1248, height: 780, hasTouch: true });
 
 async function openSearch() {
@@ -200,7 +205,7 @@ try {
   await shot(page, '2-login');
   const sentBefore = requests.length;
   await tap(page, byText(await dump(page), 'Bestätigen'));
-  let d = await until(page, 'the result rows', (x) => rows(x).length > 0 && x, 90);
+  let d = await until(page, 'the result rows', (x) => rows(x).length >= 10 && x, 90);
   await shot(page, '3-results');
   const listed = rows(d).map((c) => c.text);
   if (listed.length !== 10 || listed[0] !== 'Müller, Anna\n#1004, *03.07.1991') fail(`unexpected rows: ${JSON.stringify(listed)}`);
@@ -209,6 +214,25 @@ try {
   const relayPosts = requests.slice(sentBefore).filter((r) => /\/relay\/demo\//.test(r.url));
   if (!relayPosts.some((r) => r.url.endsWith('/Messaging/DirectConnectionService/sendRequest'))) fail('no command went to the gateway');
   if (requests.some((r) => !r.url.startsWith(url))) fail('a request left the page\'s own server');
+  // With --handoff: the relay's first answer named its form; the page sent it through the gateway too.
+  if (args.handoff && !requests.some((r) => /\/relay\/demo\/auth\/form\?token=/.test(r.url))) {
+    fail('the authentication hand-off did not go through the gateway');
+  }
+  // The relay's cookie: kept for its installation's path only, out of the page's scripts' reach.
+  const cookies = await page.cookies(url + 'relay/demo/');
+  const route = cookies.find((c) => c.name === 'VESMIRA_ROUTE');
+  if (!route || route.path !== '/relay/demo/' || !route.httpOnly || route.sameSite !== 'Strict') {
+    fail(`the relay's cookie is not kept as the gateway sets it: ${JSON.stringify(cookies)}`);
+  }
+  if ((await page.evaluate(() => document.cookie)).includes('VESMIRA_ROUTE')) fail('a script can read the relay\'s cookie');
+  // Only the page's own scripts run, browsers keep to https, and no relay answer is cached.
+  const doc = responses.find((r) => r.url === url);
+  const csp = (doc && doc.headers['content-security-policy']) || '';
+  if (!csp.includes("default-src 'self'") || !csp.includes("script-src 'self' 'wasm-unsafe-eval';")) fail(`the page's CSP: "${csp}"`);
+  if (!/max-age=\d+/.test((doc && doc.headers['strict-transport-security']) || '')) fail('the page comes without HSTS');
+  const relayAnswers = responses.filter((r) => r.url.includes('/relay/'));
+  if (!relayAnswers.length || relayAnswers.some((r) => r.headers['cache-control'] !== 'no-store')) fail('a relay answer may be cached');
+  step(`the relay's cookie kept for /relay/demo/ only, HttpOnly, SameSite=Strict${args.handoff ? '; the hand-off went through the gateway' : ''}`);
 
   await tap(page, rows(d)[0]);
   d = await until(page, 'the patient\'s 3D screen', (x) => x.page === '3d' && control(x, (c) => c.text === 'Auswahl') && x, 180);
@@ -241,6 +265,29 @@ try {
     { number: '123456', what: 'an untrusted certificate', shows: ['Vorsicht: Das Zertifikat der verschlüsselten SSL-Verbindung konnte nicht verifiziert werden'] },
   ];
   if (problems.length) fail(problems.join('\n'));
+  // A reset of the link (saving the settings) while an exchange is on its way ends the browser's request.
+  const cancelOnReset = async () => {
+    await openSearch();
+    await search('Müller');
+    await logIn();
+    const aborted = new Promise((done) => {
+      const seen = (r) => {
+        if (r.url().includes('/relay/development/') && /ABORTED/.test(r.failure()?.errorText || '')) done(true);
+      };
+      page.on('requestfailed', seen);
+      setTimeout(() => done(false), 30000);
+    });
+    const sent = page.waitForRequest((r) => r.url().includes('/relay/development/'), { timeout: 30000 });
+    await tap(page, byText(await dump(page), 'Bestätigen'));
+    await sent;
+    await tap(page, await until(page, 'the settings button while waiting', (x) => toolbar(x, 'Einstellungen')));
+    await tap(page, await until(page, 'the save button', (x) => byText(x, 'Speichern')));
+    if (!(await aborted)) fail('saving the settings did not end the exchange on its way');
+    await openSearch();
+    const d = await dump(page);
+    if (d.controls.some((c) => c.text.startsWith('Die Sitzung ist abgelaufen'))) fail('the cancelled exchange still left its message');
+    step('a reset while the relay is slow ends the browser\'s request, and leaves no message');
+  };
   for (const f of faults) {
     await setRelayNumber(f.number);
     await openSearch();
@@ -258,13 +305,22 @@ try {
   const unexpected = problems.filter((p) => !expected(p));
   if (unexpected.length) fail(unexpected.join('\n'));
   problems.length = 0;
-  // Still usable: the demo practice answers again.
+  await setRelayNumber('910001');
+  await cancelOnReset();
+  const afterCancel = problems.filter((p) => !expected(p));
+  if (afterCancel.length) fail(afterCancel.join('\n'));
+  problems.length = 0;
+  // Still usable: the demo practice answers again. (The search page may carry on with the login it
+  // had under way when the settings were saved; then no dialog comes.)
   await setRelayNumber('920001');
   await openSearch();
   await search('Müller');
-  await logIn();
-  await tap(page, byText(await dump(page), 'Bestätigen'));
-  d = await until(page, 'the result rows after the faults', (x) => rows(x).length === 10 && x, 90);
+  d = await until(page, 'the login dialog or the rows', (x) => (control(x, (c) => c.kind === 'password') || rows(x).length >= 10) && x, 90);
+  if (control(d, (c) => c.kind === 'password')) {
+    await logIn();
+    await tap(page, byText(await dump(page), 'Bestätigen'));
+  }
+  d = await until(page, 'the result rows after the faults', (x) => rows(x).length >= 10 && x, 90);
   await shot(page, '7-after-faults');
   step('after the faults the demo practice answers again');
   leaks = await passwordLeaks();
