@@ -65,7 +65,7 @@ if [ "$demo" = 1 ]; then
   done
   # Starts a stand-in; sim_port is its port once it listens.
   start_sim() { # tag [fault]
-    local log=$tmp/sim-$1.log pid i
+    local log=$tmp/sim-$1.log pid
     if [ -n "${2:-}" ]; then
       "$sim_bin" --port 0 "${hosts[@]}" --fault "$2" >"$log" 2>&1 &
     else
@@ -73,7 +73,7 @@ if [ "$demo" = 1 ]; then
     fi
     pid=$!
     sims+=("$pid")
-    for i in $(seq 1 100); do
+    for _ in $(seq 1 100); do
       grep -q '^demo:' "$log" && break
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
