@@ -889,13 +889,25 @@ std::unique_ptr<ParsedGltf> ParseGltf(std::span<const uint8_t> bytes, const std:
             p->images[i] = ImageTexture(model, static_cast<int>(i), p->warnings);
             if (p->images[i]) std::vector<unsigned char>().swap(model.images[i].image);
         }
-        MakeMeshesAndCurves(*p);
     } catch (const LoadError& e) {
         p->error = e.message;
     } catch (const std::exception& e) {
         p->error = e.what();
     }
     return p;
+}
+
+// The meshes out of a parsed file's buffers; called once the file's own bytes are gone, so that the
+// bytes, the buffers and the meshes are never held at once.
+void MakeMeshes(ParsedGltf& p) {
+    if (!p.error.empty()) return;
+    try {
+        MakeMeshesAndCurves(p);
+    } catch (const LoadError& e) {
+        p.error = e.message;
+    } catch (const std::exception& e) {
+        p.error = e.what();
+    }
 }
 
 GltfLoadResult BuildGltf(ParsedGltf& parsed, const std::string& file, Scene& scene) {
@@ -959,14 +971,19 @@ GltfLoadResult BuildGltf(ParsedGltf& parsed, const std::string& file, Scene& sce
 // The file's bytes go when the parse is done, before the scene's objects are made: the file and the
 // objects made from it are not held at the same time (a page's memory never shrinks after its peak).
 std::unique_ptr<ParsedGltf> ReadAndParse(const std::filesystem::path& file) {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        auto p = std::make_unique<ParsedGltf>();
-        p->error = "cannot be read";
-        return p;
+    std::unique_ptr<ParsedGltf> p;
+    {
+        std::string bytes;
+        if (!ReadFileBytes(file, bytes)) {
+            p = std::make_unique<ParsedGltf>();
+            p->error = "cannot be read";
+            return p;
+        }
+        p = ParseGltf(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                      file.parent_path());
     }
-    return ParseGltf(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                     file.parent_path());
+    MakeMeshes(*p);
+    return p;
 }
 
 // ==== Reading ahead ==============================================================================
@@ -1009,7 +1026,9 @@ GltfLoadResult LoadGltfFromMemory(std::span<const uint8_t> bytes, std::string_vi
         out.error = file + ": the scene to load into is not the active scene";
         return out;
     }
-    return BuildGltf(*ParseGltf(bytes, baseDir), file, scene);
+    std::unique_ptr<ParsedGltf> parsed = ParseGltf(bytes, baseDir);
+    MakeMeshes(*parsed);
+    return BuildGltf(*parsed, file, scene);
 }
 
 GltfLoadResult LoadGltfScene(const std::filesystem::path& file, Scene& scene) {
