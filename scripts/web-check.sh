@@ -4,8 +4,8 @@
 # lock file): banner, home, a category, a gallery, the viewer, its 3D screen and a drag, in landscape
 # and portrait, with no console error; the handout picture as a download; a setting kept across a
 # reload; a second start without the server; the 3D screen of a findings string against the native
-# headless picture of the same string; then a patient from the relay stand-in through the page's relay
-# gateway, and relay faults (tests/web/practice.mjs). Screenshots go to build/web-walk. Exits non-zero
+# headless picture of the same string; then the relay gateway with curl (tests/web/gateway-check.sh),
+# and a patient from the relay stand-in through it, with relay faults (tests/web/practice.mjs). Screenshots go to build/web-walk. Exits non-zero
 # on any fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +58,9 @@ wait_for "$!" "$out/nginx.log" "http://127.0.0.1:$port/index.html"
 node tests/web/walk.mjs --url "http://127.0.0.1:$port/" --out "$out" --site "$root/build/web" --findings "$findings" \
   --compare "$out/compare-native.png"
 log "walk passed (at $((SECONDS - start)) s)"
+
+# The relay gateway by itself: each way a relay can fail is told apart, and nothing unchecked passes.
+bash tests/web/gateway-check.sh
 
 # The practice link in the page, on the same site: the relay stand-in behind the gateway for the demo
 # practice (whose first answer is the authentication hand-off), and the other installations each with
