@@ -116,6 +116,8 @@ int main() {
     engine::Application::SetSystemLanguage(lang == "de" ? "de" : "en");
     // The page's script mounts the browser's storage here and writes it back after each save.
     engine::PlayerPrefs::SetPath("/prefs/prefs.json");
+    // Saved charts go to the browser's storage beside the settings, so that a reload keeps them.
+    setenv("XDG_DOCUMENTS_DIR", "/prefs/documents", 1);
     ApplyPageSettings();
     engine::GUIDebug::SetRecording(true);
     // The head scene is not among the files the first frame needs: the page fetches it in the

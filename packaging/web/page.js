@@ -190,16 +190,19 @@
       ready = true;
       say('');
       let last = 0;
+      const charts = '/prefs/documents/Sarnevo';
       const tick = setInterval(() => {
         // The head scene after the first frames of the home page, in the background.
         if (!head && Module._sarnevo_frame() > 10) loadHead();
         if (head === 'pending' && exists('/assets/Scenes/brenvik.glb')) { head = 'ready'; say(''); }
-        // Settings written back when a file of them changed, and when the page goes out of sight.
+        // Settings and saved charts written back when a file of them changed (a file made or removed
+        // changes its folder's time), and when the page goes out of sight.
         try {
           let t = 0;
           for (const n of FS.readdir('/prefs')) {
             if (n.endsWith('.json')) t = Math.max(t, FS.stat('/prefs/' + n).mtime.getTime());
           }
+          if (exists(charts)) t = Math.max(t, FS.stat(charts).mtime.getTime());
           if (t !== last) { last = t; saveSettings(); }
         } catch (e) { /* no settings saved yet */ }
       }, 250);

@@ -164,6 +164,22 @@ async function chart(page) {
   }
   if (ink < 2000 || gold < 200) fail(`the chart page shows no chart (${ink} ink, ${gold} gold pixels)`);
   step(`chart page: chart drawn (${ink} ink, ${gold} gold pixels), 36 crowned in the standard plan`);
+  // Saved, the chart is in the browser's storage, where a reload finds it.
+  await tap(page, await until(page, 'the chart save button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Save')));
+  const saved = await until(page, 'the saved message', (x) => control(x, (c) => /^Saved: .*\.json$/.test(c.text)));
+  const name = saved.text.replace(/^Saved: /, '');
+  await page.waitForFunction((n) => new Promise((done) => {
+    const r = indexedDB.open('/prefs');
+    r.onsuccess = () => {
+      try {
+        const q = r.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/prefs/documents/Sarnevo/' + n);
+        q.onsuccess = () => done(!!q.result && new TextDecoder().decode(q.result.contents).includes('"Bundle"'));
+        q.onerror = () => done(false);
+      } catch (e) { done(false); }
+    };
+    r.onerror = () => done(false);
+  }), { timeout: 20000, polling: 250 }, name).catch(() => fail(`the saved chart ${name} is not in the browser's storage`));
+  step(`chart page: saved as ${name} in the browser's storage`);
   await recordPrints(page);
   await tap(page, await until(page, 'the chart handout button', (x) => control(x, (c) => c.kind === 'button' && c.text === 'Handout')));
   await until(page, 'the 3D screen of the chart', (x) => x.page === '3d', 120);
