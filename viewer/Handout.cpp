@@ -403,6 +403,10 @@ std::string WriteBoth(const Page& page, const engine::Image& png, const fs::path
 
 } // namespace
 
+bool WritesPdf() {
+    return true;
+}
+
 // Encoding and compressing take longer than a frame may: a worker does it from the copies.
 std::future<std::string> WriteHandout(Page page, engine::Image png, fs::path pdfPath, fs::path pngPath) {
     return std::async(std::launch::async,

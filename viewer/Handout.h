@@ -122,5 +122,7 @@ bool WritePng(const engine::Image& image, const std::filesystem::path& path, std
 // as a download. Empty paths are left out. The future holds why it failed, or nothing.
 std::future<std::string> WriteHandout(Page page, engine::Image png, std::filesystem::path pdfPath,
                                       std::filesystem::path pngPath);
+// False in a page: WriteHandout prints there, and no PDF file is left at the path.
+bool WritesPdf();
 
 } // namespace sarnevo::handout

@@ -511,7 +511,8 @@ void HandoutMaker::Update() {
         writer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         std::string why = writer_.get();
         if (why.empty()) {
-            if (!request_.pdfPath.empty()) written_.push_back(request_.pdfPath);
+            // A page prints the handout instead of writing the PDF: only what is there is named.
+            if (!request_.pdfPath.empty() && handout::WritesPdf()) written_.push_back(request_.pdfPath);
             if (!request_.pngPath.empty()) written_.push_back(request_.pngPath);
             Finish(Failure::None, "");
         } else {

@@ -265,7 +265,8 @@ async function walk(width, height, tag) {
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await recordPrints(page);
     await tap(page, await until(page, 'the handout button', (x) => control(x, (c) => c.name === 'handout')));
-    await until(page, 'the handout message', (x) => control(x, (c) => /^Handout saved: .*\.pdf$/.test(c.text)));
+    // The message names the picture the page saved; the PDF is the print dialog's to make.
+    await until(page, 'the handout message', (x) => control(x, (c) => /^Handout saved: .*\.png$/.test(c.text)));
     const end = Date.now() + 20000;
     let file = null;
     while (!file && Date.now() < end) {

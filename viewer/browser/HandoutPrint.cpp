@@ -133,6 +133,10 @@ std::string Write(const Page& page, const engine::Image& png, const fs::path& pd
 }
 } // namespace
 
+bool WritesPdf() {
+    return false;
+}
+
 // A page has no worker threads: the files are made in this frame, and the future is ready at once.
 std::future<std::string> WriteHandout(Page page, engine::Image png, fs::path pdfPath, fs::path pngPath) {
     std::promise<std::string> done;
