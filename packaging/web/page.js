@@ -106,42 +106,45 @@
     if (old) old.remove();
     for (const u of handoutUrls) URL.revokeObjectURL(u);
     handoutUrls = Object.values(urls);
-    const root = el('div', 'handout');
+    // A table, so that the browser repeats the header (the table's head) on every printed page.
+    const root = el('table', 'handout');
     root.id = 'handout';
     root.dataset.paper = d.paper;
-    root.appendChild(handoutHeader(d));
+    const head = root.appendChild(el('thead')).appendChild(el('tr')).appendChild(el('td'));
+    head.appendChild(handoutHeader(d));
+    const body = root.appendChild(el('tbody')).appendChild(el('tr')).appendChild(el('td'));
     if (d.plans.length) {
       for (const s of d.plans) {
         const sec = el('section', 'plan');
         sec.appendChild(el('h2', 'plan-caption', s.caption));
         sec.appendChild(picture(urls, s.chart, 'chart'));
         if (s.marked && d.changedLegend) sec.appendChild(el('div', 'legend', d.changedLegend));
-        const body = el('div', 'plan-body');
-        body.appendChild(picture(urls, s.picture, 'plan-picture'));
+        const row = el('div', 'plan-body');
+        row.appendChild(picture(urls, s.picture, 'plan-picture'));
         const words = el('div', 'words');
         if (s.heading) words.appendChild(el('div', 'heading', s.heading));
         for (const l of s.lines) words.appendChild(el('div', 'line', l));
-        body.appendChild(words);
-        sec.appendChild(body);
+        row.appendChild(words);
+        sec.appendChild(row);
         if (s.screen) {
           const sb = el('div', 'plan-body');
           sb.appendChild(picture(urls, s.screen, 'plan-picture'));
           sb.appendChild(el('div', 'screen-caption', s.screenCaption));
           sec.appendChild(sb);
         }
-        root.appendChild(sec);
+        body.appendChild(sec);
       }
     } else {
       for (const v of d.views) {
         const f = el('figure', 'view');
         if (v.label) f.appendChild(el('figcaption', '', v.label));
         f.appendChild(picture(urls, v.picture, 'view-picture'));
-        root.appendChild(f);
+        body.appendChild(f);
       }
-      if (d.captionTitle) root.appendChild(el('div', 'caption-title', d.captionTitle));
-      if (d.captionText) root.appendChild(el('div', 'caption-text', d.captionText));
+      if (d.captionTitle) body.appendChild(el('div', 'caption-title', d.captionTitle));
+      if (d.captionText) body.appendChild(el('div', 'caption-text', d.captionText));
     }
-    if (d.notesLabel) root.appendChild(notes(d));
+    if (d.notesLabel) body.appendChild(notes(d));
     document.body.appendChild(root);
     // The paper's size for the print dialog, through the style sheet (no inline styles here).
     const sheet = Array.from(document.styleSheets).find((x) => /page\.css$/.test(x.href || ''));
