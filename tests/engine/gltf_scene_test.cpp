@@ -1112,38 +1112,6 @@ TEST_F(HeadScene, FrontTeethReadAsEnamelFromTheBitingSide) {
     }
 }
 
-TEST_F(HeadScene, CaninesAndFirstMolarsMeetInClassOne) {
-    // Seen from above along the arch: the upper canine's tip stands over the contact of the lower
-    // canine and first premolar, and the upper first molar sits about a quarter of its width distal of
-    // the lower one (its mesio-buccal cusp over the lower molar's buccal groove).
-    auto tip = [&](const std::string& tooth) {
-        GameObject* g = Get(tooth + "_Master");
-        Vector3 best(0);
-        float far = -1e9f;
-        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
-            if (v.y > far) far = v.y, best = v;
-        return g->transform()->TransformPoint(best);
-    };
-    auto centre = [&](const std::string& tooth) { return Renderer(tooth + "_Master")->worldBounds().center; };
-    auto flat = [](Vector3 v) { return Vector2(v.x, v.z); };
-    for (const char* side : {"1", "2"}) {
-        const std::string q = side, lq = q == "1" ? "4" : "3";
-        SCOPED_TRACE(q);
-        // distances along the arch, positive distally
-        const Vector2 lc = flat(centre(lq + "3")), lp = flat(centre(lq + "4"));
-        const Vector2 distal = glm::normalize(lp - lc);
-        const Vector2 contact = (lc + lp) * 0.5f;
-        const float canine = glm::dot(flat(tip(q + "3")) - contact, distal);
-        const Vector2 lm = flat(centre(lq + "6")), um = flat(centre(q + "6"));
-        const Vector2 molarDistal = glm::normalize(flat(centre(lq + "7")) - lm);
-        const float molar = glm::dot(um - lm, molarDistal);
-        std::printf("quadrant %s: canine tip %.2f mm from the lower contact, upper molar %.2f mm distal\n",
-                    side, canine, molar);
-        EXPECT_NEAR(canine, 0.0f, 1.0f);
-        EXPECT_NEAR(molar, 2.5f, 1.0f);
-    }
-}
-
 // Cusp tips of the back teeth in the closed mouth, in world space (the patient looks towards -Z, so
 // distal is +Z): the highest (lower jaw) or lowest (upper jaw) crown point of the buccal or lingual half,
 // optionally only of the mesial or distal half.
@@ -1204,6 +1172,80 @@ protected:
         return best;
     }
 };
+
+TEST_F(Occlusion, CaninesAndFirstMolarsMeetInClassOne) {
+    // Seen from above along the arch: the upper canine's tip stands over the contact of the lower
+    // canine and first premolar, and the upper first molar's mesio-buccal cusp stands over the lower
+    // first molar's mesio-buccal groove (where its buccal cusp line dips between the mesio-buccal and
+    // the disto-buccal cusp), not on a cusp.
+    auto tip = [&](const std::string& tooth) {
+        GameObject* g = Get(tooth + "_Master");
+        Vector3 best(0);
+        float far = -1e9f;
+        for (const Vector3& v : g->GetComponent<MeshFilter>()->mesh->vertices)
+            if (v.y > far) far = v.y, best = v;
+        return g->transform()->TransformPoint(best);
+    };
+    auto centre = [&](const std::string& tooth) { return Renderer(tooth + "_Master")->worldBounds().center; };
+    auto flat = [](Vector3 v) { return Vector2(v.x, v.z); };
+    for (const char* side : {"1", "2"}) {
+        const std::string q = side, lq = q == "1" ? "4" : "3";
+        SCOPED_TRACE(q);
+        // distances along the arch, positive distally
+        const Vector2 lc = flat(centre(lq + "3")), lp = flat(centre(lq + "4"));
+        const Vector2 distal = glm::normalize(lp - lc);
+        const Vector2 contact = (lc + lp) * 0.5f;
+        const float canine = glm::dot(flat(tip(q + "3")) - contact, distal);
+        // The lower molar's buccal cusp line: the highest buccal crown point in each 0.25 mm step along the
+        // arch, from its mesial end; the groove is the first dip behind the mesio-buccal cusp tip.
+        const Crown lower = CrownOf(lq + "6");
+        ASSERT_FALSE(lower.world.empty());
+        const Vector2 lm = flat(centre(lq + "6"));
+        const Vector2 molarDistal = glm::normalize(flat(centre(lq + "7")) - lm);
+        const Vector2 out = Vector2(lower.outward.x, lower.outward.z);
+        float zMax = 0;
+        for (const Vector3& v : lower.world)
+            zMax = std::max(zMax, glm::dot(flat(v) - lm, out));
+        // the surface sampled inside each triangle: the cusp line runs between the vertex rings
+        std::map<int, float> line;
+        for (size_t k = 0; k + 2 < lower.triangles.size(); k += 3)
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; i + j <= 4; ++j) {
+                    const Vector3 a = lower.triangles[k];
+                    const Vector3 v = a + (lower.triangles[k + 1] - a) * (i / 4.f) +
+                                      (lower.triangles[k + 2] - a) * (j / 4.f);
+                    if (glm::dot(flat(v) - lm, out) < 0.35f * zMax) continue;
+                    const int bin = int(std::floor(glm::dot(flat(v) - lm, molarDistal) / 0.25f));
+                    auto [it, fresh] = line.try_emplace(bin, v.y);
+                    if (!fresh) it->second = std::max(it->second, v.y);
+                }
+        ASSERT_GT(line.size(), 20u);
+        // the mesio-buccal cusp tip: the highest point of the crown's mesial two fifths
+        const int mesialBins = int(line.size()) * 2 / 5;
+        auto cusp = line.begin();
+        for (auto it = line.begin(); it != line.end() && std::distance(line.begin(), it) < mesialBins; ++it)
+            if (it->second > cusp->second) cusp = it;
+        // walk distally down from the tip to the first point the line rises again from by 0.15 mm
+        auto groove = cusp;
+        for (auto it = std::next(cusp); it != line.end(); ++it) {
+            if (it->second < groove->second) groove = it;
+            if (it->second > groove->second + 0.15f) break;
+        }
+        ASSERT_NE(groove, cusp) << "no groove behind the mesio-buccal cusp";
+        const float grooveAt = (groove->first + 0.5f) * 0.25f;
+        const Crown upper = CrownOf(q + "6");
+        ASSERT_FALSE(upper.world.empty());
+        const float mb = glm::dot(flat(Tip(upper, true, true, Mesial)) - lm, molarDistal);
+        const float molarCentres = glm::dot(flat(centre(q + "6")) - lm, molarDistal);
+        std::printf("quadrant %s: canine tip %.2f mm from the lower contact; upper mesio-buccal cusp %.2f mm "
+                    "distal of the lower molar's centre, its groove at %.2f (%.2f mm apart, %.1f mm deep); "
+                    "molar centres %.2f mm apart\n",
+                    side, canine, mb, grooveAt, mb - grooveAt, cusp->second - groove->second, molarCentres);
+        EXPECT_NEAR(canine, 0.0f, 1.0f);
+        EXPECT_NEAR(mb, grooveAt, 0.75f) << "the mesio-buccal cusp is not in the buccal groove";
+        EXPECT_GT(cusp->second - groove->second, 0.2f);
+    }
+}
 
 TEST_F(Occlusion, LowerBuccalCuspTipsFollowACurveOfSpee) {
     // Seen from the side, the lower canine tip and the buccal cusp tips of the premolars and molars lie

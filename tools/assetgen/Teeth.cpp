@@ -134,17 +134,17 @@ const OcclusalTable& TableOf(bool upper, int position) {
          {},
          {},
          // first premolar: a dominant buccal cusp near the middle, a small lingual one
-         {{{0.0f, 0.28f, 1.0f, 1.19f}, {0.1f, -0.6f, 0.35f, 1.26f}},
+         {{{0.2f, 0.28f, 1.0f, 1.19f}, {0.2f, -0.6f, 0.35f, 1.26f}},
           {marginal(0.72f, 0.45f), marginal(-0.72f, 0.4f)},
           0.2f},
          // second premolar: buccal cusp, mesio- and disto-lingual cusps
-         {{{0.0f, 0.38f, 1.0f, 1.12f}, {0.38f, -0.5f, 0.82f, 1.19f}, {-0.4f, -0.52f, 0.62f, 1.19f}},
+         {{{0.18f, 0.38f, 1.0f, 1.12f}, {0.38f, -0.5f, 0.82f, 1.19f}, {-0.4f, -0.52f, 0.62f, 1.19f}},
           {marginal(0.75f, 0.5f), marginal(-0.75f, 0.45f)},
           0.18f},
          // first molar: three buccal cusps, two lingual ones (the lingual ones higher and sharper)
-         {{{0.55f, 0.5f, 0.92f, 1.01f},
-           {-0.02f, 0.55f, 0.86f, 1.01f},
-           {-0.62f, 0.38f, 0.66f, 1.12f},
+         {{{0.42f, 0.5f, 0.92f, 1.01f},
+           {-0.32f, 0.55f, 0.86f, 1.01f},
+           {-0.72f, 0.38f, 0.66f, 1.12f},
            {0.5f, -0.5f, 1.0f, 1.09f},
            {-0.38f, -0.52f, 0.95f, 1.09f}},
           {marginal(0.82f, 0.5f), marginal(-0.84f, 0.42f)},
@@ -168,17 +168,17 @@ const OcclusalTable& TableOf(bool upper, int position) {
          {},
          {},
          // first premolar: buccal and lingual cusp, the lingual tip a little mesial and lower
-         {{{0.06f, 0.48f, 1.0f, 1.12f}, {0.12f, -0.48f, 0.88f, 1.12f}},
+         {{{-0.2f, 0.48f, 1.0f, 1.12f}, {0.12f, -0.48f, 0.88f, 1.12f}},
           {marginal(0.75f, 0.5f), marginal(-0.75f, 0.48f)},
           0.18f},
          // second premolar: two cusps of about the same height
-         {{{0.0f, 0.46f, 1.0f, 1.12f}, {0.04f, -0.46f, 0.96f, 1.12f}},
+         {{{-0.1f, 0.46f, 1.0f, 1.12f}, {0.04f, -0.46f, 0.96f, 1.12f}},
           {marginal(0.75f, 0.5f), marginal(-0.75f, 0.48f)},
           0.18f},
          // first molar: mesio-buccal, disto-buccal, the large mesio-palatal and the small disto-palatal
          // cusp; the oblique ridge runs from the mesio-palatal to the disto-buccal cusp
-         {{{0.45f, 0.52f, 0.95f, 1.01f},
-           {-0.45f, 0.52f, 0.88f, 1.01f},
+         {{{0.58f, 0.52f, 0.95f, 1.01f},
+           {-0.4f, 0.52f, 0.88f, 1.01f},
            {0.28f, -0.45f, 1.0f, 0.84f},
            {-0.55f, -0.55f, 0.72f, 1.12f}},
           {marginal(0.82f, 0.48f), marginal(-0.84f, 0.4f), {0.28f, -0.45f, -0.45f, 0.52f, 0.6f}},
@@ -531,8 +531,8 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
         // Molars: the grooves between the cusps run on over the occlusal edge down the buccal and
         // lingual faces (where the cusp tables of TableOf part their cusps).
         if (t.cusps >= 4) {
-            static const float kBuccalUpper[1] = {0.0f}, kLingualUpper[1] = {-0.15f};
-            static const float kBuccalLower6[2] = {0.27f, -0.33f}, kLingualLower6[1] = {0.06f};
+            static const float kBuccalUpper[1] = {0.09f}, kLingualUpper[1] = {-0.15f};
+            static const float kBuccalLower6[2] = {0.05f, -0.52f}, kLingualLower6[1] = {0.06f};
             static const float kCentre[1] = {0.0f};
             const bool six = !tp.upper && tp.position == 6;
             const float* grooves = tp.upper
