@@ -337,13 +337,17 @@ struct Shape {
         const vec2 dir = r > 1e-4f ? o / r : vec2(0, -1);
         // below the jaw line the face gives way to the neck
         const float below = JawLine(std::fabs(th)) - y;
-        const float reach = (s.woman ? 10.0f : 8.0f) + 18 * Smooth(1.6f, 2.4f, std::fabs(th));
+        // In front the woman's chin turns under over a longer stretch and meets the throat in a wide
+        // curve: a short turn leaves a ledge that faces straight down and shows as a dark patch.
+        const float chinFront = s.woman ? Smooth(0.9f, 0.2f, std::fabs(th)) : 0.0f;
+        const float reach =
+            (s.woman ? 10.0f + 4.0f * chinFront : 8.0f) + 18 * Smooth(1.6f, 2.4f, std::fabs(th));
         if (below > 0) r *= std::sqrt(std::max(0.0f, 1 - std::pow(below / reach, 2.0f)));
         if (y < 40) {
             float n = NeckReach(y, zc, dir);
             // the man's larynx
             if (!s.woman) n += 3.5f * Gauss(y, -74, 7) * std::pow(std::max(0.0f, -dir.y), 40.0f);
-            r = SoftMax(r, n, s.woman ? 7.0f : 5.0f);
+            r = SoftMax(r, n, s.woman ? 7.0f + 7.0f * chinFront : 5.0f);
         }
         p.x = dir.x * r;
         p.z = zc + dir.y * r;
@@ -769,7 +773,21 @@ HeadMeshes BuildHead(bool woman) {
     AddEar(m, sh, 1, weight, group);
     AddEar(m, sh, -1, weight, group);
 
+    // The woman's chin: its underside faces the floor, and under a light from the viewer it would show
+    // as a dark ledge. Its shading leans towards the front, as the skin's translucency and the light
+    // from the throat make it look.
+    auto leanChin = [&](std::vector<vec3>& nrm) {
+        if (!woman) return;
+        for (size_t v = 0; v < nrm.size(); ++v) {
+            if (group[v] != 0) continue;
+            const vec3 q = m.pos[v];
+            const float w = Smooth(26, 12, std::fabs(q.x)) * Smooth(-30, -40, q.y) * Smooth(-66, -54, q.y) *
+                            Smooth(-0.15f, -0.7f, nrm[v].y);
+            if (w > 0) nrm[v] = glm::normalize(nrm[v] + 0.9f * w * vec3(0, 0, -1));
+        }
+    };
     m.nrm = GroupNormals(m, m.pos, group);
+    leanChin(m.nrm);
     // Mouth channel.
     MorphTarget mt{"Mouth", std::vector<vec3>(m.pos.size(), vec3(0)), {}};
     std::vector<vec3> open = m.pos;
@@ -783,6 +801,7 @@ HeadMeshes BuildHead(bool woman) {
         mt.delta[v] = q - m.pos[v];
     }
     std::vector<vec3> on = GroupNormals(m, open, group);
+    leanChin(on);
     mt.dnormal.resize(m.pos.size());
     for (size_t v = 0; v < m.pos.size(); ++v)
         mt.dnormal[v] = on[v] - m.nrm[v];
