@@ -307,6 +307,24 @@ vec3 StampColour(int m, bool& hatched) {
     return Hue(0.61803f * m) * (0.55f + 0.45f * ((m / 7) % 2));
 }
 
+// A lesion: a mottled brown-black core that fades through a brownish, chalky halo into the enamel.
+// A stamp replaces what it covers, so the fade has to come from its own pixels, and only where no
+// neighbour of the same value covers them. Cells are painted row by row, left to right, at most 5 pixels
+// apart across a surface box: the next cell's block lies over the right three columns of this one, so
+// the fade sits there and shows only at the lesion's border. Along the box the cells lie 7 or 8 pixels
+// apart, which hides no row, so the other sides keep the core's colour.
+vec3 LesionPixel(vec3 core, int x, int y, int m) {
+    const vec3 p = core * (0.85f + 0.3f * Noise2(x * 0.9f, y * 0.9f, 700 + m));
+    const float fleck = Noise2(x * 3.7f + 0.5f, y * 3.7f + 0.5f, 720 + m) - 0.5f;
+    float fade = 0;
+    if (x >= 5) fade = 0.3f * float(x - 4);
+    fade = std::clamp(fade + 0.35f * fleck * (fade > 0), 0.0f, 0.92f);
+    // the halo: demineralised, chalky enamel stained light brown
+    const vec3 halo(0.8f, 0.68f, 0.52f);
+    const vec3 warm(0.6f, 0.42f, 0.25f);
+    return glm::mix(glm::mix(p, warm, Smooth(0.0f, 0.45f, fade)), halo, Smooth(0.4f, 1.0f, fade));
+}
+
 Image PlotStamp(int m, int n) {
     Image img(16, 16, {0, 0, 0, 0});
     bool hatched = false;
@@ -318,7 +336,7 @@ Image PlotStamp(int m, int n) {
         for (int x = 0; x < 8; ++x) {
             float grain = 0.96f + 0.06f * Noise2(x * 1.7f, y * 1.7f, 900 + m);
             vec3 p = c * grain;
-            if (m == 3 || m == 4) p = c * (0.85f + 0.3f * Noise2(x * 0.9f, y * 0.9f, 700 + m)); // mottled
+            if (m == 3 || m == 4) p = LesionPixel(c, x, y, m);
             if (hatched && (x + y) % 4 == 0) p = glm::mix(p, vec3(0.1f, 0.25f, 0.75f), 0.7f);
             img.at(x, y) = ToRgba(vec4(glm::clamp(p, vec3(0), vec3(1)), 1));
         }
