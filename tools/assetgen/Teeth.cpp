@@ -134,27 +134,27 @@ const OcclusalTable& TableOf(bool upper, int position) {
          {},
          {},
          // first premolar: a dominant buccal cusp near the middle, a small lingual one
-         {{{0.2f, 0.28f, 1.0f, 1.19f}, {0.2f, -0.6f, 0.35f, 1.26f}},
+         {{{0.28f, 0.28f, 1.0f, 1.19f}, {0.2f, -0.6f, 0.35f, 1.26f}},
           {marginal(0.72f, 0.45f), marginal(-0.72f, 0.4f)},
           0.2f},
          // second premolar: buccal cusp, mesio- and disto-lingual cusps
-         {{{0.18f, 0.38f, 1.0f, 1.12f}, {0.38f, -0.5f, 0.82f, 1.19f}, {-0.4f, -0.52f, 0.62f, 1.19f}},
-          {marginal(0.75f, 0.5f), marginal(-0.75f, 0.45f)},
+         {{{0.26f, 0.38f, 1.0f, 1.12f}, {0.38f, -0.5f, 0.82f, 1.19f}, {-0.4f, -0.52f, 0.62f, 1.19f}},
+          {marginal(0.75f, 0.5f), marginal(-0.75f, 0.3f)},
           0.18f},
          // first molar: three buccal cusps, two lingual ones (the lingual ones higher and sharper)
          {{{0.42f, 0.5f, 0.92f, 1.01f},
            {-0.32f, 0.55f, 0.86f, 1.01f},
-           {-0.72f, 0.38f, 0.66f, 1.12f},
+           {-0.72f, 0.38f, 0.74f, 1.12f},
            {0.5f, -0.5f, 1.0f, 1.09f},
            {-0.38f, -0.52f, 0.95f, 1.09f}},
-          {marginal(0.82f, 0.5f), marginal(-0.84f, 0.42f)},
+          {marginal(0.82f, 0.35f), marginal(-0.84f, 0.5f)},
           0.16f},
          // second molar: four cusps in a cross
          {{{0.45f, 0.5f, 0.92f, 1.01f},
-           {-0.45f, 0.5f, 0.84f, 1.01f},
+           {-0.48f, 0.5f, 0.92f, 1.01f},
            {0.45f, -0.5f, 1.0f, 1.09f},
            {-0.45f, -0.5f, 0.93f, 1.09f}},
-          {marginal(0.82f, 0.5f), marginal(-0.82f, 0.42f)},
+          {marginal(0.82f, 0.5f), marginal(-0.82f, 0.5f)},
           0.16f},
          // third molar: four smaller, more crowded cusps
          {{{0.42f, 0.48f, 0.9f, 1.05f},
@@ -168,7 +168,7 @@ const OcclusalTable& TableOf(bool upper, int position) {
          {},
          {},
          // first premolar: buccal and lingual cusp, the lingual tip a little mesial and lower
-         {{{-0.2f, 0.48f, 1.0f, 1.12f}, {0.12f, -0.48f, 0.88f, 1.12f}},
+         {{{-0.3f, 0.48f, 1.0f, 1.12f}, {0.12f, -0.48f, 0.88f, 1.12f}},
           {marginal(0.75f, 0.5f), marginal(-0.75f, 0.48f)},
           0.18f},
          // second premolar: two cusps of about the same height
@@ -178,14 +178,14 @@ const OcclusalTable& TableOf(bool upper, int position) {
          // first molar: mesio-buccal, disto-buccal, the large mesio-palatal and the small disto-palatal
          // cusp; the oblique ridge runs from the mesio-palatal to the disto-buccal cusp
          {{{0.58f, 0.52f, 0.95f, 1.01f},
-           {-0.4f, 0.52f, 0.88f, 1.01f},
+           {-0.45f, 0.52f, 0.88f, 1.01f},
            {0.28f, -0.45f, 1.0f, 0.84f},
            {-0.55f, -0.55f, 0.72f, 1.12f}},
           {marginal(0.82f, 0.48f), marginal(-0.84f, 0.4f), {0.28f, -0.45f, -0.45f, 0.52f, 0.6f}},
           0.16f},
          // second molar: as the first, the disto-palatal cusp smaller
          {{{0.45f, 0.52f, 0.95f, 1.01f},
-           {-0.42f, 0.5f, 0.82f, 1.05f},
+           {-0.5f, 0.5f, 0.9f, 1.05f},
            {0.3f, -0.42f, 1.0f, 0.87f},
            {-0.55f, -0.55f, 0.6f, 1.19f}},
           {marginal(0.82f, 0.48f), marginal(-0.82f, 0.4f), {0.3f, -0.42f, -0.42f, 0.5f, 0.55f}},
@@ -208,8 +208,11 @@ float CapHeight(const ToothPlace& tp, float x, float z, float rho, float aR, flo
     const ToothType& t = *tp.type;
     const float h = CapRise(t);
     const float X = x * tp.mesialSign / aR, Z = z / bR; // mesial +, buccal +
-    // the last ring falls to the rim
-    const float edge = 1 - std::pow(Smooth(0.8f, 1.0f, rho), 1.5f);
+    // The last ring falls to the rim. Towards their contacts the back teeth keep their marginal ridges
+    // up to the last ring: the occlusal embrasure between two of them stays a narrow notch that the
+    // opposing cusp closes, not a deep V to see through from the side.
+    const float proximal = t.cusps >= 2 ? X * X / std::max(1e-6f, X * X + Z * Z) : 0.0f;
+    const float edge = 1 - std::pow(Smooth(0.8f + 0.12f * proximal, 1.0f, rho), 1.5f);
     if (t.cusps == 0) {
         // the incisal edge: straight along the arch, rounded off at the corners
         return h * (1 - Z * Z) * (1 - std::pow(std::fabs(X), 6.f)) * edge;
@@ -488,7 +491,7 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
     static const float kCervixLower[8] = {0.7f, 0.73f, 0.79f, 0.71f, 0.71f, 0.82f, 0.76f, 0.75f};
     const float aCej = aMax * (tp.upper ? kCervixUpper : kCervixLower)[tp.position - 1], bCej = bMax * 0.86f;
     float a = Lerp(aCej, aMax, Smooth(0, t.cusps == 0 ? 0.5f : 0.65f, v)) *
-              (1 - (t.cusps == 0 ? 0.04f : 0.10f) * Smooth(0.75f, 1, v));
+              (1 - (t.cusps == 0 ? 0.04f : (t.cusps == 1 ? 0.10f : 0.05f)) * Smooth(0.75f, 1, v));
     float b;
     if (t.cusps == 0)
         b = Lerp(bCej, bMax, Smooth(0, 0.3f, v)) * (1 - 0.82f * std::pow(Smooth(0.25f, 1, v), 1.2f));
@@ -531,7 +534,7 @@ vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {
         // Molars: the grooves between the cusps run on over the occlusal edge down the buccal and
         // lingual faces (where the cusp tables of TableOf part their cusps).
         if (t.cusps >= 4) {
-            static const float kBuccalUpper[1] = {0.09f}, kLingualUpper[1] = {-0.15f};
+            static const float kBuccalUpper[1] = {0.07f}, kLingualUpper[1] = {-0.15f};
             static const float kBuccalLower6[2] = {0.05f, -0.52f}, kLingualLower6[1] = {0.06f};
             static const float kCentre[1] = {0.0f};
             const bool six = !tp.upper && tp.position == 6;
