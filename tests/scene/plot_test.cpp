@@ -190,6 +190,40 @@ TEST_F(SurfacePlots, NeighbouringCellsOfOneValueCloseIntoOneArea) {
             }
 }
 
+TEST_F(SurfacePlots, ALesionIsDarkThroughoutAndFadesIntoTheEnamelAtItsBorder) {
+    // A lesion is one brown-black area: no lighter seams where its cells meet. The fade into the enamel
+    // lies in the columns that only the last cell of each row shows, so it appears at the border alone.
+    const std::pair<const char*, int> cases[] = {{"16", BP_Oben},  {"36", BP_Oben},   {"11", BP_Vorne},
+                                                 {"46", BP_Innen}, {"24", BP_Aussen}, {"33", BP_Hinten}};
+    auto bright = [](Color32 c) { return std::max({int(c.r), int(c.g), int(c.b)}); };
+    for (auto [tooth, side] : cases) {
+        SCOPED_TRACE(std::string(tooth) + " side " + char(side));
+        test::ShowFindings(itf(), "");
+        const auto before = Main(std::string(tooth) + "_Master", tooth);
+        Interface::PlotMatrix m{};
+        for (int a = 5; a <= 8; ++a)
+            for (int b = 5; b <= 8; ++b)
+                m[a][b] = 3;
+        itf().PlotTop(tooth, side, 0, m);
+        const auto& tex = *Main(std::string(tooth) + "_Master", tooth)->mainTexture;
+        const Box box = Changed(*before->mainTexture, tex);
+        ASSERT_FALSE(box.empty());
+        ASSERT_GE(box.x1 - box.x0, 20) << "four cells across";
+        int lightInside = 0;
+        double inside = 0, border = 0;
+        for (int y = box.y0; y <= box.y1; ++y) {
+            for (int x = box.x0; x <= box.x1 - 3; ++x) {
+                lightInside += bright(tex.GetPixel32(x, y)) > 110;
+                inside += bright(tex.GetPixel32(x, y));
+            }
+            border += bright(tex.GetPixel32(box.x1, y));
+        }
+        const int rows = box.y1 - box.y0 + 1;
+        EXPECT_EQ(lightInside, 0) << "light seams inside the lesion";
+        EXPECT_GT(border / rows, inside / (rows * (box.x1 - 2 - box.x0)) + 60) << "no fade at the border";
+    }
+}
+
 TEST_F(SurfacePlots, PaintTheVisibleToothObjectAndAccumulateOverSides) {
     // Healthy hidden, prepared shown: the prepared object is painted.
     test::ShowFindings(itf(), "21|26||14|26|0|3|0|-1|-1|-1||");
