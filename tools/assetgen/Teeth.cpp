@@ -154,14 +154,14 @@ const OcclusalTable& TableOf(bool upper, int position) {
            {-0.48f, 0.5f, 0.92f, 1.01f},
            {0.45f, -0.5f, 1.0f, 1.09f},
            {-0.45f, -0.5f, 0.93f, 1.09f}},
-          {marginal(0.82f, 0.5f), marginal(-0.82f, 0.5f)},
+          {marginal(0.82f, 0.5f), marginal(-0.82f, 0.62f)},
           0.16f},
          // third molar: four smaller, more crowded cusps
          {{{0.42f, 0.48f, 0.9f, 1.05f},
            {-0.42f, 0.45f, 0.78f, 1.05f},
            {0.42f, -0.48f, 1.0f, 1.12f},
            {-0.4f, -0.45f, 0.86f, 1.12f}},
-          {marginal(0.8f, 0.5f), marginal(-0.8f, 0.4f)},
+          {marginal(0.8f, 0.62f), marginal(-0.8f, 0.4f)},
           0.2f}},
         {// upper jaw
          {},
@@ -188,7 +188,7 @@ const OcclusalTable& TableOf(bool upper, int position) {
            {-0.5f, 0.5f, 0.9f, 1.05f},
            {0.3f, -0.42f, 1.0f, 0.87f},
            {-0.55f, -0.55f, 0.6f, 1.19f}},
-          {marginal(0.82f, 0.48f), marginal(-0.82f, 0.4f), {0.3f, -0.42f, -0.42f, 0.5f, 0.55f}},
+          {marginal(0.82f, 0.48f), marginal(-0.82f, 0.55f), {0.3f, -0.42f, -0.42f, 0.5f, 0.55f}},
           0.16f},
          // third molar: three cusps, the disto-palatal one gone
          {{{0.42f, 0.5f, 0.92f, 1.05f}, {-0.4f, 0.45f, 0.78f, 1.09f}, {0.15f, -0.45f, 1.0f, 0.91f}},
