@@ -192,7 +192,8 @@ TEST_F(SurfacePlots, NeighbouringCellsOfOneValueCloseIntoOneArea) {
 
 TEST_F(SurfacePlots, ALesionIsDarkThroughoutAndFadesIntoTheEnamelAtItsBorder) {
     // A lesion is one brown-black area: no lighter seams where its cells meet. The fade into the enamel
-    // lies in the columns that only the last cell of each row shows, so it appears at the border alone.
+    // lies in the columns and rows that only the last cell of a row or column shows, so it appears at the
+    // border alone.
     const std::pair<const char*, int> cases[] = {{"16", BP_Oben},  {"36", BP_Oben},   {"11", BP_Vorne},
                                                  {"46", BP_Innen}, {"24", BP_Aussen}, {"33", BP_Hinten}};
     auto bright = [](Color32 c) { return std::max({int(c.r), int(c.g), int(c.b)}); };
@@ -209,18 +210,22 @@ TEST_F(SurfacePlots, ALesionIsDarkThroughoutAndFadesIntoTheEnamelAtItsBorder) {
         const Box box = Changed(*before->mainTexture, tex);
         ASSERT_FALSE(box.empty());
         ASSERT_GE(box.x1 - box.x0, 20) << "four cells across";
-        int lightInside = 0;
-        double inside = 0, border = 0;
-        for (int y = box.y0; y <= box.y1; ++y) {
-            for (int x = box.x0; x <= box.x1 - 3; ++x) {
+        ASSERT_GE(box.y1 - box.y0, 20) << "four cells along";
+        int lightInside = 0, n = 0;
+        double inside = 0;
+        for (int y = box.y0; y <= box.y1 - 3; ++y)
+            for (int x = box.x0; x <= box.x1 - 3; ++x, ++n) {
                 lightInside += bright(tex.GetPixel32(x, y)) > 110;
                 inside += bright(tex.GetPixel32(x, y));
             }
-            border += bright(tex.GetPixel32(box.x1, y));
-        }
-        const int rows = box.y1 - box.y0 + 1;
         EXPECT_EQ(lightInside, 0) << "light seams inside the lesion";
-        EXPECT_GT(border / rows, inside / (rows * (box.x1 - 2 - box.x0)) + 60) << "no fade at the border";
+        double right = 0, top = 0;
+        for (int y = box.y0; y <= box.y1 - 3; ++y)
+            right += bright(tex.GetPixel32(box.x1, y));
+        for (int x = box.x0; x <= box.x1 - 3; ++x)
+            top += bright(tex.GetPixel32(x, box.y1));
+        EXPECT_GT(right / (box.y1 - 2 - box.y0), inside / n + 60) << "no fade on the right";
+        EXPECT_GT(top / (box.x1 - 2 - box.x0), inside / n + 60) << "no fade at the top";
     }
 }
 

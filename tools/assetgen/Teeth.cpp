@@ -464,23 +464,26 @@ SlotLayout LayoutOf(bool upper, int p) {
     }
 }
 
+// The surfaces lie on boxes a third of the texture high as well as wide: the cells of a plot grid then
+// lie 5 pixels apart both ways, so an 8-pixel stamp overlaps its neighbours in both directions and a
+// lesion can fade into the enamel on its right and top sides without seams between its cells.
 UvBox SurfaceBox(int side) {
-    const float m = 0.012f;
+    const float m = 0.012f, t = 1 / 3.f;
     switch (side) {
     case 3:
-        return {0.0f + m, 0.5f + m, 1 / 3.f - m, 1.0f - m}; // outer
+        return {0.0f + m, t + m, t - m, 2 * t - m}; // outer
     case 0:
-        return {1 / 3.f + m, 0.5f + m, 2 / 3.f - m, 1.0f - m}; // front
+        return {t + m, t + m, 2 * t - m, 2 * t - m}; // front
     case 2:
-        return {2 / 3.f + m, 0.5f + m, 1.0f - m, 1.0f - m}; // inner
+        return {2 * t + m, t + m, 1.0f - m, 2 * t - m}; // inner
     case 1:
-        return {0.0f + m, 0.0f + m, 1 / 3.f - m, 0.5f - m}; // back
+        return {0.0f + m, 0.0f + m, t - m, t - m}; // back
     default:
-        return {1 / 3.f + m, 0.0f + m, 2 / 3.f - m, 0.5f - m}; // top
+        return {t + m, 0.0f + m, 2 * t - m, t - m}; // top
     }
 }
 UvBox RootBox() {
-    return {2 / 3.f + 0.012f, 0.012f, 1.0f - 0.012f, 0.5f - 0.012f};
+    return {2 / 3.f + 0.012f, 0.012f, 1.0f - 0.012f, 1 / 3.f - 0.012f};
 }
 
 vec3 CrownSide(const ToothPlace& tp, float th, float v, float scale) {

@@ -317,7 +317,7 @@ vec3 LesionPixel(vec3 core, int x, int y, int m) {
     const vec3 p = core * (0.85f + 0.3f * Noise2(x * 0.9f, y * 0.9f, 700 + m));
     const float fleck = Noise2(x * 3.7f + 0.5f, y * 3.7f + 0.5f, 720 + m) - 0.5f;
     float fade = 0;
-    if (x >= 5) fade = 0.3f * float(x - 4);
+    if (x >= 5 || y >= 5) fade = 0.3f * float(std::max(x, y) - 4);
     fade = std::clamp(fade + 0.35f * fleck * (fade > 0), 0.0f, 0.92f);
     // the halo: demineralised, chalky enamel stained light brown
     const vec3 halo(0.8f, 0.68f, 0.52f);
