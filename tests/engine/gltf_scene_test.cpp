@@ -1287,6 +1287,50 @@ TEST_F(Occlusion, LowerBuccalCuspTipsFollowACurveOfSpee) {
     }
 }
 
+TEST_F(Occlusion, SeenFromTheSideTheClosedRowsLeaveNoGapBetweenThem) {
+    // From the side, with the mouth closed, each upper cusp reaches over the lower row's embrasure or
+    // groove below it and the lower cusps into the upper ones': between the first premolars and the third
+    // molars the two rows' outlines overlap, with at most a narrow notch where two crowns meet, and no
+    // diamond-shaped gap to see the dark of the mouth through.
+    for (const char* side : {"1", "2"}) {
+        const std::string q = side, lq = q == "1" ? "4" : "3";
+        SCOPED_TRACE(q);
+        // the rows' outlines seen along the x axis, in 0.25 mm steps along z (distal)
+        constexpr float kStep = 0.25f;
+        std::map<int, float> lowerTop, upperBottom;
+        for (int p = 3; p <= 8; ++p)
+            for (bool upper : {false, true}) {
+                const Crown c = CrownOf((upper ? q : lq) + std::to_string(p));
+                ASSERT_FALSE(c.triangles.empty());
+                for (size_t k = 0; k + 2 < c.triangles.size(); k += 3)
+                    for (int i = 0; i <= 4; ++i)
+                        for (int j = 0; i + j <= 4; ++j) {
+                            const Vector3 a = c.triangles[k];
+                            const Vector3 v = a + (c.triangles[k + 1] - a) * (i / 4.f) +
+                                              (c.triangles[k + 2] - a) * (j / 4.f);
+                            const int bin = int(std::floor(v.z / kStep));
+                            auto [it, fresh] = (upper ? upperBottom : lowerTop).try_emplace(bin, v.y);
+                            if (!fresh)
+                                it->second = upper ? std::min(it->second, v.y) : std::max(it->second, v.y);
+                        }
+            }
+        const float from = Renderer(lq + "4_Master")->worldBounds().center.z,
+                    to = Renderer(lq + "8_Master")->worldBounds().center.z;
+        float area = 0, deepest = 0, run = 0, widest = 0;
+        for (int bin = int(std::floor(from / kStep)); bin <= int(std::floor(to / kStep)); ++bin) {
+            ASSERT_TRUE(lowerTop.count(bin) && upperBottom.count(bin));
+            const float gap = std::max(0.0f, upperBottom[bin] - lowerTop[bin]);
+            area += gap * kStep, deepest = std::max(deepest, gap);
+            run = gap > 0.1f ? run + kStep : 0, widest = std::max(widest, run);
+        }
+        std::printf("quadrants %s/%s: %.2f mm2 of gap between the rows from the side, %.2f mm at most, "
+                    "%.2f mm wide at most\n",
+                    q.c_str(), lq.c_str(), area, deepest, widest);
+        EXPECT_LT(area, 1.5f);
+        EXPECT_LT(widest, 1.0f) << "a gap wider than a notch between the rows";
+    }
+}
+
 TEST_F(Occlusion, MolarsLeanIntoACurveOfWilson) {
     // Seen from the front, the molars lean so that their occlusal surfaces lie on a curve concave
     // upwards across the arch: the lower molars' lingual cusps stand lower than their buccal ones, the

@@ -192,7 +192,7 @@ const OcclusalTable& TableOf(bool upper, int position) {
           0.16f},
          // third molar: three cusps, the disto-palatal one gone
          {{{0.42f, 0.5f, 0.92f, 1.05f}, {-0.4f, 0.45f, 0.78f, 1.09f}, {0.15f, -0.45f, 1.0f, 0.91f}},
-          {marginal(0.8f, 0.45f), marginal(-0.78f, 0.38f)},
+          {marginal(0.8f, 0.6f), marginal(-0.78f, 0.38f)},
           0.2f}}};
     return kTables[upper ? 1 : 0][position - 1];
 }
@@ -212,7 +212,8 @@ float CapHeight(const ToothPlace& tp, float x, float z, float rho, float aR, flo
     // up to the last ring: the occlusal embrasure between two of them stays a narrow notch that the
     // opposing cusp closes, not a deep V to see through from the side.
     const float proximal = t.cusps >= 2 ? X * X / std::max(1e-6f, X * X + Z * Z) : 0.0f;
-    const float edge = 1 - std::pow(Smooth(0.8f + 0.12f * proximal, 1.0f, rho), 1.5f);
+    const float edge =
+        1 - std::pow(Smooth(0.8f + (t.cusps >= 4 ? 0.15f : 0.12f) * proximal, 1.0f, rho), 1.5f);
     if (t.cusps == 0) {
         // the incisal edge: straight along the arch, rounded off at the corners
         return h * (1 - Z * Z) * (1 - std::pow(std::fabs(X), 6.f)) * edge;
@@ -348,7 +349,7 @@ const std::vector<ToothPlace>& Teeth() {
                 // the clearance left between neighbours' contact areas (negative where the vertical step
                 // between the two crowns would leave a gap otherwise)
                 s += upper ? (k == 7 ? -0.1f : (k == 6 ? -0.2f : 0.05f))
-                           : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.15f : (k == 1 ? 0.12f : 0.05f)));
+                           : (k == 2 || k == 3 ? -0.2f : (k == 7 ? -0.5f : (k == 1 ? 0.12f : 0.05f)));
                 s += half(k + 1, s);
             }
             return s;
