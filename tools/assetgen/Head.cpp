@@ -782,7 +782,7 @@ HeadMeshes BuildHead(bool woman) {
             if (group[v] != 0) continue;
             const vec3 q = m.pos[v];
             const float w = Smooth(40, 18, std::fabs(q.x)) * Smooth(-30, -40, q.y) * Smooth(-66, -54, q.y) *
-                            Smooth(-0.15f, -0.7f, nrm[v].y);
+                            Smooth(0.0f, -0.5f, nrm[v].y);
             if (w > 0) nrm[v] = glm::normalize(nrm[v] + 0.9f * w * vec3(0, 0, -1));
         }
     };
