@@ -1177,7 +1177,8 @@ TEST_F(Occlusion, CaninesAndFirstMolarsMeetInClassOne) {
     // Seen from above along the arch: the upper canine's tip stands over the contact of the lower
     // canine and first premolar, and the upper first molar's mesio-buccal cusp stands over the lower
     // first molar's mesio-buccal groove (where its buccal cusp line dips between the mesio-buccal and
-    // the disto-buccal cusp), not on a cusp.
+    // the disto-buccal cusp), not on a cusp; the upper premolars' buccal cusps stand over the lower
+    // embrasures.
     auto tip = [&](const std::string& tooth) {
         GameObject* g = Get(tooth + "_Master");
         Vector3 best(0);
@@ -1244,6 +1245,28 @@ TEST_F(Occlusion, CaninesAndFirstMolarsMeetInClassOne) {
         EXPECT_NEAR(canine, 0.0f, 1.0f);
         EXPECT_NEAR(mb, grooveAt, 0.75f) << "the mesio-buccal cusp is not in the buccal groove";
         EXPECT_GT(cusp->second - groove->second, 0.2f);
+        // Half a premolar ahead of the lower ones, the upper premolars' buccal cusps stand over the lower
+        // embrasures: the first over the contact of the lower premolars, the second over the contact of
+        // the lower second premolar and first molar.
+        auto touching = [&](const std::string& a, const std::string& b) {
+            const Crown ca = CrownOf(a), cb = CrownOf(b);
+            Vector3 at(0);
+            float best = 1e9f;
+            for (const Vector3& p : ca.world)
+                for (const Vector3& r : cb.world)
+                    if (glm::distance(p, r) < best) best = glm::distance(p, r), at = (p + r) * 0.5f;
+            return at;
+        };
+        for (int p = 4; p <= 5; ++p) {
+            const Crown up = CrownOf(q + std::to_string(p));
+            ASSERT_FALSE(up.world.empty());
+            const Vector3 embrasure = touching(lq + std::to_string(p), lq + std::to_string(p + 1));
+            const Vector2 along = glm::normalize(flat(centre(lq + std::to_string(p + 1))) -
+                                                 flat(centre(lq + std::to_string(p))));
+            const float off = glm::dot(flat(Tip(up, true, true)) - flat(embrasure), along);
+            std::printf("%s%d: buccal cusp %.2f mm distal of the lower embrasure under it\n", side, p, off);
+            EXPECT_NEAR(off, 0.0f, 0.75f) << "upper premolar cusp not over the lower embrasure";
+        }
     }
 }
 
