@@ -399,6 +399,22 @@ TEST_F(HeadScene, MouthOpenTurnsTheLowerJawToThirtyDegreesAndTheHeadFollows) {
     EXPECT_LT(shoulders, 0.5f) << "opening the mouth moves the shoulders";
 }
 
+// Distance along dir from `from` to the triangle abc, when the ray meets it in front (either face).
+std::optional<float> RayHit(Vector3 from, Vector3 dir, Vector3 a, Vector3 b, Vector3 c) {
+    const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
+    const float det = glm::dot(e1, p);
+    if (std::fabs(det) < 1e-9f) return std::nullopt;
+    const Vector3 q = from - a;
+    const float u = glm::dot(q, p) / det;
+    if (u < 0 || u > 1) return std::nullopt;
+    const Vector3 r = glm::cross(q, e1);
+    const float v = glm::dot(dir, r) / det;
+    if (v < 0 || u + v > 1) return std::nullopt;
+    const float d = glm::dot(e2, r) / det;
+    if (d <= 0) return std::nullopt;
+    return d;
+}
+
 // Nearest hit of a ray on a mesh placed by a transform (both faces of each triangle).
 std::optional<float> RayOnMesh(const Mesh& m, Transform* t, Vector3 from, Vector3 dir) {
     std::optional<float> best;
@@ -409,18 +425,8 @@ std::optional<float> RayOnMesh(const Mesh& m, Transform* t, Vector3 from, Vector
     for (int s = 0; s < m.subMeshCount(); ++s) {
         const auto& tri = m.GetTriangles(s);
         for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-            const Vector3 a = w[tri[i]], b = w[tri[i + 1]], c = w[tri[i + 2]];
-            const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
-            const float det = glm::dot(e1, p);
-            if (std::fabs(det) < 1e-9f) continue;
-            const Vector3 q = from - a;
-            const float u = glm::dot(q, p) / det;
-            if (u < 0 || u > 1) continue;
-            const Vector3 r = glm::cross(q, e1);
-            const float v = glm::dot(dir, r) / det;
-            if (v < 0 || u + v > 1) continue;
-            const float d = glm::dot(e2, r) / det;
-            if (d > 0 && (!best || d < *best)) best = d;
+            const auto d = RayHit(from, dir, w[tri[i]], w[tri[i + 1]], w[tri[i + 2]]);
+            if (d && (!best || *d < *best)) best = d;
         }
     }
     return best;
@@ -444,17 +450,7 @@ struct ClosedMesh {
         if (glm::any(glm::lessThan(from, lo)) || glm::any(glm::greaterThan(from, hi))) return false;
         int n = 0;
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            const Vector3 a = w[tris[i]], e1 = w[tris[i + 1]] - a, e2 = w[tris[i + 2]] - a;
-            const Vector3 p = glm::cross(dir, e2);
-            const float det = glm::dot(e1, p);
-            if (std::fabs(det) < 1e-9f) continue;
-            const Vector3 q = from - a;
-            const float u = glm::dot(q, p) / det;
-            if (u < 0 || u > 1) continue;
-            const Vector3 r = glm::cross(q, e1);
-            const float v = glm::dot(dir, r) / det;
-            if (v < 0 || u + v > 1) continue;
-            n += glm::dot(e2, r) / det > 0;
+            n += RayHit(from, dir, w[tris[i]], w[tris[i + 1]], w[tris[i + 2]]).has_value();
         }
         return n % 2 == 1;
     }
@@ -623,20 +619,10 @@ TEST_F(HeadScene, TheOpenMouthShowsItsInsideFromTheFrontAndObliquely) {
                                                     int(std::floor(glm::dot(from, up) / cell))});
                         if (bin != bins.end())
                             for (size_t i : bin->second) {
-                                const Vector3 p0 = w[tris[i]], e1 = w[tris[i + 1]] - p0,
-                                              e2 = w[tris[i + 2]] - p0;
-                                const Vector3 pv = glm::cross(dir, e2);
-                                const float det = glm::dot(e1, pv);
-                                if (std::fabs(det) < 1e-9f) continue;
-                                const Vector3 q = from - p0;
-                                const float u = glm::dot(q, pv) / det;
-                                if (u < 0 || u > 1) continue;
-                                const Vector3 r = glm::cross(q, e1);
-                                const float v = glm::dot(dir, r) / det;
-                                if (v < 0 || u + v > 1) continue;
-                                const float d = glm::dot(e2, r) / det;
-                                if (d > 0 && d < best)
-                                    best = d, facing = glm::dot(glm::cross(e1, e2), dir) < 0;
+                                const Vector3 a = w[tris[i]], b = w[tris[i + 1]], c = w[tris[i + 2]];
+                                const auto d = RayHit(from, dir, a, b, c);
+                                if (d && *d < best)
+                                    best = *d, facing = glm::dot(glm::cross(b - a, c - a), dir) < 0;
                             }
                         ++rays;
                         if (best == 1e9f)
@@ -742,17 +728,7 @@ TEST_F(HeadScene, AGapIsAHealedRidgeOfGumOverTheSocket) {
                 for (int s = 0; s < gm.subMeshCount(); ++s) {
                     const auto& t = gm.GetTriangles(s);
                     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-                        const Vector3 a = gw[t[i]], b = gw[t[i + 1]], cc = gw[t[i + 2]];
-                        const Vector3 e1 = b - a, e2 = cc - a, q = glm::cross(dir, e2);
-                        const float det = glm::dot(e1, q);
-                        if (std::fabs(det) < 1e-9f) continue;
-                        const Vector3 o = p - a;
-                        const float u = glm::dot(o, q) / det;
-                        if (u < 0 || u > 1) continue;
-                        const Vector3 r = glm::cross(o, e1);
-                        const float vv = glm::dot(dir, r) / det;
-                        if (vv < 0 || u + vv > 1) continue;
-                        if (glm::dot(e2, r) / det > 0) ++crossings;
+                        if (RayHit(p, dir, gw[t[i]], gw[t[i + 1]], gw[t[i + 2]])) ++crossings;
                     }
                 }
                 outside += crossings % 2 == 0;
