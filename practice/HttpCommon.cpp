@@ -106,4 +106,12 @@ bool IsHttpsUrl(std::string_view url) {
     return url.size() > 8 && EqualsIgnoreCase(url.substr(0, 8), "https://");
 }
 
+std::string TrimHeaderText(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
 } // namespace sarnevo

@@ -16,14 +16,6 @@ namespace sarnevo {
 
 namespace {
 constexpr size_t kMaxBody = 32u << 20; // an answer larger than this is no answer of ours
-
-std::string Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
 } // namespace
 
 namespace {
@@ -111,7 +103,8 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     if (line.starts_with("HTTP/")) {
         w->response->headers.clear(); // a new response (redirect, 100 Continue): keep only the last one's
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        w->response->headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        w->response->headers.emplace_back(TrimHeaderText(line.substr(0, colon)),
+                                          TrimHeaderText(line.substr(colon + 1)));
     }
     return size * n;
 }

@@ -145,5 +145,7 @@ std::string QueryEncode(std::string_view value);
 // capacity reserved beforehand, no copy of the value is left behind).
 void AppendQueryEncoded(std::string& out, std::string_view value);
 bool IsHttpsUrl(std::string_view url);
+// A response header's name or value without the blanks and line end around it.
+std::string TrimHeaderText(std::string_view s);
 
 } // namespace sarnevo

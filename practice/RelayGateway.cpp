@@ -16,14 +16,6 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-std::string Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 TransferError Failure(const char* cause, std::string message, std::string detail = {}) {
     TransferError e;
     e.cause = cause;
@@ -82,7 +74,8 @@ void ParseHeaderBlock(std::string_view block, HttpResponse& into) {
         block = nl == std::string_view::npos ? std::string_view() : block.substr(nl + 1);
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) continue;
-        into.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        into.headers.emplace_back(TrimHeaderText(line.substr(0, colon)),
+                                  TrimHeaderText(line.substr(colon + 1)));
     }
 }
 
@@ -115,7 +108,8 @@ Outcome Finish(int status, HttpResponse received, double elapsedMs, long limitMs
                                 from + "the relay closed the connection without an answer");
             out.verdict = SSLCheckState::OK;
         } else if (word == "timeout") {
-            const std::string seconds = value.size() > word.size() ? Trim(value.substr(word.size())) : "";
+            const std::string seconds =
+                value.size() > word.size() ? TrimHeaderText(value.substr(word.size())) : "";
             const long s = std::strtol(seconds.c_str(), nullptr, 10);
             out.error = Failure("timed out", "Web request timed out",
                                 from + "no answer from the relay" +
